@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+namespace vandrel {
+
+// Every failure the client raises derives from Exception, so catch sites can name the kind
+// they expect and still reach the message. Only APIException carries text meant for the user.
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+class APIException : public Exception {
+public:
+    explicit APIException(std::optional<QString> message = std::nullopt)
+        : Exception(message.value_or(QString())), userMessage_(std::move(message)) {}
+    const std::optional<QString>& userMessage() const { return userMessage_; }
+
+private:
+    std::optional<QString> userMessage_;
+};
+
+class ArgumentError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Out-of-range input; callers that catch argument errors catch these too.
+class RangeError : public ArgumentError {
+public:
+    using ArgumentError::ArgumentError;
+};
+
+class StateError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class FormatError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TypeError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// An answer whose status is not 200.
+class HttpFailure : public Exception {
+public:
+    HttpFailure(int statusCode, QString reasonPhrase, QString body)
+        : Exception(QStringLiteral("HTTP %1 %2").arg(statusCode).arg(reasonPhrase)),
+          statusCode_(statusCode), reasonPhrase_(std::move(reasonPhrase)), body_(std::move(body)) {}
+    int statusCode() const { return statusCode_; }
+    const QString& reasonPhrase() const { return reasonPhrase_; }
+    const QString& body() const { return body_; }
+
+private:
+    int statusCode_;
+    QString reasonPhrase_;
+    QString body_;
+};
+
+} // namespace vandrel
