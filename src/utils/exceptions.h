@@ -54,20 +54,33 @@ public:
     using Exception::Exception;
 };
 
-// An answer whose status is not 200.
+// An answer whose status is not 200. Its message is the answer's body (or, for an upload,
+// the reason phrase of its status line), which ApiService reads for the backend's "detail".
 class HttpFailure : public Exception {
 public:
-    HttpFailure(int statusCode, QString reasonPhrase, QString body)
-        : Exception(QStringLiteral("HTTP %1 %2").arg(statusCode).arg(reasonPhrase)),
-          statusCode_(statusCode), reasonPhrase_(std::move(reasonPhrase)), body_(std::move(body)) {}
+    explicit HttpFailure(const QString& message, int statusCode = 0)
+        : Exception(message), statusCode_(statusCode) {}
     int statusCode() const { return statusCode_; }
-    const QString& reasonPhrase() const { return reasonPhrase_; }
-    const QString& body() const { return body_; }
 
 private:
     int statusCode_;
-    QString reasonPhrase_;
-    QString body_;
+};
+
+// The connection could not be made, or broke.
+class SocketException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TimeoutException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Any other failure of the HTTP transport (TLS, protocol, a malformed address ...).
+class HttpClientException : public Exception {
+public:
+    using Exception::Exception;
 };
 
 } // namespace vandrel
