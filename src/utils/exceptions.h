@@ -66,6 +66,12 @@ private:
     int statusCode_;
 };
 
+// A local file that cannot be opened, read or written.
+class FileSystemError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // The connection could not be made, or broke.
 class SocketException : public Exception {
 public:

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/provider.h"
+#include "services/networking/http_service.h"
+#include "utils/json.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+
+namespace vandrel {
+
+// A request stamp's three texts, as they travel in headers or body keys.
+struct StampFields {
+    QString publicKey;
+    QString msgHex;
+    QString signatureHex;
+};
+
+// The backend client: one method per endpoint. Every call goes through _try, the one place
+// where transport and backend failures become APIException messages for the user.
+class ApiService {
+public:
+    explicit ApiService(Reader read);
+
+    // Runs one transport call. Every failure leaves as APIException: the backend's "detail",
+    // "Unexpected Server Error", "Problem with Internet Connection", "Connection Timeout", or,
+    // for a failure nobody expected, a short general message (the console keeps the details).
+    // A refusal whose body is not JSON leaves as the JSON reader's FormatError.
+    QCoro::Task<QString> _try(std::function<QCoro::Task<QString>()> call);
+
+    // "PublicKey", "MsgHex", "SignatureHex", in this order.
+    static HttpParams _createSharedVaultHeaders(const StampFields& stamp);
+
+    QCoro::Task<Json> login(QString userKey, QString userValue, QString password, StampFields stamp);
+    QCoro::Task<> register_(QString phone, QString email, QString username, QString password, StampFields stamp);
+    QCoro::Task<Json> submitLoginVerificationCode(QString code, QString phoneNumber);
+    QCoro::Task<Json> submitRegisterVerificationCode(QString code, QString phoneNumber);
+    QCoro::Task<> forgotPasswordRequest(QString identifier);
+    QCoro::Task<Json> changeDek(QString userKey, QString userValue, QString password, StampFields stamp);
+    QCoro::Task<QString> updateUserEmail(Json body, QString token);
+    QCoro::Task<QString> updateUserPhone(Json body, QString token);
+    QCoro::Task<> putTwoFactor(int value, QString token);
+
+private:
+    QCoro::Task<QString> postJson(QString url, Json body);
+    Reader read_;
+    HttpService& _http;
+};
+
+inline const Provider<ApiService> apiServiceProvider{[](Reader read) { return std::make_unique<ApiService>(read); }};
+
+// The message shown for a failure that none of the known kinds explains.
+inline const QString kUnexpectedFailureMessage = QStringLiteral("Something went wrong. Please try again.");
+
+} // namespace vandrel

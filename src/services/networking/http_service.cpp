@@ -1,0 +1,168 @@
+#include "services/networking/http_service.h"
+
+#include "constants.h"
+#include "utils/exceptions.h"
+
+#include <QCoroNetworkReply>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QStringDecoder>
+#include <QUrl>
+
+namespace vandrel {
+
+namespace {
+
+QString bodyText(const QByteArray& bytes, const QString& contentType)
+{
+    // The charset parameter of the Content-Type names the encoding; ISO-8859-1 without one.
+    for (const QString& parameter : contentType.split(u';').mid(1)) {
+        const QString p = parameter.trimmed();
+        if (!p.startsWith(QLatin1String("charset="), Qt::CaseInsensitive)) continue;
+        QString name = p.mid(8).trimmed();
+        if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"')) name = name.mid(1, name.size() - 2);
+        QStringDecoder decoder(name.toLatin1().constData());
+        if (decoder.isValid()) return decoder.decode(bytes);
+    }
+    return QString::fromLatin1(bytes);
+}
+
+// How Qt's transport errors map onto the failures ApiService tells apart:
+// - a connection that cannot be made or that breaks (refused, closed by the peer, host not
+//   found, network down, proxy unreachable) is the socket failure;
+// - Qt's time-out errors are the time-out (this layer sets none, so only the platform's own);
+// - everything else (TLS, redirects, protocol errors, a cancelled request) is a client error.
+[[noreturn]] void raiseTransportFailure(QNetworkReply::NetworkError error, const QString& text)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        throw SocketException(text);
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        throw TimeoutException(text);
+    default:
+        throw HttpClientException(text);
+    }
+}
+
+// An answer arrived when Qt has a status for it and no failure of the connection itself;
+// Qt also reports 4xx and 5xx as errors, which are answers like any other.
+int answeredStatus(QNetworkReply* reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const auto error = reply->error();
+    const bool connectionFailed = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+    if (!status.isValid() || connectionFailed) raiseTransportFailure(error, reply->errorString());
+    return status.toInt();
+}
+
+QNetworkRequest requestFor(const QString& url, const HttpParams& headers)
+{
+    const QUrl address(url, QUrl::StrictMode);
+    if (!address.isValid() || address.scheme().isEmpty() || address.host().isEmpty())
+        throw FormatError(QStringLiteral("Invalid URL: %1").arg(url));
+    QNetworkRequest request(address);
+    // HTTP/2 has no reason phrases, which the upload's failure message is.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    for (const auto& [name, value] : headers) request.setRawHeader(name.toUtf8(), value.toUtf8());
+    return request;
+}
+
+HttpParams jsonHeaders(bool accept, const std::optional<QString>& jwtToken, const HttpParams& params)
+{
+    HttpParams headers{{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    if (accept) headers.append({QStringLiteral("Accept"), QStringLiteral("application/json")});
+    if (jwtToken) headers.append({QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *jwtToken});
+    headers.append(params);
+    return headers;
+}
+
+QString quotedFileName(QString name)
+{
+    return name.replace(u'"', QLatin1String("%22")).replace(u'\r', QLatin1String("%0D")).replace(u'\n', QLatin1String("%0A"));
+}
+
+} // namespace
+
+const Provider<std::function<MultipartRequest()>> httpMultipartProvider{[](Reader) {
+    return std::function<MultipartRequest()>([] {
+        return MultipartRequest{requestFor(kUploadFileURL(), {}),
+                                std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType)};
+    });
+}};
+
+const Provider<std::function<QCoro::Task<QHttpPart>(QString, QHttpMultiPart*)>> httpMultipartFileProvider{[](Reader) {
+    return std::function<QCoro::Task<QHttpPart>(QString, QHttpMultiPart*)>(
+        [](QString path, QHttpMultiPart* owner) -> QCoro::Task<QHttpPart> {
+            auto* file = new QFile(path, owner);
+            if (!file->open(QIODevice::ReadOnly))
+                throw FileSystemError(QStringLiteral("Cannot open file %1: %2").arg(path, file->errorString()));
+            QHttpPart part;
+            part.setRawHeader("Content-Type", "application/octet-stream");
+            part.setRawHeader("Content-Disposition",
+                              QStringLiteral("form-data; name=\"file\"; filename=\"%1\"")
+                                  .arg(quotedFileName(QFileInfo(path).fileName()))
+                                  .toUtf8());
+            part.setBodyDevice(file);
+            co_return part;
+        });
+}};
+
+QCoro::Task<QString> HttpService::send(QByteArray verb, QString url, HttpParams headers, std::optional<QByteArray> body)
+{
+    const QNetworkRequest request = requestFor(url, headers);
+    auto client = read_(httpClientProvider);
+    std::unique_ptr<QNetworkReply> reply(body ? client->sendCustomRequest(request, verb, *body)
+                                              : client->sendCustomRequest(request, verb));
+    co_await reply.get();
+    const int status = answeredStatus(reply.get());
+    const QString text = bodyText(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
+    if (status != 200) throw HttpFailure(text, status);
+    co_return text;
+}
+
+QCoro::Task<QString> HttpService::get(QString url, std::optional<QString> jwtToken, HttpParams params)
+{
+    return send("GET", url, jsonHeaders(false, jwtToken, params), std::nullopt);
+}
+
+QCoro::Task<QString> HttpService::post(QString url, Json body, std::optional<QString> jwtToken, HttpParams params)
+{
+    return send("POST", url, jsonHeaders(true, jwtToken, params), jsonText(body).toUtf8());
+}
+
+QCoro::Task<QString> HttpService::put(QString url, Json body, QString jwtToken, HttpParams params)
+{
+    return send("PUT", url, jsonHeaders(true, jwtToken, params), jsonText(body).toUtf8());
+}
+
+QCoro::Task<QString> HttpService::deleteRequest(QString url, QString jwtToken, HttpParams params)
+{
+    return send("DELETE", url, jsonHeaders(false, jwtToken, params), std::nullopt);
+}
+
+QCoro::Task<Json> HttpService::uploadFile(QString path, HttpParams headers)
+{
+    MultipartRequest upload = read_(httpMultipartProvider)();
+    for (const auto& [name, value] : headers) upload.request.setRawHeader(name.toUtf8(), value.toUtf8());
+    upload.body->append(co_await read_(httpMultipartFileProvider)(path, upload.body.get()));
+
+    auto client = read_(httpClientProvider);
+    std::unique_ptr<QNetworkReply> reply(client->post(upload.request, upload.body.get()));
+    co_await reply.get();
+    const int status = answeredStatus(reply.get());
+    if (status != 200)
+        throw HttpFailure(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), status);
+    co_return parseJsonObject(QString::fromUtf8(reply->readAll()));
+}
+
+} // namespace vandrel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/provider.h"
+#include "utils/json.h"
+
+#include <QCoroTask>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace vandrel {
+
+// Extra request headers, in the order they are set.
+using HttpParams = QList<std::pair<QString, QString>>;
+
+// A multipart POST being put together: the request and its body.
+struct MultipartRequest {
+    QNetworkRequest request;
+    std::unique_ptr<QHttpMultiPart> body;
+};
+
+// Each read makes a new client: nobody keeps it, so no connection is shared between requests.
+inline const AutoDisposeProvider<QNetworkAccessManager> httpClientProvider{
+    [](Reader) { return std::make_unique<QNetworkAccessManager>(); }};
+
+// Makes a new multipart POST to the upload endpoint, with no headers and no parts yet.
+extern const Provider<std::function<MultipartRequest()>> httpMultipartProvider;
+// Makes the file part of an upload from a local path; the file is streamed when sent.
+extern const Provider<std::function<QCoro::Task<QHttpPart>(QString path, QHttpMultiPart* owner)>>
+    httpMultipartFileProvider;
+
+// The transport of the backend client. Succeeds only on status 200; raises HttpFailure for
+// any other status, SocketException when the connection cannot be made or breaks,
+// TimeoutException for a time-out and HttpClientException for every other transport failure.
+class HttpService {
+public:
+    explicit HttpService(Reader read) : read_(read) {}
+
+    QCoro::Task<QString> get(QString url, std::optional<QString> jwtToken = std::nullopt, HttpParams params = {});
+    QCoro::Task<QString> post(QString url, Json body, std::optional<QString> jwtToken = std::nullopt,
+                              HttpParams params = {});
+    QCoro::Task<QString> put(QString url, Json body, QString jwtToken, HttpParams params = {});
+    QCoro::Task<QString> deleteRequest(QString url, QString jwtToken, HttpParams params);
+    // Posts the file as the one part of a multipart request; gives the answer's JSON object.
+    QCoro::Task<Json> uploadFile(QString path, HttpParams headers);
+
+private:
+    QCoro::Task<QString> send(QByteArray verb, QString url, HttpParams headers, std::optional<QByteArray> body);
+    Reader read_;
+};
+
+inline const Provider<HttpService> httpServiceProvider{[](Reader read) { return std::make_unique<HttpService>(read); }};
+
+} // namespace vandrel
