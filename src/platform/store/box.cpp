@@ -389,7 +389,7 @@ QCoro::Task<> Box::deleteFromDisk()
         co_return;
     }
     storeFile_.reset();
-    const bool removed = QFile::remove(paths_.store) || !QFileInfo::exists(paths_.store);
+    const bool removed = removeFiles(paths_);
     closeNow();
     if (!removed)
         throw BoxError(QStringLiteral("Could not delete \"%1\".").arg(QDir::toNativeSeparators(paths_.store)));
@@ -397,16 +397,28 @@ QCoro::Task<> Box::deleteFromDisk()
 
 void Box::deleteClosed(const Paths& paths, const QString& name)
 {
-    if (!QFileInfo::exists(paths.store))
+    if (!QFileInfo::exists(paths.store) && !QFileInfo::exists(paths.compaction))
         return;
     std::optional<NativeFile> lock = NativeFile::lockExclusive(paths.lock);
     if (!lock)
         throw BoxError(heldElsewhere(name));
-    const bool removed = QFile::remove(paths.store);
+    const bool removed = removeFiles(paths);
     QFile::remove(paths.lock);
     lock.reset();
     if (!removed)
         throw BoxError(QStringLiteral("Could not delete \"%1\".").arg(QDir::toNativeSeparators(paths.store)));
+}
+
+// Removes the store file and a compaction file left beside it, which the next open would
+// otherwise take for the store and so bring the deleted contents back.
+bool Box::removeFiles(const Paths& paths)
+{
+    bool removed = true;
+    for (const QString& file : {paths.store, paths.compaction}) {
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            removed = false;
+    }
+    return removed;
 }
 
 QMetaObject::Connection Box::watch(QObject* context, std::function<void(const BoxEvent&)> onChange,

@@ -65,7 +65,7 @@ public:
     QCoro::Task<> compact();
     // Closing a closed store does nothing.
     QCoro::Task<> close();
-    // Deletes the store file and closes the store. A compaction file left behind is not touched.
+    // Deletes the store file (and a compaction file left beside it) and closes the store.
     QCoro::Task<> deleteFromDisk();
 
     // Calls `onChange` after every change of the store, or of `key` only when one is given,
@@ -93,6 +93,7 @@ private:
     static Paths pathsFor(const QString& directory, const QString& name);
     static std::shared_ptr<Box> open(const QString& name, const QString& directory, CompactionStepHook hook);
     static void deleteClosed(const Paths& paths, const QString& name);
+    static bool removeFiles(const Paths& paths);
 
     void settleAndLoad();
     void ensureOpen() const;

@@ -10,7 +10,7 @@ namespace vandrel::test {
 // Runs a task to its end in a local event loop and gives its result, re-raising its failure.
 // (QCoro::waitFor never returns when the awaited task fails before its first suspension.)
 template <typename T>
-T waitFor(QCoro::Task<T> task)
+T awaitTask(QCoro::Task<T> task)
 {
     std::exception_ptr failure;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
