@@ -96,7 +96,7 @@ QString kindName(BoxValue::Kind kind)
 
 void BoxValue::throwKindMismatch(Kind expected) const
 {
-    throw TypeError(QStringLiteral("Expected a value of kind %1, but it is a %2.")
+    throw TypeError(QStringLiteral("Expected a value of kind %1, but it is of kind %2.")
                         .arg(kindName(expected), kindName(kind())));
 }
 
