@@ -30,7 +30,7 @@ QString UserDeviceSettings::toString() const
 {
     return recordText(u"UserDeviceSettings",
                       {{u"showToolTips", textOf(f_.showToolTips)},
-                       {u"biometrics", vandrel::toString(f_.biometrics)}});
+                       {u"biometrics", textOf(f_.biometrics)}});
 }
 
 GlobalDeviceSettings GlobalDeviceSettings::copyWith(const Changes& changes) const

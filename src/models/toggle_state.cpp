@@ -20,7 +20,7 @@ QString toggleStateName(ToggleState state)
     Q_UNREACHABLE();
 }
 
-QString toString(ToggleState state) { return QStringLiteral("ToggleState.") + toggleStateName(state); }
+QString textOf(ToggleState state) { return QStringLiteral("ToggleState.") + toggleStateName(state); }
 
 ToggleState toggleStateFromJson(const Json& value)
 {

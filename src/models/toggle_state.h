@@ -9,8 +9,9 @@ namespace vandrel {
 // A three-state switch, and the biometrics setting.
 enum class ToggleState { on, off, inActive };
 
-// "ToggleState.on", "ToggleState.off", "ToggleState.inActive".
-QString toString(ToggleState state);
+// The text form: "ToggleState.on", "ToggleState.off", "ToggleState.inActive". (Not named
+// toString: QtTest finds that by argument-dependent lookup and expects a char*.)
+QString textOf(ToggleState state);
 // The JSON names: "on", "off", "inActive".
 QString toggleStateName(ToggleState state);
 // The member whose JSON name equals value; any other value (a text or not) raises ArgumentError
