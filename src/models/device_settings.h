@@ -16,7 +16,7 @@ public:
         bool operator==(const Fields&) const = default;
     };
     struct Changes {
-        std::optional<ToggleState> biometrics;
+        std::optional<ToggleState> biometrics{};
     };
 
     // The defaults.
@@ -53,7 +53,7 @@ public:
         bool operator==(const Fields&) const = default;
     };
     struct Changes {
-        std::optional<bool> hideCreateSuccess;
+        std::optional<bool> hideCreateSuccess{};
     };
 
     // The defaults.

@@ -41,10 +41,10 @@ public:
 
     template <typename R>
     struct Handlers {
-        std::function<R(const DownloadedCopy&)> downloaded;
-        std::function<R(const NotDownloaded&)> notDownloaded;
-        std::function<R(const Loading&)> loading;
-        std::function<R(const Downloading&)> downloading;
+        std::function<R(const DownloadedCopy&)> downloaded{};
+        std::function<R(const NotDownloaded&)> notDownloaded{};
+        std::function<R(const Loading&)> loading{};
+        std::function<R(const Downloading&)> downloading{};
     };
     // map(downloaded, notDownloaded, loading, downloading) comes from Union.
     template <typename R>

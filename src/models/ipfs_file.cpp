@@ -72,9 +72,10 @@ size_t qHash(const UploadedFile& file, size_t seed)
 
 ProcessingFile ProcessingFile::copyWith(const Changes& changes) const
 {
-    Fields f = f_;
-    f.fullpath = changes.fullpath.value_or(f_.fullpath);
-    return ProcessingFile(std::move(f));
+    return ProcessingFile({.reqId = f_.reqId,
+                           .fullpath = changes.fullpath.value_or(f_.fullpath),
+                           .salt = f_.salt,
+                           .encryptionCorrespondingPubkey = f_.encryptionCorrespondingPubkey});
 }
 
 ProcessingFile ProcessingFile::fromJson(const Json& map)

@@ -14,22 +14,22 @@ namespace vandrel {
 class UploadedFile {
 public:
     struct Fields {
-        QString reqId;
+        QString reqId{};
         // The hash as the backend records it; it names the decrypted copy and is the legacy IV label.
-        QString hash;
-        QString salt;
-        QString cid;
+        QString hash{};
+        QString salt{};
+        QString cid{};
         qint64 fileSizeBytes = 0;
         // Milliseconds since the epoch.
         qint64 requestedAt = 0;
-        QString fullpath;
-        QString encryptedFilepath;
-        std::optional<QString> encryptionCorrespondingPubkey;
+        QString fullpath{};
+        QString encryptedFilepath{};
+        std::optional<QString> encryptionCorrespondingPubkey{};
         bool operator==(const Fields&) const = default;
     };
     struct Changes {
-        std::optional<QString> fullpath;
-        std::optional<QString> encryptedFilepath;
+        std::optional<QString> fullpath{};
+        std::optional<QString> encryptedFilepath{};
     };
 
     explicit UploadedFile(Fields fields) : f_(std::move(fields)) {}
@@ -61,14 +61,14 @@ size_t qHash(const UploadedFile& file, size_t seed = 0);
 class ProcessingFile {
 public:
     struct Fields {
-        QString reqId;
-        QString fullpath;
-        QString salt;
-        std::optional<QString> encryptionCorrespondingPubkey;
+        QString reqId{};
+        QString fullpath{};
+        QString salt{};
+        std::optional<QString> encryptionCorrespondingPubkey{};
         bool operator==(const Fields&) const = default;
     };
     struct Changes {
-        std::optional<QString> fullpath;
+        std::optional<QString> fullpath{};
     };
 
     explicit ProcessingFile(Fields fields) : f_(std::move(fields)) {}
@@ -92,14 +92,14 @@ size_t qHash(const ProcessingFile& file, size_t seed = 0);
 
 // The fields of a file being uploaded, and of one whose upload failed.
 struct UploadFields {
-    QString reqId;
-    QString fullpath;
-    QString encryptedFilepath;
-    QString singleHash;
-    QString hash;
-    QString salt;
-    QString encryptedTempFile;
-    std::optional<QString> encryptionCorrespondingPubkey;
+    QString reqId{};
+    QString fullpath{};
+    QString encryptedFilepath{};
+    QString singleHash{};
+    QString hash{};
+    QString salt{};
+    QString encryptedTempFile{};
+    std::optional<QString> encryptionCorrespondingPubkey{};
     bool operator==(const UploadFields&) const = default;
 };
 
@@ -109,7 +109,7 @@ class UploadRecord {
 public:
     using Fields = UploadFields;
     struct Changes {
-        std::optional<QString> fullpath;
+        std::optional<QString> fullpath{};
     };
 
     explicit UploadRecord(Fields fields) : f_(std::move(fields)) {}
@@ -165,10 +165,10 @@ public:
 
     template <typename R>
     struct Handlers {
-        std::function<R(const UploadedFile&)> uploaded;
-        std::function<R(const ProcessingFile&)> processing;
-        std::function<R(const UploadingFile&)> uploading;
-        std::function<R(const FailedUpload&)> failed;
+        std::function<R(const UploadedFile&)> uploaded{};
+        std::function<R(const ProcessingFile&)> processing{};
+        std::function<R(const UploadingFile&)> uploading{};
+        std::function<R(const FailedUpload&)> failed{};
     };
     // map(uploaded, processing, uploading, failed) comes from Union.
     template <typename R>
@@ -185,7 +185,7 @@ public:
     const std::optional<QString>& encryptionCorrespondingPubkey() const;
 
     struct Changes {
-        std::optional<QString> fullpath;
+        std::optional<QString> fullpath{};
     };
     IpfsFile copyWith(const Changes& changes) const;
 

@@ -9,8 +9,8 @@ namespace vandrel {
 class LocalDBFullpath {
 public:
     struct Fields {
-        QString cid;
-        QString fullPath;
+        QString cid{};
+        QString fullPath{};
         bool operator==(const Fields&) const = default;
     };
 

@@ -17,14 +17,14 @@ struct NoForm : FieldlessRecord<NoForm> {
 class UnlockNeedingMnemonic {
 public:
     struct Fields {
-        std::optional<QString> username;
-        std::optional<QString> phone;
-        std::optional<QString> email;
-        QString password;
+        std::optional<QString> username{};
+        std::optional<QString> phone{};
+        std::optional<QString> email{};
+        QString password{};
         bool operator==(const Fields&) const = default;
     };
     struct Changes {
-        std::optional<QString> password;
+        std::optional<QString> password{};
     };
 
     explicit UnlockNeedingMnemonic(Fields fields) : f_(std::move(fields)) {}
@@ -47,8 +47,8 @@ size_t qHash(const UnlockNeedingMnemonic& form, size_t seed = 0);
 class RegisterStep1 {
 public:
     struct Fields {
-        std::optional<QString> phone;
-        std::optional<QString> email;
+        std::optional<QString> phone{};
+        std::optional<QString> email{};
         bool operator==(const Fields&) const = default;
     };
 
@@ -69,9 +69,9 @@ size_t qHash(const RegisterStep1& form, size_t seed = 0);
 class IncompleteRegister {
 public:
     struct Fields {
-        std::optional<QString> phone;
-        QString password;
-        QString mnemonic;
+        std::optional<QString> phone{};
+        QString password{};
+        QString mnemonic{};
         bool operator==(const Fields&) const = default;
     };
 
@@ -93,9 +93,9 @@ size_t qHash(const IncompleteRegister& form, size_t seed = 0);
 class Sms2faForm {
 public:
     struct Fields {
-        QString phoneNumber;
-        QString password;
-        QString mnemonic;
+        QString phoneNumber{};
+        QString password{};
+        QString mnemonic{};
         bool operator==(const Fields&) const = default;
     };
 
@@ -120,11 +120,11 @@ public:
 
     template <typename R>
     struct Handlers {
-        std::function<R(const NoForm&)> noForm;
-        std::function<R(const UnlockNeedingMnemonic&)> unlockNeedingMnemonic;
-        std::function<R(const RegisterStep1&)> registerStep1;
-        std::function<R(const IncompleteRegister&)> incompleteRegister;
-        std::function<R(const Sms2faForm&)> sms2fa;
+        std::function<R(const NoForm&)> noForm{};
+        std::function<R(const UnlockNeedingMnemonic&)> unlockNeedingMnemonic{};
+        std::function<R(const RegisterStep1&)> registerStep1{};
+        std::function<R(const IncompleteRegister&)> incompleteRegister{};
+        std::function<R(const Sms2faForm&)> sms2fa{};
     };
     // map(noForm, unlockNeedingMnemonic, registerStep1, incompleteRegister, sms2fa) comes from Union.
     template <typename R>

@@ -7,9 +7,10 @@
 //     UploadedFile({.reqId = id, .hash = hash, ...})
 // `copyWith` takes a `Changes` aggregate of the fields it may replace; a field left out is kept.
 
-#include <QStringView>
+#include <QHashFunctions>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <nlohmann/json.hpp>
 
@@ -25,7 +26,6 @@ using Json = nlohmann::ordered_json;
 
 // ----- text forms ---------------------------------------------------------------------------
 
-inline QString textOf(const QString& value) { return value; }
 inline QString textOf(const std::optional<QString>& value) { return value.value_or(QStringLiteral("null")); }
 inline QString textOf(qint64 value) { return QString::number(value); }
 inline QString textOf(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }

@@ -10,19 +10,19 @@ public:
     struct Fields {
         // The vault's recovery phrase, source of its key pair and encryption key; never part of
         // the text form.
-        QString mnemonic;
-        QString publicKey;
-        QString ownerUsername;
-        QString name;
+        QString mnemonic{};
+        QString publicKey{};
+        QString ownerUsername{};
+        QString name{};
         bool canMembersUpload = false;
         bool canMembersDelete = false;
-        QStringList memberUsernames;
+        QStringList memberUsernames{};
         bool operator==(const Fields&) const = default;
     };
     struct Changes {
-        std::optional<QString> name;
-        std::optional<bool> canMembersUpload;
-        std::optional<bool> canMembersDelete;
+        std::optional<QString> name{};
+        std::optional<bool> canMembersUpload{};
+        std::optional<bool> canMembersDelete{};
     };
 
     explicit SharedVault(Fields fields) : f_(std::move(fields)) {}

@@ -9,11 +9,11 @@ class SignedTimestamp {
 public:
     struct Fields {
         // Upper-case hex of the bytes of the signed ISO-8601 UTC time.
-        QString msg;
+        QString msg{};
         // Upper-case hex of the 64-byte Ed25519 signature of those bytes.
-        QString signature;
+        QString signature{};
         // Base58 public key of the signing key pair.
-        QString publicKey;
+        QString publicKey{};
         bool operator==(const Fields&) const = default;
     };
 

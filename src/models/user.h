@@ -11,25 +11,25 @@ class UnlockedUserAuth {
 public:
     struct Fields {
         // The account's recovery phrase; never part of the text form.
-        QString dek;
+        QString dek{};
         // Base58 Ed25519 public key derived from the phrase.
-        QString publicKey;
-        QString username;
+        QString publicKey{};
+        QString username{};
         // The backend's bearer token; never part of the text form.
-        QString token;
+        QString token{};
         qint64 id = 0;
-        QString guid;
-        QString email;
-        QString phone;
+        QString guid{};
+        QString email{};
+        QString phone{};
         // Non-zero when SMS verification is on.
         qint64 twoFactor = 0;
         qint64 totalBytesPinned = 0;
         bool operator==(const Fields&) const = default;
     };
     struct Changes {
-        std::optional<QString> email;
-        std::optional<QString> phone;
-        std::optional<qint64> twoFactor;
+        std::optional<QString> email{};
+        std::optional<QString> phone{};
+        std::optional<qint64> twoFactor{};
     };
 
     explicit UnlockedUserAuth(Fields fields) : f_(std::move(fields)) {}
@@ -85,10 +85,10 @@ public:
 
     template <typename R>
     struct Handlers {
-        std::function<R(const UnlockedUserAuth&)> unlocked;
-        std::function<R(const LockedUserAuth&)> locked;
-        std::function<R(const LoadingUserAuth&)> loading;
-        std::function<R(const LoggedOutUserAuth&)> loggedOut;
+        std::function<R(const UnlockedUserAuth&)> unlocked{};
+        std::function<R(const LockedUserAuth&)> locked{};
+        std::function<R(const LoadingUserAuth&)> loading{};
+        std::function<R(const LoggedOutUserAuth&)> loggedOut{};
     };
     // map(unlocked, locked, loading, loggedOut) comes from Union.
     template <typename R>

@@ -37,7 +37,7 @@ bool isPort(QStringView port)
     for (QChar c : port)
         if (!isAsciiDigit(c)) return false;
     bool fits = false;
-    port.toULongLong(&fits);
+    (void)port.toULongLong(&fits);
     return fits;
 }
 
