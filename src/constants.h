@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRgb>
+#include <QString>
 
 namespace vandrel {
 
@@ -18,5 +19,8 @@ inline constexpr QRgb kSeafoamAccentColor = 0xFF16DB93;
 inline constexpr QRgb kSunsetAccentColor = 0xFFFF4D4D;
 inline constexpr QRgb kStoneGreyColor = 0xFF6A6A6A;
 inline constexpr QRgb kRiceTextColor = 0xFFD6D6D6;
+
+// The storage-gateway address of an encrypted file: the gateway, "/ipfs/" and the identifier.
+QString ipfsUrlFor(const QString& cid);
 
 } // namespace vandrel
