@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <thread>
+
 using namespace vandrel;
 
 namespace {
@@ -34,10 +36,12 @@ T await(QCoro::Task<T> task)
 
 QByteArray sha256(const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256); }
 
-// Serves `good` bytes, then fails every read.
-class FailingDevice : public QIODevice {
+// Serves `good` bytes, each read taking `perRead`, then fails every read unless `good` is all
+// of its `size`.
+class ScriptedDevice : public QIODevice {
 public:
-    FailingDevice(qint64 good, qint64 size) : good_(good), size_(size)
+    ScriptedDevice(qint64 good, qint64 size, std::chrono::milliseconds perRead = {})
+        : good_(good), size_(size), perRead_(perRead)
     {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -47,9 +51,11 @@ protected:
     qint64 readData(char* data, qint64 max) override
     {
         if (served_ >= good_) {
+            if (good_ == size_) return 0;
             setErrorString(QStringLiteral("Input/output error"));
             return -1;
         }
+        std::this_thread::sleep_for(perRead_);
         const qint64 n = std::min(max, good_ - served_);
         std::fill_n(data, n, 'x');
         served_ += n;
@@ -60,6 +66,7 @@ protected:
 private:
     qint64 good_;
     qint64 size_;
+    std::chrono::milliseconds perRead_;
     qint64 served_ = 0;
 };
 
@@ -89,17 +96,20 @@ private slots:
         QCOMPARE(c.read(hashProgressProvider(QStringLiteral("r1"))).value(), 1.0);
     }
 
-    // Progress once per chunk, and the event loop gets a turn between chunks.
-    void progressOncePerChunkWithTheLoopRunningBetween_data()
+    // Progress once per chunk, in order; the call returns to the event loop at once and the
+    // loop keeps running while the file hashes.
+    void progressOncePerChunkWhileTheLoopRuns_data()
     {
         QTest::addColumn<qint64>("size");
         QTest::addColumn<QList<double>>("progress");
         const qint64 chunk = detail::kHashChunkSize;
         QTest::newRow("three chunks") << 3 * chunk << QList<double>{1.0 / 3, 2.0 / 3, 1.0};
-        QTest::newRow("two and a half chunks")
-            << chunk * 5 / 2 << QList<double>{2.0 / 5, 4.0 / 5, 1.0};
+        QTest::newRow("two and a half chunks") << chunk * 5 / 2 << QList<double>{2.0 / 5, 4.0 / 5, 1.0};
+        QList<double> many;
+        for (int i = 1; i <= 64; ++i) many.append(i / 64.0);
+        QTest::newRow("64 chunks") << 64 * chunk << many;
     }
-    void progressOncePerChunkWithTheLoopRunningBetween()
+    void progressOncePerChunkWhileTheLoopRuns()
     {
         QFETCH(qint64, size);
         QFETCH(QList<double>, progress);
@@ -110,23 +120,38 @@ private slots:
 
         ProviderContainer c;
         auto& entry = c.read(hashProgressProvider(QStringLiteral("req")));
+        QList<double> seen;
+        QObject::connect(&entry, &ChangeNotifier::changed, [&] { seen.append(entry.value()); });
         int ticks = 0;
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
         ticker.start(0);
-        QList<double> seen;
-        QList<int> ticksSeen;
-        QObject::connect(&entry, &ChangeNotifier::changed, [&] {
-            seen.append(entry.value());
-            ticksSeen.append(ticks);
-        });
 
         auto task = fileSha256WithProgress(path, c.reader(), QStringLiteral("req"), salt);
-        QCOMPARE(seen.size(), 1); // the first chunk runs at once, the rest later
+        QVERIFY(!task.isReady());
         QCOMPARE(await(std::move(task)), sha256(contents + salt));
+        QVERIFY(ticks > 0);
         QCOMPARE(seen.size(), progress.size());
         for (int i = 0; i < progress.size(); ++i) QVERIFY(qFuzzyCompare(seen[i], progress[i]));
-        for (int i = 1; i < ticksSeen.size(); ++i) QVERIFY(ticksSeen[i] > ticksSeen[i - 1]);
+    }
+
+    // A file that is slow to read must not hold the loop up while it hashes.
+    void loopRunsWhileASlowFileHashes()
+    {
+        ProviderContainer c;
+        const qint64 chunks = 20;
+        auto device = std::make_unique<ScriptedDevice>(chunks * detail::kHashChunkSize, chunks * detail::kHashChunkSize,
+                                                       std::chrono::milliseconds(1));
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(0);
+        QList<int> ticksAtProgress;
+        auto& entry = c.read(hashProgressProvider(QStringLiteral("slow")));
+        QObject::connect(&entry, &ChangeNotifier::changed, [&] { ticksAtProgress.append(ticks); });
+        await(detail::sha256WithProgress(std::move(device), c.reader(), QStringLiteral("slow"), random16Bytes()));
+        QCOMPARE(ticksAtProgress.size(), int(chunks));
+        QVERIFY(ticksAtProgress.last() - ticksAtProgress.first() >= 5);
     }
 
     void emptyFileLeavesProgressAndHashesTheSaltAlone()
@@ -156,7 +181,7 @@ private slots:
     {
         ProviderContainer c;
         const qint64 chunk = detail::kHashChunkSize;
-        auto device = std::make_unique<FailingDevice>(2 * chunk, 4 * chunk);
+        auto device = std::make_unique<ScriptedDevice>(2 * chunk, 4 * chunk);
         QPointer<QIODevice> watched(device.get());
         try {
             await(detail::sha256WithProgress(std::move(device), c.reader(), QStringLiteral("f"), random16Bytes()));
