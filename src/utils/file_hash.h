@@ -20,9 +20,11 @@ struct HashResult {
     QString doubleHashBase58;
 };
 
-// SHA-256 of the file's contents followed by the salt. Streams the file, sets the progress of
-// reqId once per chunk and returns to the event loop between chunks. An empty file leaves the
-// progress as it was. Opening or reading failures throw Exception; the file is closed.
+// SHA-256 of the file's contents followed by the salt. Streams the file in chunks of
+// detail::kHashChunkSize on a worker, so the event loop stays free; the progress of reqId is
+// set on the loop, once per chunk and in order, and all of it before the result arrives. An
+// empty file leaves the progress as it was. An opening or reading failure throws Exception
+// once the file is released; the progress keeps its last value.
 QCoro::Task<QByteArray> fileSha256WithProgress(QString path, Reader read, QString reqId, QByteArray salt);
 QCoro::Task<HashResult> getSingleAndDoubleHash(QString path, Reader read, QString reqId, QByteArray salt);
 
