@@ -146,12 +146,15 @@ private:
     std::vector<double> pending_;
 };
 
+// How often the loop collects the progress of the hashing thread.
+constexpr std::chrono::milliseconds kProgressInterval{10};
+
 struct Outcome {
     QByteArray digest;
     std::optional<QString> error;
 };
 
-// Runs on a worker: the device and the relay are its alone until it returns.
+// Runs on a worker, which has the device to itself until it returns.
 Outcome hashStream(QIODevice* device, qint64 length, ProgressRelay* relay, const QByteArray& salt)
 {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
@@ -180,8 +183,6 @@ Outcome hashStream(QIODevice* device, qint64 length, ProgressRelay* relay, const
 } // namespace
 
 namespace detail {
-
-constexpr std::chrono::milliseconds kProgressInterval{10};
 
 QCoro::Task<QByteArray> sha256WithProgress(std::unique_ptr<QIODevice> device, Reader read, QString reqId,
                                            QByteArray salt)
