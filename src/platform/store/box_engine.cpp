@@ -32,9 +32,13 @@ QString BoxEngine::storeName(const QString& name) const
 QCoro::Task<std::shared_ptr<Box>> BoxEngine::openBox(QString name)
 {
     const QString key = storeName(name);
+    // GCC 12 loses a value co_returned from a variable of an if-statement's initialiser.
+    std::shared_ptr<Box> box;
     if (const auto it = open_.find(key); it != open_.end())
-        co_return it->second;
-    std::shared_ptr<Box> box = Box::open(key, directory_, compactionStepHook_);
+        box = it->second;
+    if (box)
+        co_return box;
+    box = Box::open(key, directory_, compactionStepHook_);
     box->unregister_ = [this, key] { open_.erase(key); };
     open_.emplace(key, box);
     co_return box;
