@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRgb>
+#include <QString>
 
 namespace vandrel {
 
@@ -18,5 +19,70 @@ inline constexpr QRgb kSeafoamAccentColor = 0xFF16DB93;
 inline constexpr QRgb kSunsetAccentColor = 0xFFFF4D4D;
 inline constexpr QRgb kStoneGreyColor = 0xFF6A6A6A;
 inline constexpr QRgb kRiceTextColor = 0xFFD6D6D6;
+
+// ----- addresses (compiled in; a build with VANDREL_DEV_OVERRIDES also reads VANDREL_BASE_URL,
+// VANDREL_STORAGE_GATEWAY_URL and VANDREL_APP_STORE_LOOKUP_URL once, at first use) -----
+const QString& kBaseURL();
+const QString& kStorageGatewayURL();
+const QString& kTermsURL();
+const QString& kPrivacyURL();
+const QString& kFaqURL();
+const QString& kHomePageURL();
+const QString& kIpfsIntroURL();
+const QString& kSupportMailAddress();
+const QString& kAppStoreLookupURL();
+const QString& kBundleId();
+// Eight lower-case letters whose MD5 is the IV of legacy cached phrases: never change it,
+// or phrases cached by earlier versions no longer open.
+const QString& kCachedMnemonicLabel();
+
+// ----- backend endpoints -----
+struct Endpoints {
+    QString login;
+    QString loginVerifySms;
+    QString register_;
+    QString registerVerifySms;
+    QString requestPasswordReset;
+    QString changePubkey;
+    QString editUserEmail;
+    QString editUserPhone;
+    QString userSettings;
+    QString uploadFile;
+    QString userVaultUploads;
+    QString transactionByReqId;
+    QString transactionEditNickname;
+    QString unpinFile;
+    QString shareVault;
+    QString shareVaultMemberships;
+    QString shareVaultUser;
+    QString shareVaultFiles;
+    QString websocket;
+};
+// Every endpoint of a backend at `base`; the constants below are endpointsFor(kBaseURL()).
+Endpoints endpointsFor(const QString& base);
+
+const QString& kLoginURL();
+const QString& kLoginVerifySmsURL();
+const QString& kRegisterURL();
+const QString& kRegisterVerifySmsURL();
+const QString& kRequestPasswordReset();
+const QString& kChangePubkeyURL();
+const QString& kEditUserEmailURL();
+const QString& kEditUserPhoneURL();
+const QString& kUserSettingsURL();
+const QString& kUploadFileURL();
+const QString& kUserVaultUploads();
+const QString& kTransactionByReqIdURL(); // callers append "/" and the request id
+const QString& kTransactionEditNicknameURL();
+const QString& kUnpinFileURL(); // callers append "/" and the content identifier
+const QString& kShareVaultURL();
+const QString& kShareVaultMembershipsURL();
+const QString& kShareVaultUserURL();
+const QString& kShareVaultFilesURL();
+const QString& kWebsocketURL();
+
+// The storage gateway's address of an encrypted file.
+QString ipfsUrlFor(const QString& cid);
+QString ipfsUrlFor(const QString& gateway, const QString& cid);
 
 } // namespace vandrel

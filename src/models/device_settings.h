@@ -1,0 +1,82 @@
+#pragma once
+
+#include "models/record_support.h"
+#include "models/toggle_state.h"
+
+#include <QHashFunctions>
+
+namespace vandrel {
+
+// Per-account settings of this device.
+class UserDeviceSettings {
+public:
+    struct Fields {
+        bool showToolTips = true;
+        ToggleState biometrics = ToggleState::off;
+        bool operator==(const Fields&) const = default;
+    };
+    struct Changes {
+        std::optional<ToggleState> biometrics{};
+    };
+
+    // The defaults.
+    UserDeviceSettings() = default;
+    explicit UserDeviceSettings(Fields fields) : f_(fields) {}
+
+    bool showToolTips() const { return f_.showToolTips; }
+    ToggleState biometrics() const { return f_.biometrics; }
+
+    UserDeviceSettings copyWith(const Changes& changes) const;
+    // Absent or null "showToolTips" gives true, absent or null "biometrics" gives off; a
+    // biometrics name other than the three raises ArgumentError, a wrong type TypeError.
+    static UserDeviceSettings fromJson(const Json& map);
+    Json toJson() const;
+    QString toString() const;
+
+    bool operator==(const UserDeviceSettings&) const = default;
+    friend size_t qHash(const UserDeviceSettings& s, size_t seed = 0)
+    {
+        return qHashMulti(seed, s.f_.showToolTips, int(s.f_.biometrics));
+    }
+
+private:
+    Fields f_;
+};
+
+// Device-wide settings, not tied to an account.
+class GlobalDeviceSettings {
+public:
+    struct Fields {
+        // Stored and carried along; nothing decides anything on it.
+        bool isFirstOpen = true;
+        bool hideCreateSuccess = false;
+        bool operator==(const Fields&) const = default;
+    };
+    struct Changes {
+        std::optional<bool> hideCreateSuccess{};
+    };
+
+    // The defaults.
+    GlobalDeviceSettings() = default;
+    explicit GlobalDeviceSettings(Fields fields) : f_(fields) {}
+
+    bool isFirstOpen() const { return f_.isFirstOpen; }
+    bool hideCreateSuccess() const { return f_.hideCreateSuccess; }
+
+    GlobalDeviceSettings copyWith(const Changes& changes) const;
+    // Absent or null keys give true and false.
+    static GlobalDeviceSettings fromJson(const Json& map);
+    Json toJson() const;
+    QString toString() const;
+
+    bool operator==(const GlobalDeviceSettings&) const = default;
+    friend size_t qHash(const GlobalDeviceSettings& s, size_t seed = 0)
+    {
+        return qHashMulti(seed, s.f_.isFirstOpen, s.f_.hideCreateSuccess);
+    }
+
+private:
+    Fields f_;
+};
+
+} // namespace vandrel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "models/record_support.h"
+
+namespace vandrel {
+
+// The proof of key possession sent with signed requests.
+class SignedTimestamp {
+public:
+    struct Fields {
+        // Upper-case hex of the bytes of the signed ISO-8601 UTC time.
+        QString msg{};
+        // Upper-case hex of the 64-byte Ed25519 signature of those bytes.
+        QString signature{};
+        // Base58 public key of the signing key pair.
+        QString publicKey{};
+        bool operator==(const Fields&) const = default;
+    };
+
+    explicit SignedTimestamp(Fields fields) : f_(std::move(fields)) {}
+
+    const QString& msg() const { return f_.msg; }
+    const QString& signature() const { return f_.signature; }
+    const QString& publicKey() const { return f_.publicKey; }
+
+    QString toString() const
+    {
+        return recordText(u"SignedTimestamp",
+                          {{u"msg", f_.msg}, {u"signature", f_.signature}, {u"publicKey", f_.publicKey}});
+    }
+
+    bool operator==(const SignedTimestamp&) const = default;
+
+private:
+    Fields f_;
+};
+inline size_t qHash(const SignedTimestamp& stamp, size_t seed = 0)
+{
+    return qHashMulti(seed, stamp.msg(), stamp.signature(), stamp.publicKey());
+}
+
+} // namespace vandrel

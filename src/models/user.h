@@ -1,0 +1,101 @@
+#pragma once
+
+// The account state. Never stored or sent: it has no JSON form.
+
+#include "models/record_support.h"
+#include "models/union.h"
+
+namespace vandrel {
+
+class UnlockedUserAuth {
+public:
+    struct Fields {
+        // The account's recovery phrase; never part of the text form.
+        QString dek{};
+        // Base58 Ed25519 public key derived from the phrase.
+        QString publicKey{};
+        QString username{};
+        // The backend's bearer token; never part of the text form.
+        QString token{};
+        qint64 id = 0;
+        QString guid{};
+        QString email{};
+        QString phone{};
+        // Non-zero when SMS verification is on.
+        qint64 twoFactor = 0;
+        qint64 totalBytesPinned = 0;
+        bool operator==(const Fields&) const = default;
+    };
+    struct Changes {
+        std::optional<QString> email{};
+        std::optional<QString> phone{};
+        std::optional<qint64> twoFactor{};
+    };
+
+    explicit UnlockedUserAuth(Fields fields) : f_(std::move(fields)) {}
+
+    const QString& dek() const { return f_.dek; }
+    const QString& publicKey() const { return f_.publicKey; }
+    const QString& username() const { return f_.username; }
+    const QString& token() const { return f_.token; }
+    qint64 id() const { return f_.id; }
+    const QString& guid() const { return f_.guid; }
+    const QString& email() const { return f_.email; }
+    const QString& phone() const { return f_.phone; }
+    qint64 twoFactor() const { return f_.twoFactor; }
+    qint64 totalBytesPinned() const { return f_.totalBytesPinned; }
+
+    UnlockedUserAuth copyWith(const Changes& changes) const;
+    QString toString() const;
+
+    bool operator==(const UnlockedUserAuth&) const = default;
+
+private:
+    Fields f_;
+};
+size_t qHash(const UnlockedUserAuth& user, size_t seed = 0);
+
+// The accounts cached on this device.
+class LockedUserAuth {
+public:
+    explicit LockedUserAuth(QStringList usernames) : usernames_(std::move(usernames)) {}
+    const QStringList& usernames() const { return usernames_; }
+    QString toString() const { return recordText(u"User.locked", {{u"usernames", textOf(usernames_)}}); }
+    bool operator==(const LockedUserAuth&) const = default;
+
+private:
+    QStringList usernames_;
+};
+inline size_t qHash(const LockedUserAuth& user, size_t seed = 0) { return qHash(user.usernames(), seed); }
+
+struct LoadingUserAuth : FieldlessRecord<LoadingUserAuth> {
+    static constexpr QStringView text = u"User.loading()";
+};
+struct LoggedOutUserAuth : FieldlessRecord<LoggedOutUserAuth> {
+    static constexpr QStringView text = u"User.loggedOut()";
+};
+
+class User : public Union<UnlockedUserAuth, LockedUserAuth, LoadingUserAuth, LoggedOutUserAuth> {
+public:
+    using Union::Union;
+
+    static User locked(QStringList usernames) { return LockedUserAuth(std::move(usernames)); }
+    static User loading() { return LoadingUserAuth(); }
+    static User loggedOut() { return LoggedOutUserAuth(); }
+
+    template <typename R>
+    struct Handlers {
+        std::function<R(const UnlockedUserAuth&)> unlocked{};
+        std::function<R(const LockedUserAuth&)> locked{};
+        std::function<R(const LoadingUserAuth&)> loading{};
+        std::function<R(const LoggedOutUserAuth&)> loggedOut{};
+    };
+    // map(unlocked, locked, loading, loggedOut) comes from Union.
+    template <typename R>
+    R maybeMap(const Handlers<R>& handlers, const std::function<R()>& orElse) const
+    {
+        return maybeMapWith<R>({handlers.unlocked, handlers.locked, handlers.loading, handlers.loggedOut}, orElse);
+    }
+};
+
+} // namespace vandrel

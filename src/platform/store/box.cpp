@@ -1,0 +1,435 @@
+#include "platform/store/box.h"
+
+#include "platform/store/box_error.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <vector>
+
+namespace vandrel {
+
+namespace {
+
+// Compaction streams the file through buffers of this size instead of loading it.
+constexpr qint64 kCompactionBufferSize = 64000;
+
+// A compaction is worth it once more than this many entries are dead...
+constexpr int kCompactionDeadEntries = 60;
+// ...and they are more than this share of the live ones.
+constexpr double kCompactionDeadRatio = 0.15;
+
+QString heldElsewhere(const QString& name)
+{
+    return QStringLiteral("The box \"%1\" is open in another process.").arg(name);
+}
+
+} // namespace
+
+Box::Box(QString name, Paths paths, NativeFile lock, CompactionStepHook hook)
+    : name_(std::move(name)), paths_(std::move(paths)), lockFile_(std::move(lock)),
+      compactionStepHook_(std::move(hook))
+{
+}
+
+Box::~Box() = default;
+
+Box::Paths Box::pathsFor(const QString& directory, const QString& name)
+{
+    const QDir dir(directory);
+    return {directory, dir.filePath(name + QStringLiteral(".hive")), dir.filePath(name + QStringLiteral(".hivec")),
+            dir.filePath(name + QStringLiteral(".lock"))};
+}
+
+std::shared_ptr<Box> Box::open(const QString& name, const QString& directory, CompactionStepHook hook)
+{
+    if (!QDir().mkpath(directory))
+        throw BoxError(QStringLiteral("Could not create the directory \"%1\".").arg(QDir::toNativeSeparators(directory)));
+    Paths paths = pathsFor(directory, name);
+    // The lock comes before anything touches the files, so another process's compaction in
+    // progress is never settled from under it.
+    std::optional<NativeFile> lock = NativeFile::lockExclusive(paths.lock);
+    if (!lock)
+        throw BoxError(heldElsewhere(name));
+    std::shared_ptr<Box> box(new Box(name, std::move(paths), std::move(*lock), std::move(hook)));
+    try {
+        box->settleAndLoad();
+    } catch (...) {
+        box->closeNow();
+        throw;
+    }
+    return box;
+}
+
+void Box::settleAndLoad()
+{
+    const bool hadStore = QFileInfo::exists(paths_.store);
+    if (hadStore) {
+        // A compaction that had not yet replaced the store file: the store file is whole.
+        if (QFileInfo::exists(paths_.compaction))
+            QFile::remove(paths_.compaction);
+    } else if (QFileInfo::exists(paths_.compaction)) {
+        qInfo().noquote() << "Restoring compacted file.";
+        replaceFile(paths_.compaction, paths_.store);
+    }
+    storeFile_ = NativeFile::open(paths_.store, NativeFile::Mode::OpenOrCreate);
+    if (!hadStore)
+        syncDirectory(paths_.directory);
+
+    QByteArray bytes(storeFile_->size(), Qt::Uninitialized);
+    bytes.truncate(storeFile_->readAt(0, bytes.data(), bytes.size()));
+    appendPosition_ = readFrames(bytes, [this](Frame&& frame, qint64 offset, quint32 length) {
+        apply(std::move(frame), offset, length);
+    });
+    if (appendPosition_ < bytes.size()) {
+        qInfo().noquote() << "Recovering corrupted box.";
+        storeFile_->truncate(appendPosition_);
+        storeFile_->sync();
+    }
+}
+
+NativeFile& Box::file()
+{
+    // Only a compaction whose store file could not be opened again leaves none.
+    if (!storeFile_)
+        throw BoxError(QStringLiteral("The file of the box \"%1\" is not open.").arg(name_));
+    return *storeFile_;
+}
+
+void Box::ensureOpen() const
+{
+    if (!open_)
+        throw StateError(QStringLiteral("Box has already been closed."));
+}
+
+BoxValue Box::get(const BoxKey& key) const
+{
+    ensureOpen();
+    const auto it = index_.find(key);
+    return it == index_.end() ? BoxValue() : it->second.value;
+}
+
+bool Box::containsKey(const BoxKey& key) const
+{
+    ensureOpen();
+    return index_.contains(key);
+}
+
+int Box::length() const
+{
+    ensureOpen();
+    return int(index_.size());
+}
+
+QList<BoxKey> Box::keys() const
+{
+    ensureOpen();
+    QList<BoxKey> keys;
+    for (const auto& [key, entry] : index_)
+        keys.append(key);
+    return keys;
+}
+
+QList<BoxValue> Box::values() const
+{
+    ensureOpen();
+    QList<BoxValue> values;
+    for (const auto& [key, entry] : index_)
+        values.append(entry.value);
+    return values;
+}
+
+QList<std::pair<BoxKey, BoxValue>> Box::entries() const
+{
+    ensureOpen();
+    QList<std::pair<BoxKey, BoxValue>> entries;
+    for (const auto& [key, entry] : index_)
+        entries.append({key, entry.value});
+    return entries;
+}
+
+int Box::deletedCount() const
+{
+    ensureOpen();
+    return deletedCount_;
+}
+
+void Box::apply(Frame&& frame, qint64 offset, quint32 length)
+{
+    if (frame.isDelete()) {
+        if (index_.erase(frame.key) > 0)
+            ++deletedCount_;
+        return;
+    }
+    const auto [it, created] = index_.insert_or_assign(std::move(frame.key), Entry{std::move(*frame.value), offset, length});
+    if (!created)
+        ++deletedCount_;
+}
+
+QCoro::Task<> Box::put(BoxKey key, BoxValue value)
+{
+    return write({Frame{std::move(key), std::move(value)}});
+}
+
+QCoro::Task<> Box::putAll(QList<std::pair<BoxKey, BoxValue>> entries)
+{
+    QList<Frame> frames;
+    for (auto& [key, value] : entries)
+        frames.append(Frame{std::move(key), std::move(value)});
+    return write(std::move(frames));
+}
+
+QCoro::Task<> Box::deleteKey(BoxKey key)
+{
+    return write({Frame{std::move(key), std::nullopt}});
+}
+
+QCoro::Task<> Box::deleteAll(QList<BoxKey> keys)
+{
+    QList<Frame> frames;
+    for (auto& key : keys)
+        frames.append(Frame{std::move(key), std::nullopt});
+    return write(std::move(frames));
+}
+
+QCoro::Task<> Box::write(QList<Frame> frames)
+{
+    ensureOpen();
+    // Everything is encoded before memory changes, so a key or value that cannot be written is
+    // refused with nothing changed.
+    QList<Frame> kept;
+    QList<quint32> lengths;
+    QByteArray buffer;
+    for (Frame& frame : frames) {
+        if (frame.isDelete() && !index_.contains(frame.key))
+            continue;
+        const QByteArray bytes = encodeFrame(frame);
+        buffer.append(bytes);
+        lengths.append(quint32(bytes.size()));
+        kept.append(std::move(frame));
+    }
+    if (kept.isEmpty())
+        co_return;
+
+    // Memory first, remembering each key's entry from before for the rollback.
+    const int deletedBefore = deletedCount_;
+    std::vector<std::pair<BoxKey, std::optional<Entry>>> before;
+    QList<BoxEvent> events;
+    qint64 offset = appendPosition_;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        Frame& frame = kept[i];
+        const auto it = index_.find(frame.key);
+        before.emplace_back(frame.key, it == index_.end() ? std::nullopt : std::optional<Entry>(it->second));
+        if (!frame.isDelete() || it != index_.end())
+            events.append(BoxEvent{frame.key, frame.value.value_or(BoxValue()), frame.isDelete()});
+        apply(std::move(frame), offset, lengths[i]);
+        offset += lengths[i];
+    }
+
+    try {
+        file().writeAt(appendPosition_, buffer);
+        file().sync();
+    } catch (const BoxError&) {
+        // Cut off whatever part of the buffer reached the file: a frame of a write that was undone
+        // must not come back at the next open.
+        try {
+            if (storeFile_)
+                storeFile_->truncate(appendPosition_);
+        } catch (const BoxError&) {
+        }
+        for (auto it = before.rbegin(); it != before.rend(); ++it) {
+            if (it->second)
+                index_.insert_or_assign(it->first, *it->second);
+            else
+                index_.erase(it->first);
+        }
+        deletedCount_ = deletedBefore;
+        throw;
+    }
+    appendPosition_ = offset;
+
+    for (const BoxEvent& event : events) {
+        if (!open_)
+            break;
+        emit changed(event);
+    }
+    if (open_ && shouldCompact())
+        compactNow();
+}
+
+bool Box::shouldCompact() const
+{
+    if (compactionFailed_ || deletedCount_ <= kCompactionDeadEntries)
+        return false;
+    return index_.empty() || double(deletedCount_) / double(index_.size()) > kCompactionDeadRatio;
+}
+
+QCoro::Task<> Box::compact()
+{
+    ensureOpen();
+    compactNow();
+    co_return;
+}
+
+void Box::compactNow()
+{
+    if (deletedCount_ == 0)
+        return;
+    std::vector<Entry*> live;
+    for (auto& [key, entry] : index_)
+        live.push_back(&entry);
+    std::sort(live.begin(), live.end(), [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
+
+    {
+        NativeFile out = NativeFile::open(paths_.compaction, NativeFile::Mode::CreateEmpty);
+        try {
+            copyFrames(live, out);
+            out.sync();
+        } catch (const BoxError&) {
+            out.close();
+            QFile::remove(paths_.compaction);
+            throw;
+        }
+    }
+    if (compactionStepHook_)
+        compactionStepHook_(CompactionStep::CompactionFileWritten);
+
+    storeFile_.reset();
+    try {
+        replaceFile(paths_.compaction, paths_.store);
+        syncDirectory(paths_.directory);
+    } catch (const BoxError&) {
+        storeFile_ = NativeFile::open(paths_.store, NativeFile::Mode::OpenOrCreate);
+        throw;
+    }
+    if (compactionStepHook_)
+        compactionStepHook_(CompactionStep::StoreFileReplaced);
+    storeFile_ = NativeFile::open(paths_.store, NativeFile::Mode::OpenOrCreate);
+
+    qint64 offset = 0;
+    for (Entry* entry : live) {
+        entry->offset = offset;
+        offset += entry->length;
+    }
+    appendPosition_ = offset;
+    deletedCount_ = 0;
+}
+
+// Copies the frames of `live`, which are in file order, from the store file to `out`, reading and
+// writing through buffers of kCompactionBufferSize bytes.
+void Box::copyFrames(const std::vector<Entry*>& live, NativeFile& out)
+{
+    QByteArray in(kCompactionBufferSize, Qt::Uninitialized);
+    qint64 inStart = 0, inEnd = 0;  // the part of the store file that `in` holds
+    QByteArray pending;
+    pending.reserve(kCompactionBufferSize);
+    qint64 written = 0;
+    const auto emitBytes = [&](const char* data, qint64 size) {
+        while (size > 0) {
+            const qint64 take = qMin(size, kCompactionBufferSize - pending.size());
+            pending.append(data, take);
+            data += take;
+            size -= take;
+            if (pending.size() == kCompactionBufferSize) {
+                out.writeAt(written, pending);
+                written += pending.size();
+                pending.clear();
+            }
+        }
+    };
+
+    for (const Entry* entry : live) {
+        qint64 from = entry->offset;
+        qint64 remaining = entry->length;
+        while (remaining > 0) {
+            if (from < inStart || from >= inEnd) {
+                inStart = from;
+                inEnd = from + file().readAt(from, in.data(), kCompactionBufferSize);
+                if (inEnd == inStart) {
+                    compactionFailed_ = true;
+                    throw BoxError(QStringLiteral("Could not compact box: Unexpected EOF."));
+                }
+            }
+            const qint64 take = qMin(remaining, inEnd - from);
+            emitBytes(in.constData() + (from - inStart), take);
+            from += take;
+            remaining -= take;
+        }
+    }
+    out.writeAt(written, pending);
+}
+
+QCoro::Task<> Box::close()
+{
+    closeNow();
+    co_return;
+}
+
+void Box::closeNow()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    if (unregister_)
+        unregister_();
+    storeFile_.reset();
+    // Removed while still locked: a process waiting to lock the old file then sees that it is gone.
+    QFile::remove(paths_.lock);
+    lockFile_.reset();
+    emit closed();
+}
+
+QCoro::Task<> Box::deleteFromDisk()
+{
+    if (!open_) {
+        deleteClosed(paths_, name_);
+        co_return;
+    }
+    storeFile_.reset();
+    const bool removed = removeFiles(paths_);
+    closeNow();
+    if (!removed)
+        throw BoxError(QStringLiteral("Could not delete \"%1\".").arg(QDir::toNativeSeparators(paths_.store)));
+}
+
+void Box::deleteClosed(const Paths& paths, const QString& name)
+{
+    if (!QFileInfo::exists(paths.store) && !QFileInfo::exists(paths.compaction))
+        return;
+    std::optional<NativeFile> lock = NativeFile::lockExclusive(paths.lock);
+    if (!lock)
+        throw BoxError(heldElsewhere(name));
+    const bool removed = removeFiles(paths);
+    QFile::remove(paths.lock);
+    lock.reset();
+    if (!removed)
+        throw BoxError(QStringLiteral("Could not delete \"%1\".").arg(QDir::toNativeSeparators(paths.store)));
+}
+
+// Removes the store file and a compaction file left beside it, which the next open would
+// otherwise take for the store and so bring the deleted contents back.
+bool Box::removeFiles(const Paths& paths)
+{
+    bool removed = true;
+    for (const QString& file : {paths.store, paths.compaction}) {
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            removed = false;
+    }
+    return removed;
+}
+
+QMetaObject::Connection Box::watch(QObject* context, std::function<void(const BoxEvent&)> onChange,
+                                   std::optional<BoxKey> key)
+{
+    ensureOpen();
+    return connect(this, &Box::changed, context,
+                   [onChange = std::move(onChange), key = std::move(key)](const BoxEvent& event) {
+                       if (!key || event.key == *key)
+                           onChange(event);
+                   });
+}
+
+} // namespace vandrel

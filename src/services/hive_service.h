@@ -1,0 +1,58 @@
+#pragma once
+
+#include "models/device_settings.h"
+#include "models/ipfs_file.h"
+#include "models/local_db_fullpath.h"
+#include "models/toggle_state.h"
+#include "platform/provider.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vandrel {
+
+class Box;
+
+// The one gateway to the local stores: which store holds what, under which key, in which form.
+// It keeps no state; the engine comes from hivePackageProvider on every call.
+class HiveService {
+public:
+    explicit HiveService(Reader read) : read_(read) {}
+
+    // Store "mnemonic".
+    QCoro::Task<std::optional<QString>> readEncryptedMnemonic(QString username);
+    QCoro::Task<> writeUsernameAndEncryptedMnemonic(QString username, QString encryptedMnemonic);
+    QCoro::Task<QStringList> readUsernames();
+    QCoro::Task<> deleteUsernameAndMnemonic(QString username);
+    QCoro::Task<std::optional<QString>> readTentativeMnemonic(QString identifier);
+    QCoro::Task<> writeTentativeMnemonic(QString identifier, QString encryptedMnemonic);
+    QCoro::Task<> deleteTentativeMnemonic(QString identifier);
+
+    // Store "localSettings".
+    QCoro::Task<UserDeviceSettings> readUserDeviceSettings(QString username);
+    QCoro::Task<> writeUserDeviceSettings(UserDeviceSettings settings, QString username);
+    QCoro::Task<> toggleBiometrics(ToggleState state, QString username);
+    QCoro::Task<> listenToUserDeviceSettings(QString username);
+    QCoro::Task<GlobalDeviceSettings> getGlobalDeviceSettings();
+    QCoro::Task<> writeGlobalDeviceSettings(GlobalDeviceSettings settings);
+    QCoro::Task<> listenToGlobalSettings();
+
+    // Stores left by earlier versions: read and cleared, never written.
+    QCoro::Task<QList<IpfsFile>> getAllIpfsFiles();
+    QCoro::Task<> deleteIpfsFile(QString reqId);
+    QCoro::Task<> deleteAllIpfsFiles();
+    QCoro::Task<LocalDBFullpath> getFullPathById(QString cid);
+    QCoro::Task<> deleteFullPath(QString cid);
+    QCoro::Task<> deleteLoggedInUser();
+
+private:
+    QCoro::Task<std::shared_ptr<Box>> open(QString name);
+    Reader read_;
+};
+
+inline const Provider<HiveService> hiveServiceProvider{[](Reader read) { return std::make_unique<HiveService>(read); }};
+
+} // namespace vandrel

@@ -1,0 +1,119 @@
+#include "utils/bytes.h"
+
+#include "utils/exceptions.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace vandrel {
+
+namespace {
+
+QByteArray digest(const EVP_MD* md, const QByteArray& bytes)
+{
+    QByteArray out(EVP_MD_get_size(md), Qt::Uninitialized);
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), reinterpret_cast<unsigned char*>(out.data()),
+                   &length, md, nullptr) != 1)
+        throw StateError(QStringLiteral("Digest failed"));
+    return out;
+}
+
+} // namespace
+
+QByteArray textToBytes(const QString& text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) bytes[i] = char(text[i].unicode() & 0xFF);
+    return bytes;
+}
+
+QString bytesToText(const QByteArray& bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) text[i] = QChar(uchar(bytes[i]));
+    return text;
+}
+
+QByteArray random16Bytes()
+{
+    QByteArray bytes(16, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), int(bytes.size())) != 1)
+        throw StateError(QStringLiteral("The secure random source failed"));
+    return bytes;
+}
+
+QString toHex(const QByteArray& bytes)
+{
+    if (bytes.isEmpty()) throw StateError(QStringLiteral("No element"));
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+QString toBase58(const QByteArray& bytes)
+{
+    static constexpr char kAlphabet[] = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
+    qsizetype zeros = 0;
+    while (zeros < bytes.size() && bytes[zeros] == 0) ++zeros;
+
+    // The number in base 58, least significant digit first.
+    std::vector<uint8_t> digits;
+    digits.reserve(size_t((bytes.size() - zeros) * 138 / 100 + 1));
+    for (qsizetype i = zeros; i < bytes.size(); ++i) {
+        unsigned carry = uchar(bytes[i]);
+        for (auto& digit : digits) {
+            carry += unsigned(digit) << 8;
+            digit = uint8_t(carry % 58);
+            carry /= 58;
+        }
+        while (carry) {
+            digits.push_back(uint8_t(carry % 58));
+            carry /= 58;
+        }
+    }
+
+    QString text(zeros, QLatin1Char('1'));
+    text.reserve(zeros + qsizetype(digits.size()));
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) text.append(QLatin1Char(kAlphabet[*it]));
+    return text;
+}
+
+QString toBase64(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QByteArray fromBase64(const QString& text)
+{
+    // Qt's strict mode still accepts missing padding, and narrowing must not turn a
+    // character above U+007F into an alphabet letter: check both here.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii || text.size() % 4 != 0) throw FormatError(QStringLiteral("Invalid base64 text"));
+    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) throw FormatError(QStringLiteral("Invalid base64 text"));
+    return std::move(decoded.decoded);
+}
+
+QString stringSha256(const QString& text)
+{
+    return toBase64(bytesSha256(textToBytes(text)));
+}
+
+QString stringMd5(const QString& text)
+{
+    return toBase64(bytesMd5(textToBytes(text)));
+}
+
+QByteArray bytesSha256(const QByteArray& bytes)
+{
+    return digest(EVP_sha256(), bytes);
+}
+
+QByteArray bytesMd5(const QByteArray& bytes)
+{
+    return digest(EVP_md5(), bytes);
+}
+
+} // namespace vandrel

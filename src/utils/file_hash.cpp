@@ -1,0 +1,221 @@
+#include "utils/file_hash.h"
+
+#include "utils/bytes.h"
+#include "utils/exceptions.h"
+
+#include <QCoroFuture>
+#include <QFile>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vandrel {
+
+namespace {
+
+// Reads a device ahead on a thread of its own into a small pool of chunk buffers, so the copy
+// out of the file overlaps with the hashing. Thread wake-ups are costly, so the hashing side
+// wakes the reader only once half the pool is free again.
+class ReadAhead {
+public:
+    struct Chunk {
+        QByteArray buffer;
+        qint64 size = 0; // 0 at the end of the device
+        std::optional<QString> error;
+    };
+
+    explicit ReadAhead(QIODevice& device) : device_(device)
+    {
+        for (size_t i = 0; i < kPoolSize; ++i) free_.emplace_back(detail::kHashChunkSize, Qt::Uninitialized);
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~ReadAhead()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        bufferFree_.notify_one();
+        thread_.join();
+    }
+
+    // Blocks until the next chunk is read. Hand its buffer back with recycle().
+    Chunk take()
+    {
+        std::unique_lock lock(mutex_);
+        hasherWaiting_ = filled_.empty();
+        chunkRead_.wait(lock, [this] { return !filled_.empty(); });
+        hasherWaiting_ = false;
+        Chunk chunk = std::move(filled_.front());
+        filled_.pop_front();
+        return chunk;
+    }
+
+    void recycle(QByteArray buffer)
+    {
+        bool wake = false;
+        {
+            std::lock_guard lock(mutex_);
+            free_.push_back(std::move(buffer));
+            wake = readerWaiting_ && free_.size() >= kPoolSize / 2;
+        }
+        if (wake) bufferFree_.notify_one();
+    }
+
+private:
+    static constexpr size_t kPoolSize = 16;
+
+    void run()
+    {
+        for (;;) {
+            Chunk chunk;
+            {
+                std::unique_lock lock(mutex_);
+                readerWaiting_ = free_.empty();
+                bufferFree_.wait(lock, [this] { return stopped_ || !free_.empty(); });
+                readerWaiting_ = false;
+                if (stopped_) return;
+                chunk.buffer = std::move(free_.front());
+                free_.pop_front();
+            }
+            chunk.size = device_.read(chunk.buffer.data(), chunk.buffer.size());
+            if (chunk.size < 0) chunk.error = device_.errorString();
+            const bool last = chunk.size <= 0;
+            bool wake = false;
+            {
+                std::lock_guard lock(mutex_);
+                filled_.push_back(std::move(chunk));
+                wake = hasherWaiting_;
+            }
+            if (wake) chunkRead_.notify_one();
+            if (last) return;
+        }
+    }
+
+    QIODevice& device_;
+    std::mutex mutex_;
+    std::condition_variable bufferFree_;
+    std::condition_variable chunkRead_;
+    std::deque<QByteArray> free_;
+    std::deque<Chunk> filled_;
+    bool readerWaiting_ = false;
+    bool hasherWaiting_ = false;
+    bool stopped_ = false;
+    std::thread thread_;
+};
+
+// Carries progress values from the hashing thread to the event loop, where the entry is set
+// once per chunk, in order. The loop collects them on a timer: a wake-up of the loop per chunk
+// would cost the hashing thread more than the hash.
+class ProgressRelay {
+public:
+    ProgressRelay(Reader read, QString reqId) : read_(read), reqId_(std::move(reqId)) {}
+
+    // Any thread.
+    void push(double progress)
+    {
+        std::lock_guard lock(mutex_);
+        pending_.push_back(progress);
+    }
+
+    // The loop's thread.
+    void deliver()
+    {
+        std::vector<double> values;
+        {
+            std::lock_guard lock(mutex_);
+            values.swap(pending_);
+        }
+        for (double value : values) read_(hashProgressProvider(reqId_)).set(value);
+    }
+
+private:
+    Reader read_;
+    QString reqId_;
+    std::mutex mutex_;
+    std::vector<double> pending_;
+};
+
+// How often the loop collects the progress of the hashing thread.
+constexpr std::chrono::milliseconds kProgressInterval{10};
+
+struct Outcome {
+    QByteArray digest;
+    std::optional<QString> error;
+};
+
+// Runs on a worker, which has the device to itself until it returns.
+Outcome hashStream(QIODevice* device, qint64 length, ProgressRelay* relay, const QByteArray& salt)
+{
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+        return {{}, QStringLiteral("SHA-256 set-up failed")};
+    {
+        ReadAhead chunks(*device);
+        qint64 done = 0;
+        for (;;) {
+            ReadAhead::Chunk chunk = chunks.take();
+            if (chunk.error) return {{}, QStringLiteral("Reading the file failed: %1").arg(*chunk.error)};
+            if (chunk.size == 0) break;
+            done += chunk.size;
+            EVP_DigestUpdate(ctx.get(), chunk.buffer.constData(), size_t(chunk.size));
+            chunks.recycle(std::move(chunk.buffer));
+            // A file that grows while it is read must not report more than all of it.
+            relay->push(length > 0 ? std::min(1.0, double(done) / double(length)) : 1.0);
+        }
+    }
+    EVP_DigestUpdate(ctx.get(), salt.constData(), size_t(salt.size()));
+    QByteArray digest(32, Qt::Uninitialized);
+    EVP_DigestFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(digest.data()), nullptr);
+    return {digest, std::nullopt};
+}
+
+} // namespace
+
+namespace detail {
+
+QCoro::Task<QByteArray> sha256WithProgress(std::unique_ptr<QIODevice> device, Reader read, QString reqId,
+                                           QByteArray salt)
+{
+    // The hashing runs off the loop, which stays free for the window; the progress entry is
+    // still set on the loop, once per chunk.
+    ProgressRelay relay(read, std::move(reqId));
+    QTimer collect;
+    QObject::connect(&collect, &QTimer::timeout, [&relay] { relay.deliver(); });
+    collect.start(kProgressInterval);
+    const Outcome outcome = co_await QtConcurrent::run(hashStream, device.get(), device->size(), &relay, salt);
+    collect.stop();
+    relay.deliver(); // what is still queued, before the caller sees the result
+    device.reset();
+    if (outcome.error) throw Exception(*outcome.error);
+    co_return outcome.digest;
+}
+
+} // namespace detail
+
+QCoro::Task<QByteArray> fileSha256WithProgress(QString path, Reader read, QString reqId, QByteArray salt)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot open %1: %2").arg(path, file->errorString()));
+    co_return co_await detail::sha256WithProgress(std::move(file), read, std::move(reqId), std::move(salt));
+}
+
+QCoro::Task<HashResult> getSingleAndDoubleHash(QString path, Reader read, QString reqId, QByteArray salt)
+{
+    const QByteArray single = co_await fileSha256WithProgress(std::move(path), read, std::move(reqId), std::move(salt));
+    const QByteArray doubleHash = bytesSha256(single);
+    co_return HashResult{toBase58(single), doubleHash, toBase58(doubleHash)};
+}
+
+} // namespace vandrel
