@@ -137,6 +137,11 @@ QByteArray passwordDigest(const QByteArray& salt, const QString& password)
     return sha256(salt + password.toUtf8());
 }
 
+bool passwordMatches(const Account& account, const QString& password)
+{
+    return passwordDigest(account.passwordSalt, password) == account.passwordHash;
+}
+
 qint64 decodedLength(const QString& base58)
 {
     const auto bytes = fromBase58(base58);
@@ -303,26 +308,27 @@ BackendAnswer BackendState::changePubkey(const ReceivedRequest& request, const Q
 
 BackendAnswer BackendState::editEmail(const ReceivedRequest& request, const QString&)
 {
-    Account& account = bearerAccount(request);
-    const ordered_json body = bodyObject(request);
-    const QString email = textField(body, "new_email");
-    if (passwordDigest(account.passwordSalt, textField(body, "password")) != account.passwordHash)
-        refuse(401, QStringLiteral("Incorrect password"));
-    checkUnique({}, email, {}, &account);
-    account.email = email;
-    return BackendAnswer::json({{"email", text(email)}});
+    return editContact(request, "new_email", &Account::email, "email");
 }
 
 BackendAnswer BackendState::editPhone(const ReceivedRequest& request, const QString&)
 {
+    return editContact(request, "new_phone", &Account::phone, "phone");
+}
+
+// Changes the e-mail or phone of the bearer's account once the body's password is right.
+BackendAnswer BackendState::editContact(const ReceivedRequest& request, const char* bodyKey, QString Account::*field,
+                                        const char* answerKey)
+{
     Account& account = bearerAccount(request);
     const ordered_json body = bodyObject(request);
-    const QString phone = textField(body, "new_phone");
-    if (passwordDigest(account.passwordSalt, textField(body, "password")) != account.passwordHash)
+    const QString value = textField(body, bodyKey);
+    if (!passwordMatches(account, textField(body, "password")))
         refuse(401, QStringLiteral("Incorrect password"));
-    checkUnique({}, {}, phone, &account);
-    account.phone = phone;
-    return BackendAnswer::json({{"phone", text(phone)}});
+    checkUnique({}, field == &Account::email ? value : QString(), field == &Account::phone ? value : QString(),
+                &account);
+    account.*field = value;
+    return BackendAnswer::json({{answerKey, text(value)}});
 }
 
 BackendAnswer BackendState::putSettings(const ReceivedRequest& request, const QString&)
@@ -642,7 +648,7 @@ Account& BackendState::credentialAccount(const ordered_json& body)
         if (key != QLatin1String("username") && key != QLatin1String("email") && key != QLatin1String("phone"))
             continue;
         Account* account = findAccount(key, textField(body, item.key().c_str()));
-        if (!account || passwordDigest(account->passwordSalt, textField(body, "password")) != account->passwordHash)
+        if (!account || !passwordMatches(*account, textField(body, "password")))
             refuse(401, QStringLiteral("Incorrect %1 or password").arg(key));
         if (!account->verified)
             refuse(403, QStringLiteral("Account not verified"));

@@ -147,6 +147,8 @@ private:
     BackendAnswer changePubkey(const ReceivedRequest&, const QString&);
     BackendAnswer editEmail(const ReceivedRequest&, const QString&);
     BackendAnswer editPhone(const ReceivedRequest&, const QString&);
+    BackendAnswer editContact(const ReceivedRequest& request, const char* bodyKey, QString Account::*field,
+                              const char* answerKey);
     BackendAnswer putSettings(const ReceivedRequest&, const QString&);
     BackendAnswer allTransactions(const ReceivedRequest&, const QString&);
     BackendAnswer transactionByReqId(const ReceivedRequest&, const QString&);

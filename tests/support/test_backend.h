@@ -109,8 +109,9 @@ public:
     // handshake.
     void answerNext(const QString& path, const BackendAnswer& answer, int times = 1);
     // The next requests to the path are read and then the connection is closed unanswered.
-    // Qt's client sends a request once more when its connection closes without an answer.
-    void closeConnectionNext(const QString& path, int times = 1);
+    // Qt's client sends a request once more when its connection closes without an answer, so
+    // the default closes both the request and its resend: the client sees the failure.
+    void closeConnectionNext(const QString& path, int times = 2);
     // The next requests to the path are read and wait, unhandled, until releaseHeld().
     void holdNext(const QString& path, int times = 1);
     int heldCount() const;
