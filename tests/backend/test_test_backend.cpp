@@ -1055,7 +1055,22 @@ private slots:
             },
             10000));
         QVERIFY(listening.captured(2).toInt() > 0);
-        QCOMPARE(send("GET", listening.captured(1) + "/lookup?bundleId=x").status, 200);
+
+        // It checks stamps against its own clock and prints the SMS codes it sends.
+        const Identity dev = Identity::make();
+        ordered_json body{{"phone", "+1 555 010 0042"}, {"email", "dev@example.org"}, {"username", "dev"},
+                          {"password", "pw"}};
+        Stamp::at(dev, SystemClock().now()).addTo(body);
+        QCOMPARE(sendJson("POST", listening.captured(1) + "/user/register", body).status, 200);
+        QByteArray log;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                log += process.readAllStandardError();
+                return QRegularExpression(QStringLiteral("SMS to \\+1 555 010 0042 - verification code \\d{6}"))
+                    .match(QString::fromLatin1(log))
+                    .hasMatch();
+            },
+            10000));
         process.kill();
         process.waitForFinished();
 
