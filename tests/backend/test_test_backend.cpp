@@ -446,6 +446,30 @@ private slots:
         QVERIFY(backend->lastSmsCode(QStringLiteral("+1 555 999 0000")).isEmpty());
     }
 
+    void pendingRegistrationNeverReachesAnotherAccount()
+    {
+        const Identity carol = Identity::make();
+        ordered_json body{{"phone", "+1 555 999 0000"}, {"email", "carol@example.org"}, {"username", "carol"},
+                          {"password", "pw"}};
+        stampNow(carol).addTo(body);
+        QCOMPARE(sendJson("POST", url("/user/register"), body).status, 200);
+        // Meanwhile alice takes the same phone number; the pending registration does not count.
+        QCOMPARE(sendJson("PUT", url("/user/edit/phone"), {{"new_phone", "+1 555 999 0000"}, {"password", "pw-alice"}},
+                          withBearer(aliceToken))
+                     .status,
+                 200);
+
+        const auto login = sendJson("POST", url("/user/login"),
+                                    loginBody("phone", "+15559990000", "pw-alice", stampNow(alice)));
+        QCOMPARE(str(login.json()["username"]), "alice");
+        const auto verified = sendJson("POST", url("/user/register/verify_sms"),
+                                       {{"phone_number", "+1 555 999 0000"},
+                                        {"six_digit_code", backend->lastSmsCode("carol").toStdString()}});
+        QCOMPARE(verified.status, 409);
+        QCOMPARE(verified.detail(), QStringLiteral("Phone number already registered"));
+        QVERIFY(!backend->state().account(QStringLiteral("carol"))->verified);
+    }
+
     void loginRefusals_data()
     {
         QTest::addColumn<int>("status");

@@ -23,6 +23,9 @@ QByteArray randomBytes(int count)
 
 std::optional<QByteArray> fromBase58(const QString& text)
 {
+    // Decoding is quadratic in the length; nothing the backend decodes comes near this.
+    if (text.size() > 256)
+        return std::nullopt;
     // Big-endian base-256 accumulator, multiplied by 58 and added to per character.
     QByteArray number;
     for (QChar c : text) {

@@ -9,7 +9,8 @@
 // backend is the side that decodes and verifies, so these live here rather than in src/.
 namespace vandrel::backend {
 
-// Bitcoin-alphabet Base58; nothing for a text with a character outside the alphabet.
+// Bitcoin-alphabet Base58; nothing for a text with a character outside the alphabet, or
+// longer than 256 characters (keys, hashes and salts are far shorter).
 std::optional<QByteArray> fromBase58(const QString& text);
 
 // Hex of either case; nothing for an odd length or a non-hex character.

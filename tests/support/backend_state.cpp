@@ -261,7 +261,8 @@ BackendAnswer BackendState::registerUser(const ReceivedRequest& request, const Q
 
 BackendAnswer BackendState::verifyRegistration(const ReceivedRequest& request, const QString&)
 {
-    Account& account = accountForSmsCode(request, registrationCodes_);
+    Account& account = accountForSmsCode(request, registrationCodes_, false);
+    checkUnique(account.username, account.email, account.phone, &account);
     account.verified = true;
     return BackendAnswer::json(loginAnswer(account));
 }
@@ -281,7 +282,7 @@ BackendAnswer BackendState::login(const ReceivedRequest& request, const QString&
 
 BackendAnswer BackendState::verifyLogin(const ReceivedRequest& request, const QString&)
 {
-    return BackendAnswer::json(loginAnswer(accountForSmsCode(request, loginCodes_)));
+    return BackendAnswer::json(loginAnswer(accountForSmsCode(request, loginCodes_, true)));
 }
 
 BackendAnswer BackendState::requestPasswordReset(const ReceivedRequest& request, const QString&)
@@ -606,7 +607,7 @@ Account& BackendState::bearerAccount(const ReceivedRequest& request)
     if (authorization.isEmpty())
         refuse(401, QStringLiteral("Not authenticated"));
     const auto username = usernameForAuthorization(authorization);
-    Account* account = username ? findAccount(QStringLiteral("username"), *username) : nullptr;
+    Account* account = username ? findAccount(QStringLiteral("username"), *username, true) : nullptr;
     if (!account)
         refuse(401, QStringLiteral("Invalid token"));
     return *account;
@@ -623,20 +624,19 @@ std::optional<QString> BackendState::usernameForAuthorization(const QByteArray& 
     return *username;
 }
 
-Account* BackendState::findAccount(const QString& key, const QString& value)
+// Verified and unverified accounts are looked up apart: an unverified registration may share
+// an e-mail or phone with an account that changed its contact data since.
+Account* BackendState::findAccount(const QString& key, const QString& value, bool verified)
 {
     for (Account& account : accounts_) {
+        if (account.verified != verified)
+            continue;
         if ((key == QLatin1String("username") && account.username == value)
             || (key == QLatin1String("email") && account.email.compare(value, Qt::CaseInsensitive) == 0)
             || (key == QLatin1String("phone") && normalisedPhone(account.phone) == normalisedPhone(value)))
             return &account;
     }
     return nullptr;
-}
-
-Account* BackendState::findAccountByPhone(const QString& phone)
-{
-    return findAccount(QStringLiteral("phone"), phone);
 }
 
 // The account named by the body's identifier key ("username", "email" or "phone", whichever
@@ -647,12 +647,13 @@ Account& BackendState::credentialAccount(const ordered_json& body)
         const QString key = QString::fromStdString(item.key());
         if (key != QLatin1String("username") && key != QLatin1String("email") && key != QLatin1String("phone"))
             continue;
-        Account* account = findAccount(key, textField(body, item.key().c_str()));
-        if (!account || !passwordMatches(*account, textField(body, "password")))
-            refuse(401, QStringLiteral("Incorrect %1 or password").arg(key));
-        if (!account->verified)
+        const QString value = textField(body, item.key().c_str());
+        const QString password = textField(body, "password");
+        if (Account* account = findAccount(key, value, true); account && passwordMatches(*account, password))
+            return *account;
+        if (Account* pending = findAccount(key, value, false); pending && passwordMatches(*pending, password))
             refuse(403, QStringLiteral("Account not verified"));
-        return *account;
+        refuse(401, QStringLiteral("Incorrect %1 or password").arg(key));
     }
     refuse(422, QStringLiteral("Field required: username, email or phone"));
 }
@@ -786,7 +787,8 @@ QString BackendState::sendSms(const QString& phone)
 
 // The account of the body's "phone_number", once its "six_digit_code" is the pending code,
 // which it uses up.
-Account& BackendState::accountForSmsCode(const ReceivedRequest& request, QMap<QString, QString>& pending)
+Account& BackendState::accountForSmsCode(const ReceivedRequest& request, QMap<QString, QString>& pending,
+                                         bool verified)
 {
     const ordered_json body = bodyObject(request);
     const QString phone = textField(body, "phone_number");
@@ -794,7 +796,7 @@ Account& BackendState::accountForSmsCode(const ReceivedRequest& request, QMap<QS
     if (found == pending.end() || *found != withoutWhitespace(textField(body, "six_digit_code")))
         refuse(400, QStringLiteral("Invalid verification code"));
     pending.erase(found);
-    Account* account = findAccountByPhone(phone);
+    Account* account = findAccount(QStringLiteral("phone"), phone, verified);
     if (!account)
         refuse(404, QStringLiteral("No account for this phone number"));
     return *account;

@@ -165,8 +165,7 @@ private:
     BackendAnswer appStoreLookup(const ReceivedRequest&, const QString&);
 
     Account& bearerAccount(const ReceivedRequest& request);
-    Account* findAccount(const QString& key, const QString& value);
-    Account* findAccountByPhone(const QString& phone);
+    Account* findAccount(const QString& key, const QString& value, bool verified);
     Account& credentialAccount(const nlohmann::ordered_json& body);
     QString verifiedHeaderStamp(const ReceivedRequest& request) const;
     void requireAccountKey(const Account& account, const QString& publicKey) const;
@@ -180,7 +179,7 @@ private:
     nlohmann::ordered_json loginAnswer(const Account& account);
     nlohmann::ordered_json vaultJson(const SharedVaultRecord& vault, const QString& username) const;
     QString sendSms(const QString& phone); // gives the code sent
-    Account& accountForSmsCode(const ReceivedRequest& request, QMap<QString, QString>& pending);
+    Account& accountForSmsCode(const ReceivedRequest& request, QMap<QString, QString>& pending, bool verified);
     void unpinUnreferenced(const QString& cid);
     void pin(const Transaction& transaction, const QByteArray& bytes);
 

@@ -365,7 +365,8 @@ void TestBackend::releaseUploadResults()
 
 void TestBackend::closeWebSockets()
 {
-    for (const auto& connection : d->connections)
+    const auto open = d->connections; // closing may end a connection at once, editing the list
+    for (const auto& connection : open)
         connection.socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("server closing"));
 }
 

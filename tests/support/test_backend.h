@@ -18,9 +18,11 @@
 // Accounts. Registration keeps the account unverified until its SMS code comes back; a new
 // registration replaces an unverified one with the same username, e-mail or phone. Verified
 // accounts have unique usernames, e-mails (ignoring case) and phones (compared by their
-// digits and leading "+"). Login finds the account by the first of "username", "email",
-// "phone" in the body, then checks the password, the stamp and the key, then two-factor
-// (401 "require two factor: " + the stored phone, and a code by SMS). SMS codes have six
+// digits and leading "+"); a registration whose SMS code comes back after a verified account
+// took its username, e-mail or phone is refused (409). Login finds the account by the first
+// of "username", "email", "phone" in the body, then checks the password (403 "Account not
+// verified" before the SMS code), the stamp and the key, then two-factor (401 "require two
+// factor: " + the stored phone, and a code by SMS). SMS codes have six
 // digits, are single-use and are compared ignoring whitespace. Each login answer carries a
 // new bearer token; earlier tokens stay valid. A password-reset request is answered alike
 // whether or not an account matches. change_pubkey takes identifier and password like a
@@ -105,7 +107,7 @@ public:
 
     // ----- faults; a path also matches every path below it ("/ipfs" matches "/ipfs/<cid>") -----
     // The next `times` requests to the path get this answer instead of being handled
-    // (times < 0: every request until clearFaults()). On the WebSocket path it refuses the
+    // (times < 1: every request until clearFaults()). On the WebSocket path it refuses the
     // handshake.
     void answerNext(const QString& path, const BackendAnswer& answer, int times = 1);
     // The next requests to the path are read and then the connection is closed unanswered.
