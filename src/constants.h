@@ -31,7 +31,7 @@ const QString& kHomePageURL();
 const QString& kIpfsIntroURL();
 const QString& kSupportMailAddress();
 const QString& kAppStoreLookupURL();
-const QString& kBundleId();
+const QString& kAppStoreBundleId();
 // Eight lower-case letters whose MD5 is the IV of legacy cached phrases: never change it,
 // or phrases cached by earlier versions no longer open.
 const QString& kCachedMnemonicLabel();

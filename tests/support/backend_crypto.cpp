@@ -1,0 +1,137 @@
+#include "support/backend_crypto.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace vandrel::backend {
+
+namespace {
+constexpr char kBase58Alphabet[] = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
+
+QByteArray randomBytes(int count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), count) != 1)
+        throw std::runtime_error("RAND_bytes failed");
+    return bytes;
+}
+} // namespace
+
+std::optional<QByteArray> fromBase58(const QString& text)
+{
+    // Decoding is quadratic in the length; nothing the backend decodes comes near this.
+    if (text.size() > 256)
+        return std::nullopt;
+    // Big-endian base-256 accumulator, multiplied by 58 and added to per character.
+    QByteArray number;
+    for (QChar c : text) {
+        const char* found = c.unicode() < 128 && c.unicode() != 0
+            ? std::strchr(kBase58Alphabet, char(c.unicode())) : nullptr;
+        if (!found)
+            return std::nullopt;
+        int carry = int(found - kBase58Alphabet);
+        for (qsizetype i = number.size() - 1; i >= 0; --i) {
+            carry += 58 * quint8(number[i]);
+            number[i] = char(carry & 0xFF);
+            carry >>= 8;
+        }
+        while (carry > 0) {
+            number.prepend(char(carry & 0xFF));
+            carry >>= 8;
+        }
+    }
+    qsizetype leadingOnes = 0;
+    while (leadingOnes < text.size() && text[leadingOnes] == QLatin1Char('1'))
+        ++leadingOnes;
+    qsizetype leadingZeroBytes = 0;
+    while (leadingZeroBytes < number.size() && number[leadingZeroBytes] == 0)
+        ++leadingZeroBytes;
+    return QByteArray(leadingOnes, '\0') + number.mid(leadingZeroBytes);
+}
+
+std::optional<QByteArray> fromHex(const QString& text)
+{
+    if (text.size() % 2 != 0)
+        return std::nullopt;
+    for (QChar c : text) {
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+              || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
+            return std::nullopt;
+    }
+    return QByteArray::fromHex(text.toLatin1());
+}
+
+bool ed25519Verify(const QByteArray& publicKey, const QByteArray& message, const QByteArray& signature)
+{
+    if (publicKey.size() != 32 || signature.size() != 64)
+        return false;
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                    reinterpret_cast<const unsigned char*>(publicKey.constData()), 32),
+        &EVP_PKEY_free);
+    if (!key)
+        return false;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return false;
+    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()), 64,
+                            reinterpret_cast<const unsigned char*>(message.constData()),
+                            size_t(message.size()))
+        == 1;
+}
+
+QByteArray sha256(const QByteArray& bytes)
+{
+    QByteArray digest(32, Qt::Uninitialized);
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), reinterpret_cast<unsigned char*>(digest.data()),
+                   &length, EVP_sha256(), nullptr)
+        != 1)
+        throw std::runtime_error("SHA-256 failed");
+    return digest;
+}
+
+QString contentIdentifierOf(const QByteArray& bytes)
+{
+    // version 1, codec raw (0x55), multihash sha2-256 (0x12) of 32 bytes (0x20)
+    const QByteArray cid = QByteArray("\x01\x55\x12\x20", 4) + sha256(bytes);
+    static constexpr char kBase32[] = "abcdefghijklmnopqrstuvwxyz234567";
+    QString text = QStringLiteral("b");
+    quint32 buffer = 0;
+    int bits = 0;
+    for (char byte : cid) {
+        buffer = (buffer << 8) | quint8(byte);
+        bits += 8;
+        while (bits >= 5) {
+            text += QLatin1Char(kBase32[(buffer >> (bits - 5)) & 31]);
+            bits -= 5;
+        }
+    }
+    if (bits > 0)
+        text += QLatin1Char(kBase32[(buffer << (5 - bits)) & 31]);
+    return text;
+}
+
+QString randomHexToken(int bytes)
+{
+    return QString::fromLatin1(randomBytes(bytes).toHex());
+}
+
+QString randomDigits(int count)
+{
+    // Bytes of 250 and above are skipped so that every digit is equally likely.
+    QString digits;
+    while (digits.size() < count) {
+        for (char byte : randomBytes(count)) {
+            if (quint8(byte) < 250 && digits.size() < count)
+                digits += QChar(u'0' + quint8(byte) % 10);
+        }
+    }
+    return digits;
+}
+
+} // namespace vandrel::backend
