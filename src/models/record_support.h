@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <QStringView>
 
-#include <nlohmann/json.hpp>
+#include "utils/json.h"
 
 #include <initializer_list>
 #include <optional>
@@ -22,7 +22,6 @@
 namespace vandrel {
 
 // Keeps key order and tells integers from reals; stored texts and request bodies depend on both.
-using Json = nlohmann::ordered_json;
 
 // ----- text forms ---------------------------------------------------------------------------
 

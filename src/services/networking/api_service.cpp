@@ -10,14 +10,14 @@ namespace vandrel {
 
 namespace {
 
-void appendStamp(Json& body, const StampFields& stamp)
+void appendStamp(Json& body, const SignedTimestamp& stamp)
 {
-    body["public_key"] = stamp.publicKey.toStdString();
-    body["msg_hex"] = stamp.msgHex.toStdString();
-    body["signature_hex"] = stamp.signatureHex.toStdString();
+    body["public_key"] = stamp.publicKey().toStdString();
+    body["msg_hex"] = stamp.msg().toStdString();
+    body["signature_hex"] = stamp.signature().toStdString();
 }
 
-Json identifiedBody(const QString& userKey, const QString& userValue, const QString& password, const StampFields& stamp)
+Json identifiedBody(const QString& userKey, const QString& userValue, const QString& password, const SignedTimestamp& stamp)
 {
     Json body = Json::object();
     body[userKey.toStdString()] = userValue.toStdString();
@@ -64,11 +64,11 @@ QCoro::Task<QString> ApiService::_try(std::function<QCoro::Task<QString>()> call
     }
 }
 
-HttpParams ApiService::_createSharedVaultHeaders(const StampFields& stamp)
+HttpParams ApiService::_createSharedVaultHeaders(const SignedTimestamp& stamp)
 {
-    return {{QStringLiteral("PublicKey"), stamp.publicKey},
-            {QStringLiteral("MsgHex"), stamp.msgHex},
-            {QStringLiteral("SignatureHex"), stamp.signatureHex}};
+    return {{QStringLiteral("PublicKey"), stamp.publicKey()},
+            {QStringLiteral("MsgHex"), stamp.msg()},
+            {QStringLiteral("SignatureHex"), stamp.signature()}};
 }
 
 QCoro::Task<QString> ApiService::postJson(QString url, Json body)
@@ -76,12 +76,12 @@ QCoro::Task<QString> ApiService::postJson(QString url, Json body)
     return _try([this, url, body]() { return _http.post(url, body); });
 }
 
-QCoro::Task<Json> ApiService::login(QString userKey, QString userValue, QString password, StampFields stamp)
+QCoro::Task<Json> ApiService::login(QString userKey, QString userValue, QString password, SignedTimestamp stamp)
 {
     co_return parseJsonObject(co_await postJson(kLoginURL(), identifiedBody(userKey, userValue, password, stamp)));
 }
 
-QCoro::Task<> ApiService::register_(QString phone, QString email, QString username, QString password, StampFields stamp)
+QCoro::Task<> ApiService::register_(QString phone, QString email, QString username, QString password, SignedTimestamp stamp)
 {
     Json body = Json::object();
     body["phone"] = phone.toStdString();
@@ -109,7 +109,7 @@ QCoro::Task<> ApiService::forgotPasswordRequest(QString identifier)
     co_await postJson(kRequestPasswordReset(), body);
 }
 
-QCoro::Task<Json> ApiService::changeDek(QString userKey, QString userValue, QString password, StampFields stamp)
+QCoro::Task<Json> ApiService::changeDek(QString userKey, QString userValue, QString password, SignedTimestamp stamp)
 {
     HttpService& http = read_(httpServiceProvider);
     const Json body = identifiedBody(userKey, userValue, password, stamp);

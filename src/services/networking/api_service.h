@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/signed_timestamp.h"
 #include "platform/provider.h"
 #include "services/networking/http_service.h"
 #include "utils/json.h"
@@ -10,13 +11,6 @@
 #include <functional>
 
 namespace vandrel {
-
-// A request stamp's three texts, as they travel in headers or body keys.
-struct StampFields {
-    QString publicKey;
-    QString msgHex;
-    QString signatureHex;
-};
 
 // The backend client: one method per endpoint. Every call goes through _try, the one place
 // where transport and backend failures become APIException messages for the user.
@@ -31,14 +25,14 @@ public:
     QCoro::Task<QString> _try(std::function<QCoro::Task<QString>()> call);
 
     // "PublicKey", "MsgHex", "SignatureHex", in this order.
-    static HttpParams _createSharedVaultHeaders(const StampFields& stamp);
+    static HttpParams _createSharedVaultHeaders(const SignedTimestamp& stamp);
 
-    QCoro::Task<Json> login(QString userKey, QString userValue, QString password, StampFields stamp);
-    QCoro::Task<> register_(QString phone, QString email, QString username, QString password, StampFields stamp);
+    QCoro::Task<Json> login(QString userKey, QString userValue, QString password, SignedTimestamp stamp);
+    QCoro::Task<> register_(QString phone, QString email, QString username, QString password, SignedTimestamp stamp);
     QCoro::Task<Json> submitLoginVerificationCode(QString code, QString phoneNumber);
     QCoro::Task<Json> submitRegisterVerificationCode(QString code, QString phoneNumber);
     QCoro::Task<> forgotPasswordRequest(QString identifier);
-    QCoro::Task<Json> changeDek(QString userKey, QString userValue, QString password, StampFields stamp);
+    QCoro::Task<Json> changeDek(QString userKey, QString userValue, QString password, SignedTimestamp stamp);
     QCoro::Task<QString> updateUserEmail(Json body, QString token);
     QCoro::Task<QString> updateUserPhone(Json body, QString token);
     QCoro::Task<> putTwoFactor(int value, QString token);

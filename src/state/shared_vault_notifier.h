@@ -1,0 +1,39 @@
+#pragma once
+
+#include "models/shared_vault.h"
+#include "platform/async_value.h"
+#include "platform/provider.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace vandrel {
+
+// The shared vaults of the unlocked account: created and joined, each with its own phrase.
+class SharedVaultNotifier : public StateNotifier<AsyncValue<QList<SharedVault>>> {
+public:
+    explicit SharedVaultNotifier(Reader read)
+        : StateNotifier<AsyncValue<QList<SharedVault>>>(AsyncValue<QList<SharedVault>>::data({})), read_(read) {}
+
+    QCoro::Task<QList<SharedVault>> getAllUsersSharedVaults();
+    QCoro::Task<> addNewSharedVault(QString name, bool canMembersUpload, bool canMembersDelete, QString mnemonic);
+    QCoro::Task<SharedVault> importSharedMnemonic(QString mnemonic);
+    QCoro::Task<> updateSharedVault(SharedVault vault);
+    QCoro::Task<> updateSharedVaultName(QString name, SharedVault vault);
+    QCoro::Task<> toggleCanMembersUpload(SharedVault vault);
+    QCoro::Task<> toggleCanMembersDelete(SharedVault vault);
+    QCoro::Task<> archiveSharedVaultMember(SharedVault vault);
+    QCoro::Task<> getSharedVaultFiles(QString mnemonic);
+    std::optional<SharedVault> getSharedVaultByPublicKey(const QString& publicKey) const;
+    void resetSharedVaultState() { setState(AsyncValue<QList<SharedVault>>::data({})); }
+
+private:
+    Reader read_;
+};
+
+inline const NotifierProvider<SharedVaultNotifier> sharedVaultProvider{
+    [](Reader read) { return std::make_unique<SharedVaultNotifier>(read); }};
+
+} // namespace vandrel

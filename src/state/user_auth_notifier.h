@@ -1,0 +1,67 @@
+#pragma once
+
+#include "models/user.h"
+#include "platform/provider.h"
+#include "utils/exceptions.h"
+#include "utils/json.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+
+namespace vandrel {
+
+// The one holder of the account state: restore, unlock, registration, SMS codes, lock.
+class UserAuthNotifier : public StateNotifier<User> {
+public:
+    explicit UserAuthNotifier(Reader read) : StateNotifier<User>(User::loading()), read_(read) {}
+
+    bool isUnlocked() const { return std::holds_alternative<UnlockedUserAuth>(state().variant()); }
+    bool isLocked() const { return std::holds_alternative<LockedUserAuth>(state().variant()); }
+    bool isLoggedOut() const { return std::holds_alternative<LoggedOutUserAuth>(state().variant()); }
+    // StateError "Not unlocked" / "Not locked" in any other state.
+    UnlockedUserAuth asUnlockedUserAuth() const
+    {
+        if (auto* user = std::get_if<UnlockedUserAuth>(&state().variant())) return *user;
+        throw StateError(QStringLiteral("Not unlocked"));
+    }
+    LockedUserAuth asLockedUserAuth() const
+    {
+        if (auto* user = std::get_if<LockedUserAuth>(&state().variant())) return *user;
+        throw StateError(QStringLiteral("Not locked"));
+    }
+
+    QCoro::Task<> updateBasedOnCacheState();
+    // The path to show next: "/", "/enter_mnemonic" or "/login/sms_verify".
+    QCoro::Task<QString> unlock(QString password, QString username);
+    // The state is unlocked before this first waits; callers do not wait for the rest.
+    QCoro::Task<> setUnlocked(Json response, QString mnemonic, QString publicKey, QString password);
+    QCoro::Task<> lock();
+    QCoro::Task<> register_(QString username, QString password);
+    QCoro::Task<> submitLogin2FACode(QString code);
+    QCoro::Task<bool> submitRegister2FACode(QString code);
+    QCoro::Task<> deleteAnonUserData();
+
+    template <typename R>
+    R executeLoggedInOrAnon(const std::function<R()>& loggedOut, const std::function<R(const UnlockedUserAuth&)>& unlocked) const
+    {
+        if (isLoggedOut()) return loggedOut();
+        if (auto* user = std::get_if<UnlockedUserAuth>(&state().variant())) return unlocked(*user);
+        throw StateError(QStringLiteral("User not logged in or logged out: ") + state().toString());
+    }
+
+    void setUserEmail(const QString& email) { setState(asUnlockedUserAuth().copyWith({.email = email})); }
+    void setUserPhone(const QString& phone) { setState(asUnlockedUserAuth().copyWith({.phone = phone})); }
+
+private:
+    Reader read_;
+};
+
+inline const NotifierProvider<UserAuthNotifier> userAuthProvider{
+    [](Reader read) { return std::make_unique<UserAuthNotifier>(read); }};
+
+// True exactly while an account is unlocked; its watchers hear only when that changes.
+inline const DerivedProvider<bool> isUnlockedProvider{[](Watch& watch) { return watch(userAuthProvider).isUnlocked(); }};
+
+} // namespace vandrel
