@@ -41,7 +41,8 @@ ApiService::ApiService(Reader read) : read_(read), _http(read(httpServiceProvide
 QCoro::Task<QString> ApiService::_try(std::function<QCoro::Task<QString>()> call)
 {
     try {
-        co_return co_await call();
+        const QString text = co_await call();
+        co_return text;
     } catch (const HttpFailure& failure) {
         if (failure.message() == QLatin1String("Internal Server Error"))
             throw APIException(QStringLiteral("Unexpected Server Error"));
@@ -76,9 +77,15 @@ QCoro::Task<QString> ApiService::postJson(QString url, Json body)
     return _try([this, url, body]() { return _http.post(url, body); });
 }
 
+QCoro::Task<QString> ApiService::putJson(QString url, Json body, QString token)
+{
+    return _try([this, url, body, token]() { return _http.put(url, body, token); });
+}
+
 QCoro::Task<Json> ApiService::login(QString userKey, QString userValue, QString password, SignedTimestamp stamp)
 {
-    co_return parseJsonObject(co_await postJson(kLoginURL(), identifiedBody(userKey, userValue, password, stamp)));
+    const QString text = co_await postJson(kLoginURL(), identifiedBody(userKey, userValue, password, stamp));
+    co_return parseJsonObject(text);
 }
 
 QCoro::Task<> ApiService::register_(QString phone, QString email, QString username, QString password, SignedTimestamp stamp)
@@ -94,12 +101,14 @@ QCoro::Task<> ApiService::register_(QString phone, QString email, QString userna
 
 QCoro::Task<Json> ApiService::submitLoginVerificationCode(QString code, QString phoneNumber)
 {
-    co_return parseJsonObject(co_await postJson(kLoginVerifySmsURL(), verificationBody(code, phoneNumber)));
+    const QString text = co_await postJson(kLoginVerifySmsURL(), verificationBody(code, phoneNumber));
+    co_return parseJsonObject(text);
 }
 
 QCoro::Task<Json> ApiService::submitRegisterVerificationCode(QString code, QString phoneNumber)
 {
-    co_return parseJsonObject(co_await postJson(kRegisterVerifySmsURL(), verificationBody(code, phoneNumber)));
+    const QString text = co_await postJson(kRegisterVerifySmsURL(), verificationBody(code, phoneNumber));
+    co_return parseJsonObject(text);
 }
 
 QCoro::Task<> ApiService::forgotPasswordRequest(QString identifier)
@@ -111,26 +120,27 @@ QCoro::Task<> ApiService::forgotPasswordRequest(QString identifier)
 
 QCoro::Task<Json> ApiService::changeDek(QString userKey, QString userValue, QString password, SignedTimestamp stamp)
 {
-    HttpService& http = read_(httpServiceProvider);
-    const Json body = identifiedBody(userKey, userValue, password, stamp);
-    co_return parseJson(co_await _try([&http, body]() { return http.post(kChangePubkeyURL(), body); }));
+    const QString text = co_await postJson(kChangePubkeyURL(), identifiedBody(userKey, userValue, password, stamp));
+    co_return parseJson(text);
 }
 
 QCoro::Task<QString> ApiService::updateUserEmail(Json body, QString token)
 {
-    co_return co_await _try([this, body, token]() { return _http.put(kEditUserEmailURL(), body, token); });
+    const QString text = co_await putJson(kEditUserEmailURL(), body, token);
+    co_return text;
 }
 
 QCoro::Task<QString> ApiService::updateUserPhone(Json body, QString token)
 {
-    co_return co_await _try([this, body, token]() { return _http.put(kEditUserPhoneURL(), body, token); });
+    const QString text = co_await putJson(kEditUserPhoneURL(), body, token);
+    co_return text;
 }
 
 QCoro::Task<> ApiService::putTwoFactor(int value, QString token)
 {
     Json body = Json::object();
     body["twoFactor"] = value;
-    co_await _try([this, body, token]() { return _http.put(kUserSettingsURL(), body, token); });
+    co_await putJson(kUserSettingsURL(), body, token);
 }
 
 } // namespace vandrel

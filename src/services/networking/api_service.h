@@ -38,7 +38,10 @@ public:
     QCoro::Task<> putTwoFactor(int value, QString token);
 
 private:
+    // Not coroutines: GCC 12 destroys a capturing lambda twice when it is made inside a
+    // co_await expression, so the calls through _try are built here.
     QCoro::Task<QString> postJson(QString url, Json body);
+    QCoro::Task<QString> putJson(QString url, Json body, QString token);
     Reader read_;
     HttpService& _http;
 };

@@ -154,7 +154,8 @@ QCoro::Task<Json> HttpService::uploadFile(QString path, HttpParams headers)
 {
     MultipartRequest upload = read_(httpMultipartProvider)();
     for (const auto& [name, value] : headers) upload.request.setRawHeader(name.toUtf8(), value.toUtf8());
-    upload.body->append(co_await read_(httpMultipartFileProvider)(path, upload.body.get()));
+    const QHttpPart part = co_await read_(httpMultipartFileProvider)(path, upload.body.get());
+    upload.body->append(part);
 
     auto client = read_(httpClientProvider);
     std::unique_ptr<QNetworkReply> reply(client->post(upload.request, upload.body.get()));

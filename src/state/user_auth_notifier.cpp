@@ -1,0 +1,187 @@
+#include "state/user_auth_notifier.h"
+
+#include "models/multi_page_forms.h"
+#include "platform/fire_and_forget.h"
+#include "services/analytics_service.h"
+#include "services/hive_service.h"
+#include "services/mnemonic_service.h"
+#include "services/networking/api_service.h"
+#include "state/ipfs_file_notifier.h"
+#include "state/multi_page_form_provider.h"
+#include "state/shared_vault_notifier.h"
+
+namespace vandrel {
+
+namespace {
+
+const QString kTwoFactorPrefix = QStringLiteral("require two factor: ");
+const QString kForeignKeyPrefix = QStringLiteral("invalid pubkey signature: ");
+
+QString textField(const Json& response, const char* key)
+{
+    const auto it = response.find(key);
+    if (it == response.end() || !it->is_string())
+        throw TypeError(QStringLiteral("Login response: \"%1\" must be a text").arg(QLatin1String(key)));
+    return QString::fromStdString(it->get<std::string>());
+}
+
+qint64 intField(const Json& response, const char* key)
+{
+    const auto it = response.find(key);
+    if (it == response.end() || !it->is_number_integer())
+        throw TypeError(QStringLiteral("Login response: \"%1\" must be an integer").arg(QLatin1String(key)));
+    return it->get<qint64>();
+}
+
+} // namespace
+
+QCoro::Task<> UserAuthNotifier::updateBasedOnCacheState()
+{
+    if (!std::holds_alternative<LoadingUserAuth>(state().variant())) co_return;
+    const QStringList usernames = co_await read_(hiveServiceProvider).readUsernames();
+    if (!usernames.isEmpty()) {
+        setState(User::locked(usernames));
+        co_return;
+    }
+    setState(User::loggedOut());
+    fireAndForget(read_(ipfsFileProvider).initUnlockedOrAnon(), "Loading the anonymous file list");
+}
+
+QCoro::Task<QString> UserAuthNotifier::unlock(QString password, QString username)
+{
+    Reader read = read_;
+    auto& form = read(multiPageFormProvider);
+    const std::optional<QString> cached = co_await read(hiveServiceProvider).readEncryptedMnemonic(username);
+    if (!cached) {
+        form.set(UnlockNeedingMnemonic({.username = username, .password = password}));
+        co_return QStringLiteral("/enter_mnemonic");
+    }
+    MnemonicService& mnemonics = read(mnemonicServiceProvider);
+    QString mnemonic;
+    try {
+        mnemonic = co_await mnemonics.decryptMnemonicFromCache(username, password);
+    } catch (const ArgumentError&) {
+        throw APIException(QStringLiteral("Incorrect password"));
+    }
+    const SignedTimestamp stamp = co_await mnemonics.generateSignatureForMnemonic(mnemonic, true);
+    Json response;
+    try {
+        response = co_await read(apiServiceProvider).login(QStringLiteral("username"), username, password, stamp);
+    } catch (const APIException& e) {
+        const QString message = e.userMessage().value_or(QString());
+        if (message.startsWith(kTwoFactorPrefix)) {
+            form.set(Sms2faForm({.phoneNumber = QString(message).remove(kTwoFactorPrefix), .password = password,
+                                 .mnemonic = mnemonic}));
+            co_return QStringLiteral("/login/sms_verify");
+        }
+        if (message.startsWith(kForeignKeyPrefix)) {
+            form.set(UnlockNeedingMnemonic({.username = QString(message).remove(kForeignKeyPrefix), .password = password}));
+            co_return QStringLiteral("/enter_mnemonic");
+        }
+        throw;
+    }
+    read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data({}));
+    fireAndForget(read(userAuthProvider).setUnlocked(response, mnemonic, stamp.publicKey(), password), "Becoming unlocked");
+    co_return QStringLiteral("/");
+}
+
+QCoro::Task<> UserAuthNotifier::setUnlocked(Json response, QString mnemonic, QString publicKey, QString password)
+{
+    // Everything up to the first wait runs at the call: callers go on with the account unlocked.
+    const UnlockedUserAuth user({.dek = mnemonic,
+                                 .publicKey = publicKey,
+                                 .username = textField(response, "username"),
+                                 .token = textField(response, "token"),
+                                 .id = intField(response, "id"),
+                                 .guid = textField(response, "guid"),
+                                 .email = textField(response, "email"),
+                                 .phone = textField(response, "phone"),
+                                 .twoFactor = intField(response, "twoFactor"),
+                                 .totalBytesPinned = intField(response, "totalBytesPinned")});
+    setState(user);
+    Reader read = read_;
+    fireAndForget(read(hiveServiceProvider).listenToUserDeviceSettings(user.username()), "Listening to device settings");
+    co_await deleteAnonUserData();
+    fireAndForget(read(mnemonicServiceProvider).cacheUserAndMnemonic(user.username(), password, mnemonic),
+                  "Caching the recovery phrase");
+    co_await read(sharedVaultProvider).getAllUsersSharedVaults();
+    fireAndForget(read(ipfsFileProvider).initUnlockedOrAnon(), "Loading the file list");
+}
+
+QCoro::Task<> UserAuthNotifier::lock()
+{
+    const UnlockedUserAuth user = asUnlockedUserAuth();
+    Reader read = read_;
+    HiveService& hive = read(hiveServiceProvider);
+    co_await hive.deleteLoggedInUser();
+    read(sharedVaultProvider).resetSharedVaultState();
+    const std::optional<QString> cached = co_await hive.readEncryptedMnemonic(user.username());
+    if (!cached)
+        throw StateError(QStringLiteral("Lock called without populated cache"));
+    const QStringList usernames = co_await hive.readUsernames();
+    IpfsFileNotifier& files = read(ipfsFileProvider);
+    if (!usernames.isEmpty()) {
+        setState(User::locked(usernames));
+        co_await files.disposeUnlocked();
+        co_return;
+    }
+    setState(User::loggedOut());
+    co_await files.disposeUnlocked();
+    co_await files.initUnlockedOrAnon();
+}
+
+QCoro::Task<> UserAuthNotifier::register_(QString username, QString password)
+{
+    Reader read = read_;
+    auto& form = read(multiPageFormProvider);
+    const RegisterStep1 step1 = asRegisterStep1(form.value());
+    MnemonicService& mnemonics = read(mnemonicServiceProvider);
+    const QString mnemonic = co_await mnemonics.createAndCacheNewTentativeMnemonic(username, password);
+    const SignedTimestamp stamp = co_await mnemonics.generateSignatureForMnemonic(mnemonic, true);
+    co_await read(apiServiceProvider)
+        .register_(step1.phone().value_or(QString()), step1.email().value_or(QString()), username, password, stamp);
+    form.set(IncompleteRegister({.phone = step1.phone(), .password = password, .mnemonic = mnemonic}));
+    // The tentative phrase stays stored until the verified account caches its real phrase
+    // (cacheUserAndMnemonic drops it): it is the new account's only key until then.
+}
+
+QCoro::Task<> UserAuthNotifier::submitLogin2FACode(QString code)
+{
+    Reader read = read_;
+    const Sms2faForm form = asSms2fa(read(multiPageFormProvider).value());
+    try {
+        const Json response = co_await read(apiServiceProvider).submitLoginVerificationCode(code, form.phoneNumber());
+        const SignedTimestamp stamp = co_await read(mnemonicServiceProvider).generateSignatureForMnemonic(form.mnemonic());
+        fireAndForget(setUnlocked(response, form.mnemonic(), stamp.publicKey(), form.password()), "Becoming unlocked");
+        co_await read(hiveServiceProvider).deleteAllIpfsFiles();
+        fireAndForget(logAnalyticsEvent(read, QStringLiteral("login_sms_verify_submitted")), "Analytics");
+    } catch (const APIException&) {
+        fireAndForget(logAnalyticsEvent(read, QStringLiteral("login_sms_verify_failed")), "Analytics");
+        throw;
+    }
+}
+
+QCoro::Task<bool> UserAuthNotifier::submitRegister2FACode(QString code)
+{
+    Reader read = read_;
+    const IncompleteRegister form = asIncompleteRegister(read(multiPageFormProvider).value());
+    try {
+        const Json response =
+            co_await read(apiServiceProvider).submitRegisterVerificationCode(code, form.phone().value_or(QString()));
+        const SignedTimestamp stamp = co_await read(mnemonicServiceProvider).generateSignatureForMnemonic(form.mnemonic());
+        fireAndForget(setUnlocked(response, form.mnemonic(), stamp.publicKey(), form.password()), "Becoming unlocked");
+        co_await read(hiveServiceProvider).deleteAllIpfsFiles();
+        fireAndForget(logAnalyticsEvent(read, QStringLiteral("register_sms_verify_submitted")), "Analytics");
+    } catch (const APIException&) {
+        fireAndForget(logAnalyticsEvent(read, QStringLiteral("register_sms_verify_failed")), "Analytics");
+        throw;
+    }
+    co_return true;
+}
+
+QCoro::Task<> UserAuthNotifier::deleteAnonUserData()
+{
+    co_await read_(hiveServiceProvider).deleteAllIpfsFiles();
+}
+
+} // namespace vandrel
