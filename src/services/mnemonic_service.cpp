@@ -27,7 +27,7 @@ QString signedTimeText(qint64 microsSinceEpoch)
     const int year = date.year();
     const QString yearText = (year >= -9999 && year <= 9999)
         ? QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'))
-        : QStringLiteral("%1%2").arg(year < 0 ? u'-' : u'+').arg(std::abs(year), 6, 10, QLatin1Char('0'));
+        : QStringLiteral("%1%2").arg(QChar(year < 0 ? u'-' : u'+')).arg(std::abs(year), 6, 10, QLatin1Char('0'));
     QString text = yearText + time.toString(QStringLiteral("-MM-ddTHH:mm:ss.zzz"));
     if (micros != 0) text += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
     return text + u'Z';

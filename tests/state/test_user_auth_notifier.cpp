@@ -1,0 +1,283 @@
+#include "models/multi_page_forms.h"
+#include "services/hive_service.h"
+#include "services/mnemonic_service.h"
+#include "services/networking/api_service.h"
+#include "state/ipfs_file_notifier.h"
+#include "state/multi_page_form_provider.h"
+#include "state/user_auth_notifier.h"
+#include "support/await_task.h"
+#include "support/backend_fixture.h"
+#include "utils/crypto.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vandrel;
+using vandrel::test::awaitTask;
+
+namespace {
+const QString kPassword = QStringLiteral("Secret#123");
+const QString kPhone = QStringLiteral("+15551234567");
+const QString kPhrase = QStringLiteral(
+    "legal winner thank year wave sausage worth useful legal winner thank yellow");
+
+// Every console line of the process, to check that no secret reaches it.
+QStringList& consoleLines()
+{
+    static QStringList lines;
+    return lines;
+}
+QtMessageHandler previousHandler = nullptr;
+void recordConsole(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    consoleLines() << message;
+    if (previousHandler) previousHandler(type, context, message);
+}
+} // namespace
+
+class UserAuthNotifierTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::BackendFixture> fixture_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ProviderContainer> c_;
+    int accounts_ = 0;
+
+    TestBackend& backend() { return fixture_->backend; }
+    UserAuthNotifier& auth() { return c_->read(userAuthProvider); }
+    MultiPageForms form() { return c_->read(multiPageFormProvider).value(); }
+    // A new start of the client on the same device.
+    void restartClient() { c_ = std::make_unique<ProviderContainer>(fixture_->clientOverrides(dir_->path())); }
+
+    // An account the backend knows, whose phrase is cached on this device.
+    QString cachedAccount(int twoFactor = 0, const QString& phrase = kPhrase, const QString& backendPhrase = kPhrase)
+    {
+        const QString username = QStringLiteral("user%1").arg(++accounts_);
+        backend().state().createAccount({.username = username,
+                                         .email = username + QStringLiteral("@example.org"),
+                                         .phone = QStringLiteral("+1555000%1").arg(accounts_, 4, 10, QLatin1Char('0')),
+                                         .password = kPassword,
+                                         .publicKey = getKeyPairFromMnemonic(backendPhrase).address,
+                                         .twoFactor = twoFactor});
+        awaitTask(c_->read(mnemonicServiceProvider).cacheUserAndMnemonic(username, kPassword, phrase));
+        return username;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        fixture_ = std::make_unique<test::BackendFixture>();
+        previousHandler = qInstallMessageHandler(recordConsole);
+    }
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        restartClient();
+        backend().clearFaults();
+        backend().clearRequests();
+    }
+
+    void restoreWithoutAccountsRunsAnonymously()
+    {
+        awaitTask(auth().updateBasedOnCacheState());
+        QVERIFY(auth().isLoggedOut());
+        QTRY_VERIFY(c_->read(ipfsFileProvider).state().hasValue());
+        awaitTask(auth().updateBasedOnCacheState());
+        QVERIFY(auth().isLoggedOut());
+    }
+
+    void restoreWithCachedAccountsIsLocked()
+    {
+        awaitTask(c_->read(hiveServiceProvider).writeUsernameAndEncryptedMnemonic(QStringLiteral("b"), QStringLiteral("x")));
+        awaitTask(c_->read(hiveServiceProvider).writeUsernameAndEncryptedMnemonic(QStringLiteral("a"), QStringLiteral("x")));
+        restartClient();
+        awaitTask(auth().updateBasedOnCacheState());
+        QCOMPARE(auth().asLockedUserAuth().usernames(), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+        try {
+            auth().executeLoggedInOrAnon<int>([] { return 0; }, [](const UnlockedUserAuth&) { return 1; });
+            QFAIL("ran a callback while locked");
+        } catch (const StateError& e) {
+            QCOMPARE(e.message(), QStringLiteral("User not logged in or logged out: User.locked(usernames: [b, a])"));
+        }
+    }
+
+    void registrationVerifiedBySmsUnlocksAndCachesThePhrase()
+    {
+        c_->read(multiPageFormProvider).set(RegisterStep1({.phone = kPhone, .email = QStringLiteral("new@example.org")}));
+        awaitTask(auth().register_(QStringLiteral("newbie"), kPassword));
+        const IncompleteRegister pending = asIncompleteRegister(form());
+        QCOMPARE(pending.phone(), kPhone);
+        const QString phrase = pending.mnemonic();
+
+        const QString code = backend().lastSmsCode(kPhone);
+        QVERIFY(!code.isEmpty());
+        QVERIFY(awaitTask(auth().submitRegister2FACode(code)));
+        QCOMPARE(auth().asUnlockedUserAuth().username(), QStringLiteral("newbie"));
+        QCOMPARE(auth().asUnlockedUserAuth().dek(), phrase);
+        QCOMPARE(auth().asUnlockedUserAuth().publicKey(), getKeyPairFromMnemonic(phrase).address);
+
+        HiveService& hive = c_->read(hiveServiceProvider);
+        QTRY_VERIFY(awaitTask(hive.readEncryptedMnemonic(QStringLiteral("newbie"))).has_value());
+        QTRY_VERIFY(!awaitTask(hive.readTentativeMnemonic(QStringLiteral("newbie"))).has_value());
+        QCOMPARE(awaitTask(c_->read(mnemonicServiceProvider).decryptMnemonicFromCache(QStringLiteral("newbie"), kPassword)), phrase);
+
+        // Lock, then unlock with the password.
+        awaitTask(auth().lock());
+        QCOMPARE(auth().asLockedUserAuth().usernames(), QStringList{QStringLiteral("newbie")});
+        QCOMPARE(awaitTask(auth().unlock(kPassword, QStringLiteral("newbie"))), QStringLiteral("/"));
+        QVERIFY(auth().isUnlocked()); // before anything else ran
+        QCOMPARE(auth().asUnlockedUserAuth().dek(), phrase);
+    }
+
+    void retriedRegistrationSignsWithTheSamePhrase()
+    {
+        c_->read(multiPageFormProvider).set(RegisterStep1({.phone = QStringLiteral("+15557654321"), .email = QStringLiteral("r@example.org")}));
+        awaitTask(auth().register_(QStringLiteral("retry"), kPassword));
+        // The client closes before the SMS code comes; the user registers again.
+        restartClient();
+        c_->read(multiPageFormProvider).set(RegisterStep1({.phone = QStringLiteral("+15557654321"), .email = QStringLiteral("r@example.org")}));
+        awaitTask(auth().register_(QStringLiteral("retry"), kPassword));
+        const auto registrations = backend().requestsTo(QStringLiteral("/user/register"));
+        QCOMPARE(registrations.size(), 2);
+        QCOMPARE(QString::fromStdString(registrations[1].json()["public_key"].get<std::string>()),
+                 QString::fromStdString(registrations[0].json()["public_key"].get<std::string>()));
+    }
+
+    void failedRegistrationLeavesTheFormForARetry()
+    {
+        const RegisterStep1 step1({.phone = QStringLiteral("+15550001111"), .email = QStringLiteral("f@example.org")});
+        c_->read(multiPageFormProvider).set(step1);
+        backend().answerNext(QStringLiteral("/user/register"), BackendAnswer::refusal(409, QStringLiteral("Username taken")));
+        QVERIFY_THROWS_EXCEPTION(APIException, awaitTask(auth().register_(QStringLiteral("taken"), kPassword)));
+        QCOMPARE(form(), MultiPageForms(step1));
+    }
+
+    void wrongPasswordNeverReachesTheBackend()
+    {
+        const QString user = cachedAccount();
+        try {
+            awaitTask(auth().unlock(QStringLiteral("Wrong#123"), user));
+            QFAIL("unlocked with a wrong password");
+        } catch (const APIException& e) {
+            QCOMPARE(e.userMessage(), QStringLiteral("Incorrect password"));
+        }
+        QVERIFY(backend().requests().isEmpty());
+    }
+
+    void unlockWithoutCachedPhraseAsksForIt()
+    {
+        QCOMPARE(awaitTask(auth().unlock(kPassword, QStringLiteral("stranger"))), QStringLiteral("/enter_mnemonic"));
+        QCOMPARE(form(), MultiPageForms(UnlockNeedingMnemonic({.username = QStringLiteral("stranger"), .password = kPassword})));
+        QVERIFY(backend().requests().isEmpty());
+    }
+
+    void twoFactorLoginGoesThroughAnSmsCode()
+    {
+        const QString user = cachedAccount(1);
+        QCOMPARE(awaitTask(auth().unlock(kPassword, user)), QStringLiteral("/login/sms_verify"));
+        const Sms2faForm sms = asSms2fa(form());
+        QCOMPARE(sms.mnemonic(), kPhrase);
+        QCOMPARE(sms.password(), kPassword);
+        QVERIFY(!auth().isUnlocked());
+
+        QVERIFY_THROWS_EXCEPTION(APIException, awaitTask(auth().submitLogin2FACode(QStringLiteral("000000"))));
+        awaitTask(auth().submitLogin2FACode(backend().lastSmsCode(sms.phoneNumber())));
+        QCOMPARE(auth().asUnlockedUserAuth().username(), user);
+        QCOMPARE(auth().asUnlockedUserAuth().twoFactor(), 1);
+    }
+
+    void keyThatIsNotTheAccountsAsksForThePhrase()
+    {
+        const QString user = cachedAccount(0, kPhrase, QStringLiteral("other phrase of the account"));
+        QCOMPARE(awaitTask(auth().unlock(kPassword, user)), QStringLiteral("/enter_mnemonic"));
+        QCOMPARE(form(), MultiPageForms(UnlockNeedingMnemonic({.username = user, .password = kPassword})));
+    }
+
+    void phraseResetInstallsANewKey()
+    {
+        const QString user = cachedAccount();
+        const QString fresh = awaitTask(c_->read(mnemonicServiceProvider).overwriteUserMnemonic(kPassword, std::nullopt, std::nullopt, user));
+        QVERIFY(fresh != kPhrase);
+        QTRY_VERIFY(auth().isUnlocked());
+        QCOMPARE(auth().asUnlockedUserAuth().publicKey(), getKeyPairFromMnemonic(fresh).address);
+        QCOMPARE(backend().state().account(user)->publicKey, getKeyPairFromMnemonic(fresh).address);
+        QTRY_COMPARE(awaitTask(c_->read(mnemonicServiceProvider).decryptMnemonicFromCache(user, kPassword)), fresh);
+        QCOMPARE(awaitTask(c_->read(hiveServiceProvider).readTentativeMnemonic(user)), std::nullopt);
+    }
+
+    void contactEditsAndTwoFactorReachTheBackend()
+    {
+        const QString user = cachedAccount();
+        awaitTask(auth().unlock(kPassword, user));
+        const QString token = auth().asUnlockedUserAuth().token();
+        ApiService& api = c_->read(apiServiceProvider);
+        awaitTask(api.updateUserEmail(Json{{"new_email", "changed@example.org"}, {"password", kPassword.toStdString()}}, token));
+        auth().setUserEmail(QStringLiteral("changed@example.org"));
+        awaitTask(api.updateUserPhone(Json{{"new_phone", "+15559990000"}, {"password", kPassword.toStdString()}}, token));
+        auth().setUserPhone(QStringLiteral("+15559990000"));
+        awaitTask(api.putTwoFactor(1, token));
+        const auto account = backend().state().account(user);
+        QCOMPARE(account->email, QStringLiteral("changed@example.org"));
+        QCOMPARE(account->phone, QStringLiteral("+15559990000"));
+        QCOMPARE(account->twoFactor, 1);
+        QCOMPARE(auth().asUnlockedUserAuth().email(), QStringLiteral("changed@example.org"));
+
+        awaitTask(api.forgotPasswordRequest(QStringLiteral("changed@example.org")));
+        QCOMPARE(backend().state().passwordResetRequests().size(), 1);
+    }
+
+    void incompleteLoginResponseChangesNothing()
+    {
+        const Json response{{"username", "x"}, {"token", "t"}, {"id", 1}, {"email", "e"}, {"phone", "p"},
+                            {"twoFactor", 0}, {"guid", "g"}, {"totalBytesPinned", 1.5}};
+        QVERIFY_THROWS_EXCEPTION(TypeError, awaitTask(auth().setUnlocked(response, kPhrase, QStringLiteral("k"), kPassword)));
+        QVERIFY(!auth().isUnlocked());
+    }
+
+    void lockWithoutCachedPhraseStaysUnlocked()
+    {
+        const QString user = cachedAccount();
+        awaitTask(auth().unlock(kPassword, user));
+        QTRY_VERIFY(c_->read(ipfsFileProvider).state().isLoading());
+        awaitTask(c_->read(hiveServiceProvider).deleteUsernameAndMnemonic(user));
+        try {
+            awaitTask(auth().lock());
+            QFAIL("locked without a cached phrase");
+        } catch (const StateError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Lock called without populated cache"));
+        }
+        QVERIFY(auth().isUnlocked());
+    }
+
+    void isUnlockedNotifiesOnlyOnChange()
+    {
+        QObject watcher;
+        int heard = 0;
+        watch(&watcher, c_->reader(), isUnlockedProvider, [&] { ++heard; });
+        const QString user = cachedAccount();
+        awaitTask(auth().unlock(kPassword, user));
+        auth().setUserEmail(QStringLiteral("e@example.org"));
+        QCOMPARE(heard, 1);
+        awaitTask(auth().lock());
+        QCOMPARE(heard, 2);
+    }
+
+    void noSecretReachesTheConsole()
+    {
+        c_->read(multiPageFormProvider).set(RegisterStep1({.phone = QStringLiteral("+15553334444"), .email = QStringLiteral("quiet@example.org")}));
+        awaitTask(auth().register_(QStringLiteral("quiet"), kPassword));
+        const QString phrase = asIncompleteRegister(form()).mnemonic();
+        awaitTask(auth().submitRegister2FACode(backend().lastSmsCode(QStringLiteral("+15553334444"))));
+        const QString token = auth().asUnlockedUserAuth().token();
+        awaitTask(auth().lock());
+        awaitTask(auth().unlock(kPassword, QStringLiteral("quiet")));
+        for (const QString& line : consoleLines()) {
+            QVERIFY2(!line.contains(kPassword), qPrintable(line));
+            QVERIFY2(!line.contains(phrase), qPrintable(line));
+            QVERIFY2(!line.contains(token), qPrintable(line));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(UserAuthNotifierTest)
+#include "test_user_auth_notifier.moc"
