@@ -46,6 +46,13 @@ OverlayRoute::OverlayRoute(QWidget* window, QWidget* content, Placement placemen
     content_->show();
 }
 
+OverlayRoute* OverlayRoute::of(const QWidget* widget)
+{
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* route = qobject_cast<OverlayRoute*>(w)) return route;
+    return nullptr;
+}
+
 void OverlayRoute::close()
 {
     if (!open_) return;

@@ -22,6 +22,9 @@ class OverlayRoute : public QWidget {
 public:
     enum class Placement { centre, bottom };
 
+    // The route that holds widget, or nullptr when it is not inside one.
+    static OverlayRoute* of(const QWidget* widget);
+
     QWidget* content() const { return content_; }
     Placement placement() const { return placement_; }
     bool isOpen() const { return open_; }

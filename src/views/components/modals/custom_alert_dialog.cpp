@@ -78,7 +78,7 @@ CustomAlertDialog::CustomAlertDialog(AlertOptions options, QWidget* parent) : QD
     column->addSpacing(theme::kGapLarge - 4);
     column->addLayout(buttons);
 
-    QPushButton* last = nullptr;
+    QAbstractButton* last = nullptr;
     if (options_.isChoice) {
         if (options_.ignorable) buttons->addWidget(addButton(QStringLiteral("CANCEL"), false));
         buttons->addWidget(last = addButton(options_.choiceText, true));
@@ -88,7 +88,8 @@ CustomAlertDialog::CustomAlertDialog(AlertOptions options, QWidget* parent) : QD
     if (!options_.isChoice && !options_.ignorable) column->addSpacing(theme::kGap - 4);
 
     // The keyboard starts where the dialog expects an answer: the DELETE field, else the
-    // dialog's last button; Enter in the field presses nothing.
+    // dialog's last button. Its buttons are no QPushButtons, so none is a default button that
+    // Enter in the field could fire.
     if (deleteField_) setFocusProxy(deleteField_);
     else if (last) setFocusProxy(last);
     else setFocusPolicy(Qt::StrongFocus);
@@ -96,24 +97,23 @@ CustomAlertDialog::CustomAlertDialog(AlertOptions options, QWidget* parent) : QD
 
 CustomAlertDialog::~CustomAlertDialog() { scheduleUnmount(); }
 
-QPushButton* CustomAlertDialog::addButton(const QString& label, bool isAction)
+QAbstractButton* CustomAlertDialog::addButton(const QString& label, bool isAction)
 {
     QColor colour = theme::color(kSeafoamAccentColor);
     if (label == u"CANCEL") colour = theme::withAlpha(kRiceTextColor, 0.75);
     else if (options_.isCritical && isAction) colour = theme::color(kSunsetAccentColor);
-    auto* button = new TextButton(label, colour, this);
-    button->setObjectName(buttonKey(label));
     const bool isCancel = options_.isChoice && !isAction;
-    connect(button, &QPushButton::clicked, this, [this, isCancel, isAction] {
+    auto* button = new TextButton(label, colour, [this, isCancel, isAction] {
         if (options_.ignorable) closeRoute();
         if (!isCancel) press(isAction);
-    });
+    }, this);
+    button->setObjectName(buttonKey(label));
     return button;
 }
 
-QPushButton* CustomAlertDialog::button(const QString& label) const
+QAbstractButton* CustomAlertDialog::button(const QString& label) const
 {
-    return findChild<QPushButton*>(buttonKey(label));
+    return findChild<QAbstractButton*>(buttonKey(label));
 }
 
 void CustomAlertDialog::press(bool isAction)
@@ -126,7 +126,7 @@ void CustomAlertDialog::press(bool isAction)
 
 void CustomAlertDialog::closeRoute()
 {
-    if (auto* route = qobject_cast<OverlayRoute*>(parentWidget())) route->close();
+    if (auto* route = OverlayRoute::of(this)) route->close();
 }
 
 void CustomAlertDialog::reject() { closeRoute(); }
@@ -170,7 +170,7 @@ void CustomAlertDialog::answerIfTold()
             deleteField_->setText(typed);
             typedText_ = typed;
         }
-        QPushButton* target = nullptr;
+        QAbstractButton* target = nullptr;
         switch (answer) {
         case AlertAnswer::press: target = button(options_.isChoice ? options_.choiceText : QStringLiteral("OK")); break;
         case AlertAnswer::cancel: target = button(QStringLiteral("CANCEL")); break;

@@ -22,7 +22,7 @@
 #include <optional>
 #include <type_traits>
 
-class QPushButton;
+class QAbstractButton;
 
 namespace vandrel {
 
@@ -56,7 +56,7 @@ public:
 
     bool pressed() const { return *pressed_; }
     const QString& typedText() const { return typedText_; }
-    QPushButton* button(const QString& label) const;
+    QAbstractButton* button(const QString& label) const;
 
     // Escape closes the dialog like a tap outside it.
     void reject() override;
@@ -77,7 +77,7 @@ protected:
 
 private:
     friend void showAlertDialog(QWidget*, AlertOptions);
-    QPushButton* addButton(const QString& label, bool isAction);
+    QAbstractButton* addButton(const QString& label, bool isAction);
     void press(bool isAction);
     void closeRoute();
     void scheduleUnmount();

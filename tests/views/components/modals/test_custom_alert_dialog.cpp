@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractButton>
 #include <QSignalSpy>
 
 using namespace vandrel;
@@ -21,7 +22,7 @@ CustomAlertDialog* openDialog(const WindowFixture& f)
 QStringList buttonKeys(const CustomAlertDialog* d)
 {
     QStringList keys;
-    for (auto* b : d->findChildren<QPushButton*>()) keys.append(b->objectName());
+    for (auto* b : d->findChildren<QAbstractButton*>()) keys.append(b->objectName());
     return keys;
 }
 
@@ -148,10 +149,7 @@ private slots:
         WindowFixture::settle();
         QCOMPARE(c.pressed, 0);
         QCOMPARE(f.host->routes().size(), 1);
-        for (auto* b : openDialog(f)->findChildren<QPushButton*>()) {
-            QVERIFY(!b->autoDefault());
-            QVERIFY(!b->isDefault());
-        }
+        QVERIFY(openDialog(f)->findChildren<QPushButton*>().isEmpty()); // nothing a dialog could make default
     }
 
     void blockingChoiceActsAndStaysUntilTappedOutside()
