@@ -21,8 +21,8 @@ public:
     static Navigator* of(const QWidget* context);
 
     virtual QString currentPath() const = 0;
-    // The names of the current route and of the routes it is stacked on, innermost first
-    // ("vaultFilesystem" on a shared vault's file system).
+    // The names of the named routes that make up the current location, outermost first
+    // ("vaultFilesystem" on a shared vault's file system; routes without a name are left out).
     virtual QStringList currentRouteNames() const = 0;
     // Navigates to an absolute path, or a path relative to the current route, adding it to
     // the history (guards and redirects apply).

@@ -3,7 +3,6 @@
 #include "constants.h"
 #include "platform/ui/theme.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +16,8 @@ namespace {
 constexpr int kDialogMargin = 24;
 constexpr int kSheetMaxWidth = 640;
 constexpr int kSnackMargin = 24;
+// Snack bars float above the navigation bar and the create button of the tabbed screens.
+constexpr int kSnackBottom = 104;
 
 int preferredHeight(QWidget* w, int width)
 {
@@ -125,7 +126,7 @@ bool OverlayRoute::focusNextPrevChild(bool next)
 {
     const QList<QWidget*> chain = focusableIn(this);
     if (chain.isEmpty()) return true;
-    const int at = chain.indexOf(QApplication::focusWidget());
+    const int at = chain.indexOf(window()->focusWidget());
     const int count = int(chain.size());
     const int to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
     chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
@@ -163,12 +164,12 @@ OverlayRoute* OverlayHost::push(QWidget* content, OverlayRoute::Placement placem
     route->show();
     route->raise();
     if (snackBar_) snackBar_->raise();
-    if (content->focusPolicy() != Qt::NoFocus || content->focusProxy()) {
-        content->setFocus(Qt::PopupFocusReason);
-    } else if (const auto chain = focusableIn(route); !chain.isEmpty()) {
-        chain.first()->setFocus(Qt::PopupFocusReason);
-    } else {
-        route->setFocus(Qt::PopupFocusReason);
+    // The content's own choice (a focus proxy) first, else its first field or button, else
+    // the barrier itself, so that Escape always reaches the route.
+    content->setFocus(Qt::PopupFocusReason);
+    if (!route->isAncestorOf(window_->focusWidget())) {
+        const auto chain = focusableIn(route);
+        (chain.isEmpty() ? static_cast<QWidget*>(route) : chain.first())->setFocus(Qt::PopupFocusReason);
     }
     emit routesChanged();
     return route;
@@ -223,7 +224,7 @@ void OverlayHost::layoutAll()
         if (r) r->layoutContent(false);
     if (snackBar_) {
         const QSize s = snackBar_->sizeHint().boundedTo(window_->size() - QSize(2 * kSnackMargin, 0));
-        snackBar_->setGeometry((window_->width() - s.width()) / 2, window_->height() - s.height() - kSnackMargin,
+        snackBar_->setGeometry((window_->width() - s.width()) / 2, window_->height() - s.height() - kSnackBottom,
                                s.width(), s.height());
     }
 }

@@ -10,7 +10,8 @@ namespace vandrel {
 
 QColor contrastingTextColor(const QColor& fill)
 {
-    return fill.alpha() < 128 || fill.lightnessF() < 0.55 ? QColor(Qt::white) : theme::color(kDarkBlackberryBackgroundColor);
+    const qreal luminance = 0.299 * fill.redF() + 0.587 * fill.greenF() + 0.114 * fill.blueF();
+    return fill.alpha() < 128 || luminance < 0.55 ? QColor(Qt::white) : theme::color(kDarkBlackberryBackgroundColor);
 }
 
 PillButton::PillButton(PillButtonOptions options, QWidget* parent)

@@ -122,6 +122,13 @@ void InputField::elideError()
     errorLabel_->setText(errorLabel_->fontMetrics().elidedText(*error_, Qt::ElideRight, width));
 }
 
+void InputField::reserveErrorSpace()
+{
+    QSizePolicy policy = errorLabel_->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    errorLabel_->setSizePolicy(policy);
+}
+
 void InputField::submit()
 {
     if (options_.onFieldSubmitted) options_.onFieldSubmitted(edit_->text());

@@ -62,6 +62,9 @@ public:
     // clears it); gives the message, nothing when valid. A field without one is always valid.
     std::optional<QString> validate();
     std::optional<QString> errorText() const { return error_; }
+    // Keeps the room of the error line while there is no error, so that fields laid out in a
+    // grid stay in line when one of them shows a message.
+    void reserveErrorSpace();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -49,16 +49,18 @@ CustomAlertDialog::CustomAlertDialog(AlertOptions options, QWidget* parent) : QD
     body->setStyleSheet(QStringLiteral("color: %1;").arg(theme::color(kRiceTextColor).name()));
     body->setWordWrap(true);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    body->setVisible(!body->text().isEmpty());
+    const bool hasBody = !body->text().isEmpty();
+    body->setVisible(hasBody);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGap, theme::kGap);
     column->setSpacing(0);
     column->addWidget(title);
-    column->addSpacing(body->isVisible() ? 10 : 0);
+    column->addSpacing(hasBody ? 10 : 0);
     column->addWidget(body);
 
     if (options_.isCritical) {
+        title->setAlignment(Qt::AlignHCenter);
         body->setAlignment(Qt::AlignHCenter);
         InputFieldOptions field;
         field.style.color = theme::color(kSunsetAccentColor);

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace vandrel {
@@ -32,7 +33,8 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return widget()->heightForWidth(w); }
+    // Measured without the scroll bar's room, so that showing one never makes it needed.
+    int heightForWidth(int w) const override { return widget()->heightForWidth(w - verticalScrollBar()->sizeHint().width()); }
     QSize sizeHint() const override { return widget()->sizeHint(); }
     QSize minimumSizeHint() const override { return {0, 48}; }
 };
@@ -97,6 +99,7 @@ ModalAuthPrompt::ModalAuthPrompt(const QString& body, QWidget* parent) : QWidget
     column->addWidget(new FittingScrollArea(text, this), 1);
     column->addSpacing(theme::kGapLarge + 4);
     column->addLayout(bottom);
+    setFocusProxy(registerButton);
 }
 
 void ModalAuthPrompt::closeAndGo(const QString& path)

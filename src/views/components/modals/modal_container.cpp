@@ -18,6 +18,7 @@ ModalContainer::ModalContainer(QWidget* child, QWidget* parent) : QWidget(parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(theme::kGapLarge, 28, theme::kGapLarge, theme::kGapLarge);
     layout->addWidget(child_);
+    setFocusProxy(child_);
 }
 
 void ModalContainer::paintEvent(QPaintEvent*)
