@@ -26,10 +26,20 @@ struct WindowFixture {
         page = new QWidget(window.get());
         auto* layout = new QVBoxLayout(window.get());
         layout->addWidget(page);
+        pageLayout = new QVBoxLayout(page);
         host = &OverlayHost::install(window.get(), clock);
         window->show();
         window->activateWindow();
         (void)QTest::qWaitForWindowExposed(window.get());
+    }
+
+    // Puts a control on the page, shown at once.
+    template <typename W>
+    W* add(W* widget)
+    {
+        pageLayout->addWidget(widget);
+        widget->show();
+        return widget;
     }
 
     // Lets deferred deletions and zero-delay calls run.
@@ -44,6 +54,7 @@ struct WindowFixture {
     FakeClock clock;
     std::unique_ptr<QWidget> window;
     QWidget* page = nullptr;
+    QVBoxLayout* pageLayout = nullptr;
     OverlayHost* host = nullptr;
 };
 
