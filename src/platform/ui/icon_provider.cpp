@@ -142,13 +142,15 @@ public:
     {
         return scaledPixmap(size, mode, state, 1.0);
     }
+    // QIcon hands over the size in device pixels.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        QPixmap pm(size * scale);
+        QPixmap pm(size);
         pm.setDevicePixelRatio(scale);
         pm.fill(Qt::transparent);
         QPainter p(&pm);
-        paint(&p, QRect(QPoint(), size), mode, state);
+        if (mode == QIcon::Disabled) p.setOpacity(0.4);
+        paintAsset(p, QRectF(QPointF(), QSizeF(size) / scale), key_, tint_);
         return pm;
     }
     QIconEngine* clone() const override { return new AssetIconEngine(key_, tint_); }
@@ -194,7 +196,8 @@ void paintAsset(QPainter& painter, const QRectF& rect, const QString& key, std::
 
 QPixmap assetPixmap(const QString& key, QSize logicalSize, qreal devicePixelRatio, std::optional<QColor> tint)
 {
-    return assetIcon(key, tint).pixmap(logicalSize, devicePixelRatio);
+    return AssetIconEngine(key, tint).scaledPixmap((QSizeF(logicalSize) * devicePixelRatio).toSize(), QIcon::Normal,
+                                                   QIcon::Off, devicePixelRatio);
 }
 
 QIcon assetIcon(const QString& key, std::optional<QColor> tint) { return QIcon(new AssetIconEngine(key, tint)); }

@@ -21,7 +21,8 @@ constexpr int kSnackBottom = 104;
 
 int preferredHeight(QWidget* w, int width)
 {
-    return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    const int wanted = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    return qMax(wanted, w->minimumHeight());
 }
 
 QList<QWidget*> focusableIn(QWidget* root)
@@ -166,7 +167,7 @@ OverlayRoute* OverlayHost::push(QWidget* content, OverlayRoute::Placement placem
     if (snackBar_) snackBar_->raise();
     // The content's own choice (a focus proxy) first, else its first field or button, else
     // the barrier itself, so that Escape always reaches the route.
-    content->setFocus(Qt::PopupFocusReason);
+    if (content->focusPolicy() != Qt::NoFocus || content->focusProxy()) content->setFocus(Qt::PopupFocusReason);
     if (!route->isAncestorOf(window_->focusWidget())) {
         const auto chain = focusableIn(route);
         (chain.isEmpty() ? static_cast<QWidget*>(route) : chain.first())->setFocus(Qt::PopupFocusReason);
