@@ -4,7 +4,7 @@
 //   xvfb-run -s "-screen 0 1400x900x24" build/tools/control-gallery/vandrel-control-gallery
 //       --page alert --size 900x700 --out shots/alert-900.png
 //
-// Pages: controls, alert, register, seed, country.
+// Pages: controls, alert, message, register, seed, country, images.
 
 #include "constants.h"
 #include "platform/ui/icon_provider.h"
@@ -29,6 +29,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -120,7 +121,7 @@ QWidget* controlsPage()
     password->validate();
     left->addWidget(password);
     auto* phoneRow = new QHBoxLayout;
-    auto* phoneIcon = new AssetImage(QStringLiteral("assets/icons/phone.png"), QSize(22, 22));
+    auto* phoneIcon = new AssetImage(QStringLiteral("assets/icons/phone.png"), QSize(22, 34));
     phoneRow->addWidget(phoneIcon, 0, Qt::AlignTop | Qt::AlignLeft);
     phoneRow->setSpacing(12);
     phoneRow->addWidget(new PhoneNumberInput({std::nullopt, QStringLiteral("US"), QStringLiteral("+1")}, {}, {}, {},
@@ -179,6 +180,25 @@ QWidget* controlsPage()
     return page;
 }
 
+QWidget* imagesPage()
+{
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(48, 40, 48, 40);
+    v->addWidget(heading(QStringLiteral("Images")));
+    auto* row = new QHBoxLayout;
+    for (const char* image : {"createAccount", "whatIsIPFSCard", "noInternetCard"})
+        row->addWidget(new AssetImage(QStringLiteral("assets/images/%1.png").arg(QLatin1String(image)), QSize(335, 132)));
+    v->addLayout(row);
+    auto* second = new QHBoxLayout;
+    second->addWidget(new AssetImage(QStringLiteral("assets/images/spotlight.png"), QSize(240, 240)));
+    second->addWidget(new AssetImage(QStringLiteral("assets/images/curvedArrow.png"), QSize(120, 140)));
+    second->addStretch(1);
+    v->addLayout(second);
+    v->addStretch(1);
+    return page;
+}
+
 QWidget* seedPage()
 {
     auto* page = new QWidget;
@@ -222,14 +242,19 @@ int main(int argc, char* argv[])
     new StillNavigator(&window);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    QWidget* content = page == u"controls" ? controlsPage() : page == u"seed" ? seedPage() : vaultPage();
+    QWidget* content = page == u"controls" ? controlsPage()
+                      : page == u"seed"   ? seedPage()
+                      : page == u"images" ? imagesPage()
+                                          : vaultPage();
     layout->addWidget(content);
     window.show();
+    QApplication::setActiveWindow(&window); // no window manager under Xvfb gives it the focus
 
     if (page == u"alert") {
         showAlertDialog(content, {.title = QStringLiteral("Are You Sure?"),
                                   .body = QStringLiteral("This will permanently delete this shared vault for every member. Type DELETE below to confirm."),
                                   .isChoice = true, .choiceText = QStringLiteral("DELETE"), .isCritical = true});
+        if (auto* field = window.findChild<QLineEdit*>(QStringLiteral("customAlertDialogDeleteFieldKey"))) field->setText(QStringLiteral("DELE"));
     } else if (page == u"message") {
         showAlertDialog(content, {.title = QStringLiteral("No Internet"), .body = QStringLiteral("Please check your internet connection")});
     } else if (page == u"register") {

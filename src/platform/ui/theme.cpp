@@ -115,7 +115,7 @@ QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
 QScrollBar::handle:horizontal { background: %6; border-radius: 3px; min-width: 32px; margin: 2px 0; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
-QLineEdit { background: transparent; border: none; color: %1; padding: 0; selection-background-color: %5; selection-color: white; }
+QLineEdit { background: transparent; border: none; padding: 0; selection-background-color: %5; selection-color: white; }
 QListView, QListWidget { background: transparent; border: none; color: %1; outline: none; }
 QListView::item, QListWidget::item { padding: 10px 12px; border-radius: 8px; }
 QListView::item:hover, QListWidget::item:hover { background: %3; }

@@ -154,6 +154,7 @@ PhoneNumberInput::PhoneNumberInput(PhoneNumber initial, std::function<void()> on
         options.initialValue = formatPhoneDigits(digitsOf(national), number_.isoCode);
     }
     field_ = new InputField(hintText, [this](const QString& text) { edited(text); }, fieldKey, options, this);
+    field_->lineEdit()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter); // on one line with the dial code
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

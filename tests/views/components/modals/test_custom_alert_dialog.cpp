@@ -1,5 +1,6 @@
 #include "../window_fixture.h"
 
+#include "constants.h"
 #include "platform/fire_and_forget.h"
 #include "views/components/modals/custom_alert_dialog.h"
 
@@ -119,6 +120,19 @@ private slots:
         auto* field = f.window->findChild<QLineEdit*>(QStringLiteral("customAlertDialogDeleteFieldKey"));
         QVERIFY(field);
         QCOMPARE(field->placeholderText(), QStringLiteral("DELETE"));
+        if (typed == u"DELETE") { // the typed word is drawn red
+            field->setText(typed);
+            const QImage drawn = field->grab().toImage();
+            const QColor red = theme::color(kSunsetAccentColor);
+            int reddish = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor c = drawn.pixelColor(x, y);
+                    if (qAbs(c.red() - red.red()) < 40 && qAbs(c.green() - red.green()) < 40 && qAbs(c.blue() - red.blue()) < 40) ++reddish;
+                }
+            QVERIFY(reddish > 20);
+            field->clear();
+        }
         QTest::keyClicks(field, typed);
         QTest::mouseClick(openDialog(f)->button(QStringLiteral("DELETE")), Qt::LeftButton);
         QVERIFY(f.host->routes().isEmpty()); // an ignorable dialog closes on either word
