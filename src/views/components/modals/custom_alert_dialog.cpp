@@ -191,6 +191,8 @@ void showAlertDialog(QWidget* context, AlertOptions options)
     auto* dialog = new CustomAlertDialog(std::move(options));
     OverlayRoute* route = OverlayHost::of(context).push(dialog, OverlayRoute::Placement::centre);
     QObject::connect(route, &OverlayRoute::closed, dialog, &CustomAlertDialog::scheduleUnmount);
+    // The dialog belongs to the screen that asked: it goes when that screen goes.
+    QObject::connect(context, &QObject::destroyed, route, &OverlayRoute::close);
     dialog->open();
     dialog->answerIfTold();
 }

@@ -36,7 +36,8 @@ struct AlertOptions {
     bool isCritical = false; // the action needs "DELETE" typed in the dialog's field
     bool ignorable = true;   // buttons close the dialog; a choice offers CANCEL
     std::function<void()> onPressed;
-    // Called one turn of the event loop after the dialog has gone without a valid press.
+    // Called one turn of the event loop after the dialog has gone without a valid press, also
+    // when it went because the calling screen went: hold the screen by QPointer in it.
     std::function<void()> onUnmount;
     QString key;
 };
@@ -90,7 +91,8 @@ private:
     InputField* deleteField_ = nullptr;
 };
 
-// Opens the dialog on context's top-level window and returns without waiting for it.
+// Opens the dialog on context's top-level window and returns without waiting for it. The
+// dialog closes when context is destroyed.
 void showAlertDialog(QWidget* context, AlertOptions options = {});
 
 namespace detail {

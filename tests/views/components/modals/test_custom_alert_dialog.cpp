@@ -220,6 +220,19 @@ private slots:
         QVERIFY(!f.window->findChild<CustomAlertDialog*>());
     }
 
+    void theDialogGoesWithItsScreen()
+    {
+        WindowFixture f;
+        Counts c;
+        auto* screen = f.add(new QWidget);
+        showAlertDialog(screen, counting(c, {.title = "No Internet"}));
+        delete screen;
+        QVERIFY(f.host->routes().isEmpty());
+        WindowFixture::settle();
+        QCOMPARE(c.unmounted, 1);
+        QVERIFY(!f.window->findChild<CustomAlertDialog*>());
+    }
+
     void tabStaysInsideTheDialog()
     {
         WindowFixture f;
