@@ -115,6 +115,10 @@ void ModalAuthPrompt::closeAndGo(const QString& path)
 
 OverlayRoute* showModalAuthPrompt(QWidget* context, const QString& body)
 {
+    if (!context) {
+        qWarning() << "The register prompt needs a window to show on";
+        return nullptr;
+    }
     auto* sheet = new ModalContainer(new ModalAuthPrompt(body));
     sheet->setObjectName(QStringLiteral("RegisterModal"));
     return OverlayHost::of(context).push(sheet, OverlayRoute::Placement::bottom);
