@@ -1,0 +1,140 @@
+#include "views/components/bottom_navigation_menu.h"
+
+#include "constants.h"
+#include "platform/ui/icon_provider.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/theme.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace vandrel {
+
+namespace {
+constexpr qreal kActiveIcon = 30;
+constexpr qreal kInactiveIcon = 24;
+constexpr int kBarHeight = 64;
+} // namespace
+
+NavigationButton::NavigationButton(const QString& routePath, const QString& iconPath, QWidget* parent)
+    : PressableButton({}, parent), routePath_(routePath), iconPath_(iconPath)
+{
+    size_.setDuration(200);
+    size_.setEasingCurve(QEasingCurve::OutCubic);
+    size_.setStartValue(kInactiveIcon);
+    size_.setEndValue(kInactiveIcon);
+    connect(&size_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    setOnPressed([this] {
+        // Also when already on the tab: going there again is what a tap means.
+        if (Navigator* navigator = Navigator::of(this)) navigator->go(routePath_);
+        else qWarning().noquote() << "No navigator on this window to go to" << routePath_;
+    });
+}
+
+qreal NavigationButton::targetIconSize() const { return active_ ? kActiveIcon : kInactiveIcon; }
+
+void NavigationButton::setActive(bool active)
+{
+    if (active == active_) return;
+    const qreal from = size_.state() == QAbstractAnimation::Running ? size_.currentValue().toReal() : targetIconSize();
+    active_ = active;
+    size_.stop();
+    size_.setStartValue(from);
+    size_.setEndValue(targetIconSize());
+    size_.start();
+    update();
+}
+
+void NavigationButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    if (underMouse() || showsFocusRing()) {
+        p.setPen(showsFocusRing() ? QPen(theme::color(kSeafoamAccentColor), 1.5) : Qt::NoPen);
+        p.setBrush(theme::withAlpha(kRiceTextColor, 0.07));
+        p.drawRoundedRect(r.adjusted(6, 4, -6, -4), 20, 20);
+    }
+    const qreal side = size_.state() == QAbstractAnimation::Running ? size_.currentValue().toReal() : targetIconSize();
+    const QColor tint = active_ ? QColor(Qt::white) : theme::withAlpha(kRiceTextColor, 0.45);
+    paintAsset(p, QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side), iconPath_, tint);
+}
+
+BottomNavigationMenu::BottomNavigationMenu(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("BottomNavigationMenu"));
+    setFixedHeight(kBarHeight);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 4, 12, 4);
+    row->setSpacing(0);
+    const std::pair<const char*, const char*> entries[] = {{"/", "assets/icons/home.png"},
+                                                           {"/search", "assets/icons/folderInactiveIcon.png"},
+                                                           {"/settings", "assets/icons/settings.png"}};
+    for (const auto& [path, icon] : entries) {
+        auto* tab = new NavigationButton(QString::fromLatin1(path), QString::fromLatin1(icon), this);
+        tab->setObjectName(QStringLiteral("NavigationButton%1").arg(tabs_.size()));
+        row->addWidget(tab, 1);
+        tabs_.append(tab);
+    }
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(QColor(0, 0, 0, 110));
+    shadow->setOffset(0, 6);
+    shadow->setBlurRadius(24);
+    setGraphicsEffect(shadow);
+    setFixedWidth(barWidthFor(450));
+}
+
+int BottomNavigationMenu::barWidthFor(int windowWidth) { return windowWidth >= 450 ? 335 : windowWidth - 115; }
+
+bool BottomNavigationMenu::isTabActive(const QString& tabPath, const QString& currentPath, const QStringList& routeNames)
+{
+    if (currentPath == tabPath) return true;
+    return tabPath == u"/search"
+           && (routeNames.value(0) == u"vaultFilesystem" || currentPath == u"/myVaultFilesystem");
+}
+
+void BottomNavigationMenu::showEvent(QShowEvent*) { follow(); }
+
+// The navigator and the window are found once the bar sits in its window.
+void BottomNavigationMenu::follow()
+{
+    if (window_ != window()) {
+        if (window_) window_->removeEventFilter(this);
+        window_ = window();
+        window_->installEventFilter(this);
+        setFixedWidth(barWidthFor(window_->width()));
+    }
+    if (Navigator* navigator = Navigator::of(this); navigator != navigator_) {
+        if (navigator_) disconnect(navigator_, nullptr, this, nullptr);
+        navigator_ = navigator;
+        if (navigator_) connect(navigator_, &Navigator::locationChanged, this, &BottomNavigationMenu::refresh);
+    }
+    refresh();
+}
+
+void BottomNavigationMenu::refresh()
+{
+    const QString path = navigator_ ? navigator_->currentPath() : QString();
+    const QStringList names = navigator_ ? navigator_->currentRouteNames() : QStringList();
+    for (NavigationButton* tab : tabs_) tab->setActive(isTabActive(tab->routePath(), path, names));
+}
+
+bool BottomNavigationMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && event->type() == QEvent::Resize) setFixedWidth(barWidthFor(window_->width()));
+    return QWidget::eventFilter(watched, event);
+}
+
+void BottomNavigationMenu::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(theme::withAlpha(kRiceTextColor, 0.08), 1));
+    p.setBrush(theme::color(kBlackberryBackgroundColor));
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+}
+
+} // namespace vandrel

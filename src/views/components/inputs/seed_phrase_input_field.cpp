@@ -1,0 +1,104 @@
+#include "views/components/inputs/seed_phrase_input_field.h"
+
+#include "constants.h"
+#include "platform/ui/flow_layout.h"
+#include "platform/ui/theme.h"
+#include "views/components/inputs/input_field.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace vandrel {
+
+namespace {
+constexpr int kSeedInputWidth = 180;
+}
+
+SeedInput::SeedInput(int index, const QStringList& words, std::function<void(const QString&)> onChange,
+                     SeedPaste onPaste, QWidget* parent)
+    : QWidget(parent), index_(index), onChange_(std::move(onChange)), onPaste_(std::move(onPaste))
+{
+    auto* number = new QLabel(QString::number(index + 1), this);
+    number->setFont(theme::textFont(13, QFont::DemiBold));
+    number->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hintColor().name(QColor::HexArgb)));
+    number->setFixedWidth(18);
+    number->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+
+    InputFieldOptions options;
+    options.keyboardType = KeyboardType::visiblePassword;
+    options.textInputAction = TextInputAction::next;
+    options.validator = [](const QString& text) -> std::optional<QString> {
+        if (text.isEmpty()) return QStringLiteral("Please enter seed phrase");
+        return std::nullopt;
+    };
+    field_ = new InputField(QString(), [this](const QString& text) { edited(text); },
+                            QStringLiteral("MneumonicField%1UserKey").arg(index), options, this);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(number, 0, Qt::AlignTop);
+    row->addWidget(field_, 1);
+    number->setFixedHeight(field_->lineEdit()->minimumHeight());
+    field_->reserveErrorSpace();
+    setFixedWidth(kSeedInputWidth);
+    setFocusProxy(field_);
+    setWords(words);
+}
+
+void SeedInput::edited(const QString& text)
+{
+    const bool isPaste = text.size() - lastText_.size() > 1 && text.contains(u' ');
+    lastText_ = text; // after a paste, the whole pasted text
+    if (isPaste) {
+        const QStringList pieces = text.split(u' ');
+        field_->setText(pieces.first());
+        field_->lineEdit()->deselect();
+        field_->lineEdit()->end(false);
+        if (onPaste_) onPaste_(index_, pieces);
+    } else if (onChange_) {
+        onChange_(text);
+    }
+}
+
+void SeedInput::setWords(const QStringList& words)
+{
+    if (words == words_) return;
+    words_ = words;
+    if (lastText_.isEmpty() && index_ < words_.size()) field_->setText(words_[index_]);
+}
+
+SeedPhraseInputField::SeedPhraseInputField(const QStringList& words, SeedChange onChange, SeedPaste onPaste,
+                                           QWidget* parent)
+    : QWidget(parent)
+{
+    auto* flow = new FlowLayout(this, 16);
+    for (int i = 0; i < kSeedWordCount; ++i) {
+        auto* input = new SeedInput(i, words, [onChange, i](const QString& text) {
+            if (onChange) onChange(i, text);
+        }, onPaste, this);
+        inputs_.append(input);
+        flow->addWidget(input);
+    }
+}
+
+void SeedPhraseInputField::setWords(const QStringList& words)
+{
+    for (SeedInput* input : inputs_) input->setWords(words);
+}
+
+QStringList withSeedWord(QStringList words, int index, const QString& text)
+{
+    if (index >= 0 && index < words.size()) words[index] = text;
+    return words;
+}
+
+QStringList withPastedSeedWords(QStringList words, int index, const QStringList& pasted)
+{
+    if (index < 0) return words;
+    for (int i = 0; i < pasted.size() && index + i < words.size() && index + i < kSeedWordCount; ++i)
+        words[index + i] = pasted[i];
+    return words;
+}
+
+} // namespace vandrel

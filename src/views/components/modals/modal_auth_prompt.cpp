@@ -1,0 +1,127 @@
+#include "views/components/modals/modal_auth_prompt.h"
+
+#include "constants.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/overlay_host.h"
+#include "platform/ui/theme.h"
+#include "views/components/buttons/pill_button.h"
+#include "views/components/buttons/rounded_icon_button.h"
+#include "views/components/buttons/text_button.h"
+#include "views/components/modals/modal_container.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace vandrel {
+
+const QString ModalAuthPrompt::title = QStringLiteral("Create a Free \nAccount");
+const QString ModalAuthPrompt::footer = QStringLiteral("Up to 1GB of storage free");
+
+namespace {
+// A scrolling area as tall as its content, so a sheet is only as high as it needs to be and
+// scrolls when the window is too short for it.
+class FittingScrollArea : public QScrollArea {
+public:
+    explicit FittingScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent)
+    {
+        setWidget(content);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    // Measured without the scroll bar's room, so that showing one never makes it needed.
+    int heightForWidth(int w) const override { return widget()->heightForWidth(w - verticalScrollBar()->sizeHint().width()); }
+    QSize sizeHint() const override { return widget()->sizeHint(); }
+    QSize minimumSizeHint() const override { return {0, 48}; }
+};
+} // namespace
+
+ModalAuthPrompt::ModalAuthPrompt(const QString& body, QWidget* parent) : QWidget(parent)
+{
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("RegisterModalTitle"));
+    heading->setFont(theme::displayFont(28, QFont::Bold));
+    heading->setStyleSheet(QStringLiteral("color: white;"));
+
+    auto* close = new RoundedIconButton(QStringLiteral("close"), [this] {
+        if (auto* route = OverlayRoute::of(this)) route->close();
+    }, Qt::transparent, 40, this);
+    close->setObjectName(QStringLiteral("CloseModalKey"));
+    close->setToolTip(QStringLiteral("Close"));
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(heading, 1);
+    top->addWidget(close, 0, Qt::AlignTop);
+
+    auto* text = new QWidget;
+    auto* textColumn = new QVBoxLayout(text);
+    textColumn->setContentsMargins(0, 0, 0, 0);
+    textColumn->setSpacing(theme::kGapSmall + 4);
+    auto* bodyLabel = new QLabel(body, text);
+    bodyLabel->setObjectName(QStringLiteral("RegisterModalBody"));
+    bodyLabel->setWordWrap(true);
+    bodyLabel->setFont(theme::textFont(16));
+    bodyLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme::color(kRiceTextColor).name()));
+    auto* footerLabel = new QLabel(footer, text);
+    footerLabel->setFont(theme::textFont(14, QFont::DemiBold));
+    footerLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme::color(kMintAccentColor).name()));
+    textColumn->addWidget(bodyLabel);
+    textColumn->addWidget(footerLabel);
+
+    auto* login = new TextButton(QStringLiteral("LOGIN"), theme::color(kSeafoamAccentColor),
+                                 [this] { closeAndGo(QStringLiteral("/login")); }, this);
+    login->setObjectName(QStringLiteral("LoginKey"));
+    auto* registerButton = new PillButton({.color = theme::color(kSeafoamAccentColor),
+                                           .secondColor = theme::color(kMintAccentColor),
+                                           .label = QStringLiteral("REGISTER"),
+                                           .height = 50,
+                                           .width = 180,
+                                           .onTap = [this] { closeAndGo(QStringLiteral("/register")); }},
+                                          this);
+    registerButton->setObjectName(QStringLiteral("CreateAccountKey"));
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addWidget(login, 0, Qt::AlignVCenter);
+    bottom->addStretch(1);
+    bottom->addWidget(registerButton);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, theme::kGapSmall);
+    column->setSpacing(0);
+    column->addLayout(top);
+    column->addSpacing(theme::kGap);
+    column->addWidget(new FittingScrollArea(text, this), 1);
+    column->addSpacing(theme::kGapLarge + 4);
+    column->addLayout(bottom);
+    setFocusProxy(registerButton);
+}
+
+void ModalAuthPrompt::closeAndGo(const QString& path)
+{
+    Navigator* navigator = Navigator::of(this);
+    if (auto* route = OverlayRoute::of(this)) route->close();
+    if (!navigator) {
+        qWarning().noquote() << "No navigator on this window to go to" << path;
+        return;
+    }
+    navigator->go(path);
+}
+
+OverlayRoute* showModalAuthPrompt(QWidget* context, const QString& body)
+{
+    if (!context) {
+        qWarning() << "The register prompt needs a window to show on";
+        return nullptr;
+    }
+    auto* sheet = new ModalContainer(new ModalAuthPrompt(body));
+    sheet->setObjectName(QStringLiteral("RegisterModal"));
+    return OverlayHost::of(context).push(sheet, OverlayRoute::Placement::bottom);
+}
+
+} // namespace vandrel

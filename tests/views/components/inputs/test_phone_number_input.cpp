@@ -1,0 +1,143 @@
+#include "../window_fixture.h"
+
+#include "views/components/buttons/text_button.h"
+#include "views/components/inputs/phone_number_input.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+
+using namespace vandrel;
+using namespace vandrel::testing;
+
+namespace {
+const PhoneNumber kStart{std::nullopt, "US", "+1"};
+
+struct Phone {
+    explicit Phone(WindowFixture& f, PhoneNumber start = kStart)
+        : input(f.add(new PhoneNumberInput(
+              start, [this] { ++taps; }, [this](const PhoneNumber& n) { reported.append(n); },
+              [this](const QString& t) { submitted.append(t); }, "SignUpPhoneKey", "Phone",
+              [this](const QString& t) {
+                  validated.append(t);
+                  return std::optional<QString>();
+              })))
+    {
+    }
+    QLineEdit* edit() const { return input->field()->lineEdit(); }
+
+    PhoneNumberInput* input;
+    QList<PhoneNumber> reported;
+    QStringList submitted;
+    QStringList validated;
+    int taps = 0;
+};
+} // namespace
+
+class PhoneNumberInputTest : public QObject {
+    Q_OBJECT
+private slots:
+    void reportsTheDialCodeAndTheDigitsAsOneNumber_data()
+    {
+        QTest::addColumn<QString>("iso");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("US") << "US" << "2015550123" << "(201) 555-0123" << "+12015550123";
+        QTest::newRow("US with punctuation typed") << "US" << "201-555 0123" << "(201) 555-0123" << "+12015550123";
+        QTest::newRow("GB drops the trunk zero") << "GB" << "07911123456" << "07911 123456" << "+447911123456";
+        QTest::newRow("letters are no digits") << "US" << "abc" << "" << "";
+    }
+    void reportsTheDialCodeAndTheDigitsAsOneNumber()
+    {
+        QFETCH(QString, iso);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, number);
+        WindowFixture f;
+        Phone p(f, {std::nullopt, iso, {}});
+        QTest::keyClicks(p.edit(), typed);
+        QCOMPARE(p.edit()->text(), shown);
+        QVERIFY(!p.reported.isEmpty());
+        QCOMPARE(p.reported.last().phoneNumber, std::optional<QString>(number));
+        QCOMPARE(p.reported.last().isoCode, iso);
+        QCOMPARE(p.reported.last().dialCode, phoneCountry(iso)->dialCode);
+    }
+
+    void startsFromTheGivenNumberWithoutReporting()
+    {
+        WindowFixture f;
+        Phone p(f, {QString("+12015550123"), "US", "+1"});
+        QCOMPARE(p.edit()->text(), QStringLiteral("(201) 555-0123"));
+        QCOMPARE(p.input->countryButton()->text().left(2), QStringLiteral("+1"));
+        QVERIFY(p.reported.isEmpty());
+    }
+
+    void submitAndValidatorGetTheTypedText()
+    {
+        WindowFixture f;
+        Phone p(f);
+        QTest::keyClicks(p.edit(), "2015550123");
+        QTest::keyClick(p.edit(), Qt::Key_Return);
+        QCOMPARE(p.submitted, QStringList{"(201) 555-0123"});
+        p.input->field()->validate();
+        QCOMPARE(p.validated, QStringList{"(201) 555-0123"});
+        QTest::mouseClick(p.edit(), Qt::LeftButton);
+        QCOMPARE(p.taps, 1);
+    }
+
+    void theCursorStaysBehindItsDigitWhenRegrouped()
+    {
+        WindowFixture f;
+        Phone p(f);
+        QTest::keyClicks(p.edit(), "2015550123");
+        p.edit()->setCursorPosition(1); // after "(" -> before the first digit
+        QTest::keyClicks(p.edit(), "9");
+        QCOMPARE(p.reported.last().phoneNumber, std::optional<QString>("+192015550123"));
+        const QString shown = p.edit()->text();
+        QCOMPARE(shown.left(p.edit()->cursorPosition()).count(QRegularExpression("\\d")), 1);
+    }
+
+    void choosingACountryFromTheSheet()
+    {
+        WindowFixture f;
+        Phone p(f);
+        QTest::keyClicks(p.edit(), "7911123456");
+        QTest::mouseClick(p.input->countryButton(), Qt::LeftButton);
+        QVERIFY(f.window->findChild<QWidget*>("CountryPickerSheet"));
+        auto* search = f.window->findChild<QLineEdit*>("CountrySearchKey");
+        QTRY_VERIFY(search->hasFocus());
+        QTest::keyClicks(search, "united kingdom");
+        QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(f.host->routes().isEmpty());
+        QCOMPARE(p.reported.last().isoCode, QStringLiteral("GB"));
+        QCOMPARE(p.reported.last().phoneNumber, std::optional<QString>("+447911123456"));
+        QVERIFY(p.input->countryButton()->text().startsWith("+44"));
+        QCOMPARE(p.input->countryButton()->objectName(), QStringLiteral("SignUpPhoneKeyCountry"));
+    }
+
+    void searchFindsCountriesByDialCode()
+    {
+        WindowFixture f;
+        Phone p(f);
+        p.input->chooseCountry();
+        auto* list = f.window->findChild<QListWidget*>("CountryListKey");
+        QTest::keyClicks(f.window->findChild<QLineEdit*>("CountrySearchKey"), "+358");
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i)
+            if (!list->item(i)->isHidden()) shown.append(list->item(i)->data(Qt::UserRole).toString());
+        QVERIFY(shown.contains("FI"));
+        QVERIFY(!shown.contains("US"));
+    }
+
+    void countriesCarryTheirDialCodes()
+    {
+        QCOMPARE(phoneCountry("US")->dialCode, QStringLiteral("+1"));
+        QCOMPARE(phoneCountry("GB")->name, QStringLiteral("United Kingdom"));
+        QCOMPARE(phoneCountry("DE")->dialCode, QStringLiteral("+49"));
+        QVERIFY(!phoneCountry("ZZ"));
+        QVERIFY(phoneCountries().size() > 200);
+    }
+};
+
+QTEST_MAIN(PhoneNumberInputTest)
+#include "test_phone_number_input.moc"

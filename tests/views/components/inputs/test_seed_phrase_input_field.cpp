@@ -1,0 +1,188 @@
+#include "../window_fixture.h"
+
+#include "views/components/inputs/input_field.h"
+#include "views/components/inputs/seed_phrase_input_field.h"
+
+#include <QClipboard>
+#include <QLineEdit>
+
+using namespace vandrel;
+using namespace vandrel::testing;
+
+namespace {
+
+const QStringList kPhrase = QString("orbit velvet canyon thrive ladder pepper mosaic random wheat judge lemon shadow").split(' ');
+
+// Owns the twelve words the way the phrase screens do.
+struct Owner {
+    explicit Owner(WindowFixture& f)
+        : grid(f.add(new SeedPhraseInputField(words,
+                                        [this](int i, const QString& t) {
+                                            ++changes;
+                                            store(withSeedWord(words, i, t));
+                                        },
+                                        [this](int i, const QStringList& w) {
+                                            ++pastes;
+                                            store(withPastedSeedWords(words, i, w));
+                                        })))
+    {
+    }
+    void store(const QStringList& next)
+    {
+        words = next;
+        grid->setWords(words);
+    }
+    QLineEdit* edit(int i) const { return grid->input(i)->field()->lineEdit(); }
+
+    QStringList words = QStringList(kSeedWordCount, QString());
+    SeedPhraseInputField* grid;
+    int changes = 0;
+    int pastes = 0;
+};
+
+void paste(QLineEdit* edit, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+}
+
+} // namespace
+
+class SeedPhraseInputFieldTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fieldsAreKeyedByIndex()
+    {
+        WindowFixture f;
+        Owner o(f);
+        for (int i = 0; i < kSeedWordCount; ++i)
+            QCOMPARE(o.edit(i)->objectName(), QStringLiteral("MneumonicField%1UserKey").arg(i));
+    }
+
+    void aPhrasePastedIntoTheFirstFieldFillsAllTwelve()
+    {
+        WindowFixture f;
+        Owner o(f);
+        paste(o.edit(0), kPhrase.join(' '));
+        QCOMPARE(o.pastes, 1);
+        QCOMPARE(o.changes, 0); // the refill of the other fields is no edit
+        QCOMPARE(o.words, kPhrase);
+        for (int i = 0; i < kSeedWordCount; ++i) QCOMPARE(o.edit(i)->text(), kPhrase[i]);
+        QVERIFY(!o.edit(0)->hasSelectedText());
+    }
+
+    void aPhrasePastedAtNineFillsTheLastThree()
+    {
+        WindowFixture f;
+        Owner o(f);
+        o.store(withSeedWord(o.words, 0, "keep"));
+        paste(o.edit(9), kPhrase.join(' '));
+        QStringList expected(kSeedWordCount, QString());
+        expected[0] = "keep";
+        expected[9] = "orbit";
+        expected[10] = "velvet";
+        expected[11] = "canyon";
+        QCOMPARE(o.words, expected);
+        QCOMPARE(o.edit(9)->text(), QStringLiteral("orbit"));
+        QCOMPARE(o.edit(11)->text(), QStringLiteral("canyon"));
+    }
+
+    void editsThatAreNoPaste_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typedOrPasted");
+        QTest::addColumn<bool>("usePaste");
+        QTest::newRow("one character after a space") << "two " << "w" << false;
+        QTest::newRow("a space typed") << "two" << " " << false;
+        QTest::newRow("a single word pasted") << "" << "velvet" << true;
+    }
+    void editsThatAreNoPaste()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, typedOrPasted);
+        QFETCH(bool, usePaste);
+        WindowFixture f;
+        Owner o(f);
+        QTest::keyClicks(o.edit(3), before);
+        const int changesBefore = o.changes;
+        if (usePaste) paste(o.edit(3), typedOrPasted);
+        else QTest::keyClicks(o.edit(3), typedOrPasted);
+        QCOMPARE(o.pastes, 0);
+        QCOMPARE(o.changes, changesBefore + 1);
+        QCOMPARE(o.words[3], before + typedOrPasted);
+    }
+
+    void replacingOneCharacterIsAChange()
+    {
+        WindowFixture f;
+        Owner o(f);
+        QTest::keyClicks(o.edit(2), "a b");
+        o.edit(2)->setSelection(2, 1);
+        QTest::keyClicks(o.edit(2), "c");
+        QCOMPARE(o.pastes, 0);
+        QCOMPARE(o.words[2], QStringLiteral("a c"));
+    }
+
+    void twoSpacesGiveAnEmptyWord()
+    {
+        WindowFixture f;
+        Owner o(f);
+        paste(o.edit(0), "orbit  canyon");
+        QCOMPARE(o.words.mid(0, 3), (QStringList{"orbit", "", "canyon"}));
+    }
+
+    void aTypedFieldKeepsItsTextWhenTheListChanges()
+    {
+        WindowFixture f;
+        Owner o(f);
+        QTest::keyClicks(o.edit(4), "mine");
+        QStringList other = kPhrase;
+        o.store(other);
+        QCOMPARE(o.edit(4)->text(), QStringLiteral("mine"));
+        QCOMPARE(o.edit(5)->text(), kPhrase[5]);
+        QCOMPARE(o.changes, 4);
+    }
+
+    void anEmptySeedFieldFailsValidation()
+    {
+        WindowFixture f;
+        Owner o(f);
+        o.store(withSeedWord(kPhrase, 7, ""));
+        QVERIFY(!validateForm(f.page));
+        QCOMPARE(o.grid->input(7)->field()->errorText(), QStringLiteral("Please enter seed phrase"));
+        QVERIFY(!o.grid->input(6)->field()->errorText());
+    }
+
+    void enterMovesToTheNextWord()
+    {
+        WindowFixture f;
+        Owner o(f);
+        o.edit(0)->setFocus();
+        QTest::keyClick(o.edit(0), Qt::Key_Return);
+        QCOMPARE(f.window->focusWidget(), o.edit(1));
+    }
+
+    void ownerRulesStayInsideTheList_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList blank(kSeedWordCount, QString());
+        QStringList last = blank;
+        last[11] = "orbit";
+        QTest::newRow("last position") << 11 << last;
+        QTest::newRow("past the end") << 12 << blank;
+        QTest::newRow("negative") << -1 << blank;
+    }
+    void ownerRulesStayInsideTheList()
+    {
+        QFETCH(int, index);
+        QFETCH(QStringList, expected);
+        const QStringList blank(kSeedWordCount, QString());
+        QCOMPARE(withPastedSeedWords(blank, index, kPhrase), expected);
+        QCOMPARE(withSeedWord(blank, index, "orbit"), expected);
+    }
+};
+
+QTEST_MAIN(SeedPhraseInputFieldTest)
+#include "test_seed_phrase_input_field.moc"

@@ -1,0 +1,83 @@
+#include "window_fixture.h"
+
+#include "views/components/bottom_navigation_menu.h"
+
+using namespace vandrel;
+using namespace vandrel::testing;
+
+class BottomNavigationMenuTest : public QObject {
+    Q_OBJECT
+private slots:
+    void tabsLeadToTheirScreens()
+    {
+        BottomNavigationMenu menu;
+        const QStringList paths{"/", "/search", "/settings"};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(menu.tab(i)->objectName(), QStringLiteral("NavigationButton%1").arg(i));
+            QCOMPARE(menu.tab(i)->routePath(), paths[i]);
+        }
+    }
+
+    void theTabOfTheShownScreenIsActive_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("active");
+        QTest::newRow("home") << "/" << QStringList{} << 0;
+        QTest::newRow("vault") << "/search" << QStringList{} << 1;
+        QTest::newRow("settings") << "/settings" << QStringList{} << 2;
+        QTest::newRow("my vault file system") << "/myVaultFilesystem" << QStringList{} << 1;
+        QTest::newRow("shared vault file system") << "/vaultFilesystem/8Xq" << QStringList{"vaultFilesystem"} << 1;
+        QTest::newRow("file details") << "/details/r1" << QStringList{} << -1;
+        QTest::newRow("settings with a query") << "/settings?x=1" << QStringList{} << -1;
+    }
+    void theTabOfTheShownScreenIsActive()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, names);
+        QFETCH(int, active);
+        WindowFixture f;
+        auto* navigator = new RecordingNavigator(f.window.get());
+        auto* menu = f.add(new BottomNavigationMenu);
+        navigator->setLocation(path, names);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(menu->tab(i)->isActive(), i == active);
+            QCOMPARE(menu->tab(i)->targetIconSize(), i == active ? 30.0 : 24.0);
+        }
+    }
+
+    void aTapGoesToTheTabAlsoWhenItIsActive()
+    {
+        WindowFixture f;
+        auto* navigator = new RecordingNavigator(f.window.get());
+        auto* menu = f.add(new BottomNavigationMenu);
+        navigator->setLocation("/settings");
+        QTest::mouseClick(menu->tab(2), Qt::LeftButton);
+        QTest::mouseClick(menu->tab(0), Qt::LeftButton);
+        QCOMPARE(navigator->visited, (QStringList{"/settings", "/"}));
+        QVERIFY(menu->tab(0)->isActive());
+        QVERIFY(!menu->tab(2)->isActive());
+    }
+
+    void widthFollowsTheWindow_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("bar");
+        QTest::newRow("449") << 449 << 334;
+        QTest::newRow("450") << 450 << 335;
+        QTest::newRow("1400") << 1400 << 335;
+    }
+    void widthFollowsTheWindow()
+    {
+        QFETCH(int, window);
+        QFETCH(int, bar);
+        QCOMPARE(BottomNavigationMenu::barWidthFor(window), bar);
+        WindowFixture f;
+        auto* menu = f.add(new BottomNavigationMenu);
+        f.window->resize(window, 700);
+        QTRY_COMPARE(menu->width(), bar);
+    }
+};
+
+QTEST_MAIN(BottomNavigationMenuTest)
+#include "test_bottom_navigation_menu.moc"
