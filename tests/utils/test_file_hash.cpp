@@ -1,5 +1,6 @@
 #include "utils/bytes.h"
 #include "utils/exceptions.h"
+#include "support/await_task.h"
 #include "utils/file_hash.h"
 
 #include <QBuffer>
@@ -12,27 +13,11 @@
 
 #include <thread>
 
+
 using namespace vandrel;
+using vandrel::test::awaitTask;
 
 namespace {
-
-// QCoro 0.8's waitFor never returns when the task fails: carry the failure out by hand.
-template <typename T>
-T await(QCoro::Task<T> task)
-{
-    std::exception_ptr error;
-    auto guarded = [](QCoro::Task<T> t, std::exception_ptr& e) -> QCoro::Task<std::optional<T>> {
-        try {
-            co_return co_await std::move(t);
-        } catch (...) {
-            e = std::current_exception();
-            co_return std::nullopt;
-        }
-    }(std::move(task), error);
-    std::optional<T> result = QCoro::waitFor(std::move(guarded));
-    if (error) std::rethrow_exception(error);
-    return std::move(*result);
-}
 
 QByteArray sha256(const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256); }
 
@@ -91,7 +76,7 @@ private slots:
         ProviderContainer c;
         const QByteArray salt(16, '\0');
         const QString path = writeFile(QStringLiteral("abc"), "abc");
-        QCOMPARE(await(fileSha256WithProgress(path, c.reader(), QStringLiteral("r1"), salt)),
+        QCOMPARE(awaitTask(fileSha256WithProgress(path, c.reader(), QStringLiteral("r1"), salt)),
                  sha256(QByteArray("abc") + salt));
         QCOMPARE(c.read(hashProgressProvider(QStringLiteral("r1"))).value(), 1.0);
     }
@@ -129,7 +114,7 @@ private slots:
 
         auto task = fileSha256WithProgress(path, c.reader(), QStringLiteral("req"), salt);
         QVERIFY(!task.isReady());
-        QCOMPARE(await(std::move(task)), sha256(contents + salt));
+        QCOMPARE(awaitTask(std::move(task)), sha256(contents + salt));
         QVERIFY(ticks > 0);
         QCOMPARE(seen.size(), progress.size());
         for (int i = 0; i < progress.size(); ++i) QVERIFY(qFuzzyCompare(seen[i], progress[i]));
@@ -149,7 +134,7 @@ private slots:
         QList<int> ticksAtProgress;
         auto& entry = c.read(hashProgressProvider(QStringLiteral("slow")));
         QObject::connect(&entry, &ChangeNotifier::changed, [&] { ticksAtProgress.append(ticks); });
-        await(detail::sha256WithProgress(std::move(device), c.reader(), QStringLiteral("slow"), random16Bytes()));
+        awaitTask(detail::sha256WithProgress(std::move(device), c.reader(), QStringLiteral("slow"), random16Bytes()));
         QCOMPARE(ticksAtProgress.size(), int(chunks));
         QVERIFY(ticksAtProgress.last() - ticksAtProgress.first() >= 5);
     }
@@ -163,7 +148,7 @@ private slots:
         QObject::connect(&entry, &ChangeNotifier::changed, [&] { ++changes; });
         const QByteArray salt = random16Bytes();
         const QString path = writeFile(QStringLiteral("empty"), QByteArray());
-        QCOMPARE(await(fileSha256WithProgress(path, c.reader(), QStringLiteral("e"), salt)), sha256(salt));
+        QCOMPARE(awaitTask(fileSha256WithProgress(path, c.reader(), QStringLiteral("e"), salt)), sha256(salt));
         QCOMPARE(entry.value(), 0.25);
         QCOMPARE(changes, 0);
     }
@@ -171,7 +156,7 @@ private slots:
     void missingFileFails()
     {
         ProviderContainer c;
-        QVERIFY_THROWS_EXCEPTION(Exception, await(fileSha256WithProgress(
+        QVERIFY_THROWS_EXCEPTION(Exception, awaitTask(fileSha256WithProgress(
                                                 dir_.filePath(QStringLiteral("nothing here")), c.reader(),
                                                 QStringLiteral("m"), random16Bytes())));
         QCOMPARE(c.read(hashProgressProvider(QStringLiteral("m"))).value(), 0.0);
@@ -184,7 +169,7 @@ private slots:
         auto device = std::make_unique<ScriptedDevice>(2 * chunk, 4 * chunk);
         QPointer<QIODevice> watched(device.get());
         try {
-            await(detail::sha256WithProgress(std::move(device), c.reader(), QStringLiteral("f"), random16Bytes()));
+            awaitTask(detail::sha256WithProgress(std::move(device), c.reader(), QStringLiteral("f"), random16Bytes()));
             QFAIL("the read error was swallowed");
         } catch (const Exception& e) {
             QVERIFY(e.message().contains(QStringLiteral("Input/output error")));
@@ -199,7 +184,7 @@ private slots:
         const QByteArray salt = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
         const QString path = writeFile(QStringLiteral("doc"), "some document");
         const QByteArray single = sha256(QByteArray("some document") + salt);
-        const HashResult result = await(getSingleAndDoubleHash(path, c.reader(), QStringLiteral("d"), salt));
+        const HashResult result = awaitTask(getSingleAndDoubleHash(path, c.reader(), QStringLiteral("d"), salt));
         QCOMPARE(result.singleHashBase58, toBase58(single));
         QCOMPARE(result.doubleHash, sha256(single));
         QCOMPARE(result.doubleHashBase58, toBase58(sha256(single)));
@@ -215,8 +200,8 @@ private slots:
         auto first = fileSha256WithProgress(bigPath, c.reader(), QStringLiteral("a"), salt);
         auto second = fileSha256WithProgress(smallPath, c.reader(), QStringLiteral("b"), salt);
         QVERIFY(c.read(hashProgressProvider(QStringLiteral("a"))).value() < 1.0);
-        QCOMPARE(await(std::move(second)), sha256(QByteArray("s") + salt));
-        QCOMPARE(await(std::move(first)), sha256(big + salt));
+        QCOMPARE(awaitTask(std::move(second)), sha256(QByteArray("s") + salt));
+        QCOMPARE(awaitTask(std::move(first)), sha256(big + salt));
         QCOMPARE(c.read(hashProgressProvider(QStringLiteral("a"))).value(), 1.0);
         QCOMPARE(c.read(hashProgressProvider(QStringLiteral("b"))).value(), 1.0);
     }
