@@ -179,6 +179,33 @@ private slots:
         }
     }
 
+    void transportFailureKindsBecomeMessages_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("socket") << 0 << QStringLiteral("Problem with Internet Connection");
+        QTest::newRow("time-out") << 1 << QStringLiteral("Connection Timeout");
+        QTest::newRow("tls or protocol") << 2 << kUnexpectedFailureMessage;
+    }
+    void transportFailureKindsBecomeMessages()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        if (kind == 2) QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Unhandled Exception")));
+        auto fail = [kind]() -> QCoro::Task<QString> {
+            if (kind == 0) throw SocketException(QStringLiteral("refused"));
+            if (kind == 1) throw TimeoutException(QStringLiteral("timed out"));
+            throw HttpClientException(QStringLiteral("handshake failed"));
+            co_return QString();
+        };
+        try {
+            awaitTask(api()._try(fail));
+            QFAIL("the failure passed as success");
+        } catch (const APIException& e) {
+            QCOMPARE(e.userMessage(), message);
+        }
+    }
+
     void unexpectedFailureIsReportedNotSwallowed()
     {
         // A request that never reached the backend must not pass for an accepted one.
