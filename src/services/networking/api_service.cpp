@@ -1,14 +1,24 @@
 #include "services/networking/api_service.h"
 
 #include "constants.h"
+#include "platform/fire_and_forget.h"
+#include "services/file_service.h"
+#include "services/mnemonic_service.h"
+#include "state/user_auth_notifier.h"
+#include "utils/crypto.h"
 #include "utils/exceptions.h"
 #include "utils/validation.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QUrl>
 
 namespace vandrel {
 
 namespace {
+
+const QString kConnectionProblemMessage = QStringLiteral("Problem with Internet Connection");
+const QString kConnectionTimeoutMessage = QStringLiteral("Connection Timeout");
 
 void appendStamp(Json& body, const SignedTimestamp& stamp)
 {
@@ -34,7 +44,61 @@ Json verificationBody(const QString& code, const QString& phoneNumber)
     return body;
 }
 
+// Request ids and content identifiers come from the backend: escaped, they can only name one
+// path segment.
+QString pathSegment(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+Json parseJsonArray(const QString& text)
+{
+    Json value = parseJson(text);
+    if (!value.is_array()) throw TypeError(QStringLiteral("Expected a JSON array"));
+    return value;
+}
+
+// Nothing when the text does not open under the secret, malformed base64 included.
+std::optional<QString> decryptedText(const QString& encrypted, const QString& secret)
+{
+    try {
+        return decryptString(encrypted, secret);
+    } catch (const FormatError&) {
+        return std::nullopt;
+    }
+}
+
+// A vault object of the backend, its phrase encrypted under the account's and its name under
+// the vault's own phrase.
+SharedVault readVault(Json vault, const QString& accountPhrase)
+{
+    const JsonFields fields(vault, u"SharedVault");
+    const std::optional<QString> mnemonic = decryptedText(fields.text("encryptedMnemonic"), accountPhrase);
+    if (!mnemonic) throw FormatError(QStringLiteral("The shared vault's phrase does not decrypt"));
+    const std::optional<QString> name = decryptedText(fields.text("encryptedName"), *mnemonic);
+    if (!name) throw FormatError(QStringLiteral("The shared vault's name does not decrypt"));
+    vault["name"] = name->toStdString();
+    vault["mnemonic"] = mnemonic->toStdString();
+    return SharedVault::fromJson(vault);
+}
+
+// The name, encrypted under the vault's phrase, and the two member rights.
+void appendVaultSettings(Json& body, const SharedVault& vault)
+{
+    body["encrypted_name"] = encryptString(vault.mnemonic(), vault.name()).toStdString();
+    body["can_members_upload"] = vault.canMembersUpload();
+    body["can_members_delete"] = vault.canMembersDelete();
+}
+
 } // namespace
+
+const Provider<std::function<QCoro::Task<>(QString)>> deleteFileProvider{[](Reader) {
+    return std::function<QCoro::Task<>(QString)>([](QString path) -> QCoro::Task<> {
+        QFile file(path);
+        if (!file.remove()) qWarning().noquote() << "Could not delete" << path << file.errorString();
+        co_return;
+    });
+}};
 
 ApiService::ApiService(Reader read) : read_(read), _http(read(httpServiceProvider)) {}
 
@@ -51,9 +115,9 @@ QCoro::Task<QString> ApiService::_try(std::function<QCoro::Task<QString>()> call
         if (detail != answer.end() && detail->is_string()) throw APIException(QString::fromStdString(detail->get<std::string>()));
         throw APIException();
     } catch (const SocketException&) {
-        throw APIException(QStringLiteral("Problem with Internet Connection"));
+        throw APIException(kConnectionProblemMessage);
     } catch (const TimeoutException&) {
-        throw APIException(QStringLiteral("Connection Timeout"));
+        throw APIException(kConnectionTimeoutMessage);
     } catch (const APIException&) {
         throw;
     } catch (const std::exception& e) {
@@ -131,6 +195,201 @@ QCoro::Task<> ApiService::putTwoFactor(int value, QString token)
     Json body = Json::object();
     body["twoFactor"] = value;
     co_await _try([this, body, token]() { return _http.put(kUserSettingsURL(), body, token); });
+}
+
+UnlockedUserAuth ApiService::unlockedUser() const
+{
+    return read_(userAuthProvider).asUnlockedUserAuth();
+}
+
+QCoro::Task<SignedTimestamp> ApiService::stampOf(QString mnemonic, bool nonCompute)
+{
+    return read_(mnemonicServiceProvider).generateSignatureForMnemonic(mnemonic, nonCompute);
+}
+
+// ----- the account's files --------------------------------------------------------------------
+
+QCoro::Task<QList<Json>> ApiService::getUserVaultUploads(QString token, int page, bool nonCompute)
+{
+    const UnlockedUserAuth user = unlockedUser();
+    HttpParams headers = _createSharedVaultHeaders(co_await stampOf(user.dek(), nonCompute));
+    headers.append({QStringLiteral("Page-Number"), QString::number(page)});
+    const QString text = co_await _try([this, token, headers]() { return _http.get(kUserVaultUploads(), token, headers); });
+    QList<Json> uploads;
+    for (const Json& element : parseJsonArray(text))
+        if (element.is_object()) uploads.append(element);
+    co_return uploads;
+}
+
+QCoro::Task<IpfsFile> ApiService::getTransactionByReqId(QString reqId)
+{
+    const QString url = kTransactionByReqIdURL() + u'/' + pathSegment(reqId);
+    const UnlockedUserAuth user = unlockedUser();
+    const HttpParams headers = _createSharedVaultHeaders(co_await stampOf(user.dek()));
+    const QString token = user.token();
+    Json transaction = parseJsonObject(co_await _try([this, url, token, headers]() { return _http.get(url, token, headers); }));
+    transaction["encryptionCorrespondingPubkey"] = getKeyPairFromMnemonic(user.dek()).address.toStdString();
+    co_return IpfsFile::fromJson(transaction);
+}
+
+QCoro::Task<> ApiService::updateAliasOrFilepath(QString cid, QString encryptedFilepath, QString token)
+{
+    const UnlockedUserAuth user = unlockedUser();
+    const HttpParams headers = _createSharedVaultHeaders(co_await stampOf(user.dek()));
+    Json body = Json::object();
+    body["cid"] = cid.toStdString();
+    body["encrypted_filepath"] = encryptedFilepath.toStdString();
+    co_await _try([this, body, token, headers]() { return _http.put(kTransactionEditNicknameURL(), body, token, headers); });
+}
+
+QCoro::Task<> ApiService::unpinFile(QString cid)
+{
+    const QString url = kUnpinFileURL() + u'/' + pathSegment(cid);
+    const UnlockedUserAuth user = unlockedUser();
+    const HttpParams headers = _createSharedVaultHeaders(co_await stampOf(user.dek()));
+    const QString token = user.token();
+    co_await _try([this, url, token, headers]() { return _http.deleteRequest(url, token, headers); });
+}
+
+QCoro::Task<QByteArray> ApiService::downloadFile(QString cid)
+{
+    try {
+        co_return co_await _http.getBytes(ipfsUrlFor(pathSegment(cid)));
+    } catch (const HttpFailure& failure) {
+        throw APIException(QStringLiteral("Download failed: the storage gateway answered with status %1")
+                               .arg(failure.statusCode()));
+    }
+}
+
+QCoro::Task<Json> ApiService::encryptAndUploadFile(QString doubleHash, QString fullpath, QString mnemonic,
+                                                   QString reqId, QString salt, QString singleHash)
+{
+    const UnlockedUserAuth user = unlockedUser();
+    HttpParams headers = _createSharedVaultHeaders(co_await stampOf(mnemonic));
+    headers.append({
+        {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + user.token()},
+        {QStringLiteral("SingleHash"), singleHash},
+        {QStringLiteral("Salt"), salt},
+        {QStringLiteral("DoubleHash"), doubleHash},
+        {QStringLiteral("ReqId"), reqId},
+        {QStringLiteral("EncryptedFilepath"), encryptString(mnemonic, fullpath)},
+    });
+    const QString encryptedCopy = co_await read_(fileServiceProvider).writeTempEncryptedFile(doubleHash, mnemonic, fullpath);
+    Json answer;
+    try {
+        answer = co_await _http.uploadFile(encryptedCopy, headers);
+    } catch (const HttpFailure& failure) {
+        throw APIException(failure.message());
+    } catch (const SocketException&) {
+        // The upload action tells the user about backend failures and goes on with the next file.
+        throw APIException(kConnectionProblemMessage);
+    } catch (const TimeoutException&) {
+        throw APIException(kConnectionTimeoutMessage);
+    }
+    fireAndForget(read_(deleteFileProvider)(encryptedCopy), "Deleting the temporary encrypted copy");
+    co_return answer;
+}
+
+QCoro::Task<Json> ApiService::getAppStoreData()
+{
+    const QString url = kAppStoreLookupURL() + QStringLiteral("?bundleId=") + kAppStoreBundleId();
+    co_return parseJsonObject(co_await _try([this, url]() { return _http.get(url); }));
+}
+
+// ----- shared vaults ----------------------------------------------------------------------------
+
+QCoro::Task<SharedVault> ApiService::postSharedVault(SharedVault vault)
+{
+    const UnlockedUserAuth user = unlockedUser();
+    Json body = Json::object();
+    body["encrypted_mnemonic"] = encryptString(user.dek(), vault.mnemonic()).toStdString();
+    appendVaultSettings(body, vault);
+    const HttpParams headers = _createSharedVaultHeaders(co_await stampOf(vault.mnemonic()));
+    const QString token = user.token();
+    Json created = parseJsonObject(co_await _try([this, body, token, headers]() {
+        return _http.post(kShareVaultURL(), body, token, headers);
+    }));
+    created["name"] = vault.name().toStdString();
+    created["mnemonic"] = vault.mnemonic().toStdString();
+    co_return SharedVault::fromJson(created);
+}
+
+QCoro::Task<> ApiService::updateSharedVault(SignedTimestamp stamp, SharedVault vault)
+{
+    const UnlockedUserAuth user = unlockedUser();
+    Json body = Json::object();
+    appendVaultSettings(body, vault);
+    const HttpParams headers = _createSharedVaultHeaders(stamp);
+    const QString token = user.token();
+    co_await _try([this, body, token, headers]() { return _http.put(kShareVaultURL(), body, token, headers); });
+}
+
+QCoro::Task<QList<SharedVault>> ApiService::getAllUsersSharedVaults()
+{
+    const UnlockedUserAuth user = unlockedUser();
+    const HttpParams headers = _createSharedVaultHeaders(co_await stampOf(user.dek()));
+    const QString token = user.token();
+    const Json list = parseJsonArray(co_await _try([this, token, headers]() {
+        return _http.get(kShareVaultMembershipsURL(), token, headers);
+    }));
+    QList<SharedVault> vaults;
+    for (const Json& element : list) {
+        try {
+            vaults.append(readVault(element, user.dek()));
+        } catch (const Exception& e) {
+            qWarning().noquote() << "Leaving out a shared vault that does not open:" << e.message();
+        }
+    }
+    co_return vaults;
+}
+
+QCoro::Task<> ApiService::updateSharedVaultMembership(QString vaultMnemonic)
+{
+    const UnlockedUserAuth user = unlockedUser();
+    const HttpParams headers = _createSharedVaultHeaders(co_await stampOf(vaultMnemonic));
+    Json body = Json::object();
+    body["archived"] = true;
+    body["encrypted_mnemonic"] = encryptString(user.dek(), vaultMnemonic).toStdString();
+    const QString token = user.token();
+    co_await _try([this, body, token, headers]() { return _http.post(kShareVaultMembershipsURL(), body, token, headers); });
+}
+
+QCoro::Task<SharedVault> ApiService::importSharedVault(SignedTimestamp stamp, QString vaultMnemonic)
+{
+    const UnlockedUserAuth user = unlockedUser();
+    Json body = Json::object();
+    body["encrypted_mnemonic"] = encryptString(user.dek(), vaultMnemonic).toStdString();
+    const HttpParams headers = _createSharedVaultHeaders(stamp);
+    const QString token = user.token();
+    const Json joined = parseJsonObject(co_await _try([this, body, token, headers]() {
+        return _http.post(kShareVaultUserURL(), body, token, headers);
+    }));
+    co_return readVault(joined, user.dek());
+}
+
+QCoro::Task<QList<UploadedFile>> ApiService::getFilesBelongingToSharedVault(QString vaultMnemonic)
+{
+    const UnlockedUserAuth user = unlockedUser();
+    const SignedTimestamp stamp = co_await stampOf(vaultMnemonic);
+    const HttpParams headers = _createSharedVaultHeaders(stamp);
+    const QString token = user.token();
+    const Json list = parseJsonArray(co_await _try([this, token, headers]() {
+        return _http.get(kShareVaultFilesURL(), token, headers);
+    }));
+    QList<UploadedFile> files;
+    for (Json file : list) {
+        if (!file.is_object()) continue;
+        try {
+            file["encryptionCorrespondingPubkey"] = stamp.publicKey().toStdString();
+            const std::optional<QString> path =
+                decryptedText(JsonFields(file, u"UploadedFile").text("encryptedFilepath"), vaultMnemonic);
+            file["fullpath"] = path.value_or(QStringLiteral("(failed to decrypt filename)")).toStdString();
+            files.append(UploadedFile::fromJson(file));
+        } catch (const Exception& e) {
+            qWarning().noquote() << "Leaving out a shared-vault file that does not read:" << e.message();
+        }
+    }
+    co_return files;
 }
 
 } // namespace vandrel
