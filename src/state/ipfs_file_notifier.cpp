@@ -120,7 +120,8 @@ QCoro::Task<> IpfsFileNotifier::fetchPage(UnlockedUserAuth user, quint64 session
 {
     const QList<Json> transactions =
         co_await read_(apiServiceProvider).getUserVaultUploads(user.token(), page_, nonCompute);
-    const QString ownKey = (co_await read_(mnemonicServiceProvider).generateSignatureForMnemonic(user.dek())).publicKey();
+    const SignedTimestamp ownStamp = co_await read_(mnemonicServiceProvider).generateSignatureForMnemonic(user.dek());
+    const QString ownKey = ownStamp.publicKey();
 
     // Tasks start at once, so the transactions decode side by side; the awaits keep page order.
     std::vector<QCoro::Task<std::optional<Decoded>>> decoding;

@@ -77,3 +77,46 @@ inline void unlock(ProviderContainer& container, const UnlockedUserAuth& user)
 }
 
 } // namespace vandrel::test
+
+#include "support/await_task.h"
+
+namespace vandrel::test {
+
+// The message of the failure of kind E that the task ends with; a note when it ends otherwise.
+template <typename E, typename T>
+QString failureOf(QCoro::Task<T> task)
+{
+    try {
+        awaitTask(std::move(task));
+    } catch (const E& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QStringLiteral("another failure: ") + QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("no failure");
+}
+
+template <typename E, typename T>
+bool failsAs(QCoro::Task<T> task)
+{
+    try {
+        awaitTask(std::move(task));
+    } catch (const E&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+// The headers the client chose, in the order sent: what Qt's transport adds is left out.
+inline QStringList clientHeaderNames(const ReceivedRequest& request)
+{
+    static const QList<QByteArray> transport{"host", "connection", "accept-encoding", "accept-language",
+                                             "user-agent", "content-length", "mime-version"};
+    QStringList names;
+    for (const QByteArray& name : request.headerNames())
+        if (!transport.contains(name.toLower())) names << QString::fromLatin1(name);
+    return names;
+}
+
+} // namespace vandrel::test

@@ -20,7 +20,7 @@ QCoro::Task<QString> FileService::writeTempEncryptedFile(QString doubleHash, QSt
     if (!source.open(QIODevice::ReadOnly))
         throw FileSystemError(QStringLiteral("Cannot open file %1: %2").arg(path, source.errorString()));
     FileCryptoInputs inputs{source.readAll(), mnemonic, toBase58(random16Bytes())};
-    const QByteArray encrypted = co_await QtConcurrent::run([inputs]() mutable { return encryptFile(std::move(inputs)); });
+    const QByteArray encrypted = co_await QtConcurrent::run(encryptFile, std::move(inputs));
     const QString target = QDir::tempPath() + u'/' + doubleHash;
     QFile copy(target);
     if (copy.exists()) {

@@ -24,8 +24,9 @@ QString signedTimeText(qint64 microsSinceEpoch)
 QCoro::Task<SignedTimestamp> MnemonicService::generateSignatureForMnemonic(QString mnemonic, bool nonCompute)
 {
     const QByteArray message = textToBytes(signedTimeText(read_(clockProvider).now().microsSinceEpoch));
-    const KeyPair keys = nonCompute ? getKeyPairFromMnemonic(mnemonic)
-                                    : co_await QtConcurrent::run([mnemonic] { return getKeyPairFromMnemonic(mnemonic); });
+    KeyPair keys;
+    if (nonCompute) keys = getKeyPairFromMnemonic(mnemonic);
+    else keys = co_await QtConcurrent::run(getKeyPairFromMnemonic, mnemonic);
     co_return SignedTimestamp({.msg = toHex(message),
                                .signature = toHex(ed25519Sign(keys.privateKey, message)),
                                .publicKey = keys.address});

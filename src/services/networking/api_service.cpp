@@ -135,14 +135,33 @@ HttpParams ApiService::_createSharedVaultHeaders(const SignedTimestamp& stamp)
             {QStringLiteral("SignatureHex"), stamp.signature()}};
 }
 
-QCoro::Task<QString> ApiService::postJson(QString url, Json body)
+// These four are not coroutines, so the call object is made outside every co_await
+// expression: GCC 12 destroys a closure made inside one twice.
+QCoro::Task<QString> ApiService::getJson(QString url, std::optional<QString> token, HttpParams headers)
 {
-    return _try([this, url, body]() { return _http.post(url, body); });
+    return _try([this, url, token, headers]() { return _http.get(url, token, headers); });
+}
+
+QCoro::Task<QString> ApiService::postJson(QString url, Json body, std::optional<QString> token, HttpParams headers)
+{
+    return _try([this, url, body, token, headers]() { return _http.post(url, body, token, headers); });
+}
+
+QCoro::Task<QString> ApiService::putJson(QString url, Json body, QString token, HttpParams headers)
+{
+    return _try([this, url, body, token, headers]() { return _http.put(url, body, token, headers); });
+}
+
+QCoro::Task<QString> ApiService::deleteJson(QString url, QString token, HttpParams headers)
+{
+    return _try([this, url, token, headers]() { return _http.deleteRequest(url, token, headers); });
 }
 
 QCoro::Task<Json> ApiService::login(QString userKey, QString userValue, QString password, SignedTimestamp stamp)
 {
-    co_return parseJsonObject(co_await postJson(kLoginURL(), identifiedBody(userKey, userValue, password, stamp)));
+    const Json body = identifiedBody(userKey, userValue, password, stamp);
+    const QString answer = co_await postJson(kLoginURL(), body);
+    co_return parseJsonObject(answer);
 }
 
 QCoro::Task<> ApiService::register_(QString phone, QString email, QString username, QString password, SignedTimestamp stamp)
@@ -158,12 +177,16 @@ QCoro::Task<> ApiService::register_(QString phone, QString email, QString userna
 
 QCoro::Task<Json> ApiService::submitLoginVerificationCode(QString code, QString phoneNumber)
 {
-    co_return parseJsonObject(co_await postJson(kLoginVerifySmsURL(), verificationBody(code, phoneNumber)));
+    const Json body = verificationBody(code, phoneNumber);
+    const QString answer = co_await postJson(kLoginVerifySmsURL(), body);
+    co_return parseJsonObject(answer);
 }
 
 QCoro::Task<Json> ApiService::submitRegisterVerificationCode(QString code, QString phoneNumber)
 {
-    co_return parseJsonObject(co_await postJson(kRegisterVerifySmsURL(), verificationBody(code, phoneNumber)));
+    const Json body = verificationBody(code, phoneNumber);
+    const QString answer = co_await postJson(kRegisterVerifySmsURL(), body);
+    co_return parseJsonObject(answer);
 }
 
 QCoro::Task<> ApiService::forgotPasswordRequest(QString identifier)
@@ -175,26 +198,26 @@ QCoro::Task<> ApiService::forgotPasswordRequest(QString identifier)
 
 QCoro::Task<Json> ApiService::changeDek(QString userKey, QString userValue, QString password, SignedTimestamp stamp)
 {
-    HttpService& http = read_(httpServiceProvider);
     const Json body = identifiedBody(userKey, userValue, password, stamp);
-    co_return parseJson(co_await _try([&http, body]() { return http.post(kChangePubkeyURL(), body); }));
+    const QString answer = co_await postJson(kChangePubkeyURL(), body);
+    co_return parseJson(answer);
 }
 
 QCoro::Task<QString> ApiService::updateUserEmail(Json body, QString token)
 {
-    co_return co_await _try([this, body, token]() { return _http.put(kEditUserEmailURL(), body, token); });
+    return putJson(kEditUserEmailURL(), body, token);
 }
 
 QCoro::Task<QString> ApiService::updateUserPhone(Json body, QString token)
 {
-    co_return co_await _try([this, body, token]() { return _http.put(kEditUserPhoneURL(), body, token); });
+    return putJson(kEditUserPhoneURL(), body, token);
 }
 
 QCoro::Task<> ApiService::putTwoFactor(int value, QString token)
 {
     Json body = Json::object();
     body["twoFactor"] = value;
-    co_await _try([this, body, token]() { return _http.put(kUserSettingsURL(), body, token); });
+    co_await putJson(kUserSettingsURL(), body, token);
 }
 
 UnlockedUserAuth ApiService::unlockedUser() const
@@ -212,11 +235,12 @@ QCoro::Task<SignedTimestamp> ApiService::stampOf(QString mnemonic, bool nonCompu
 QCoro::Task<QList<Json>> ApiService::getUserVaultUploads(QString token, int page, bool nonCompute)
 {
     const UnlockedUserAuth user = unlockedUser();
-    HttpParams headers = _createSharedVaultHeaders(co_await stampOf(user.dek(), nonCompute));
+    const SignedTimestamp stamp = co_await stampOf(user.dek(), nonCompute);
+    HttpParams headers = _createSharedVaultHeaders(stamp);
     headers.append({QStringLiteral("Page-Number"), QString::number(page)});
-    const QString text = co_await _try([this, token, headers]() { return _http.get(kUserVaultUploads(), token, headers); });
+    const QString answer = co_await getJson(kUserVaultUploads(), token, headers);
     QList<Json> uploads;
-    for (const Json& element : parseJsonArray(text))
+    for (const Json& element : parseJsonArray(answer))
         if (element.is_object()) uploads.append(element);
     co_return uploads;
 }
@@ -225,9 +249,9 @@ QCoro::Task<IpfsFile> ApiService::getTransactionByReqId(QString reqId)
 {
     const QString url = kTransactionByReqIdURL() + u'/' + pathSegment(reqId);
     const UnlockedUserAuth user = unlockedUser();
-    const HttpParams headers = _createSharedVaultHeaders(co_await stampOf(user.dek()));
-    const QString token = user.token();
-    Json transaction = parseJsonObject(co_await _try([this, url, token, headers]() { return _http.get(url, token, headers); }));
+    const SignedTimestamp stamp = co_await stampOf(user.dek());
+    const QString answer = co_await getJson(url, user.token(), _createSharedVaultHeaders(stamp));
+    Json transaction = parseJsonObject(answer);
     transaction["encryptionCorrespondingPubkey"] = getKeyPairFromMnemonic(user.dek()).address.toStdString();
     co_return IpfsFile::fromJson(transaction);
 }
@@ -235,26 +259,27 @@ QCoro::Task<IpfsFile> ApiService::getTransactionByReqId(QString reqId)
 QCoro::Task<> ApiService::updateAliasOrFilepath(QString cid, QString encryptedFilepath, QString token)
 {
     const UnlockedUserAuth user = unlockedUser();
-    const HttpParams headers = _createSharedVaultHeaders(co_await stampOf(user.dek()));
+    const SignedTimestamp stamp = co_await stampOf(user.dek());
     Json body = Json::object();
     body["cid"] = cid.toStdString();
     body["encrypted_filepath"] = encryptedFilepath.toStdString();
-    co_await _try([this, body, token, headers]() { return _http.put(kTransactionEditNicknameURL(), body, token, headers); });
+    co_await putJson(kTransactionEditNicknameURL(), body, token, _createSharedVaultHeaders(stamp));
 }
 
 QCoro::Task<> ApiService::unpinFile(QString cid)
 {
     const QString url = kUnpinFileURL() + u'/' + pathSegment(cid);
     const UnlockedUserAuth user = unlockedUser();
-    const HttpParams headers = _createSharedVaultHeaders(co_await stampOf(user.dek()));
-    const QString token = user.token();
-    co_await _try([this, url, token, headers]() { return _http.deleteRequest(url, token, headers); });
+    const SignedTimestamp stamp = co_await stampOf(user.dek());
+    co_await deleteJson(url, user.token(), _createSharedVaultHeaders(stamp));
 }
 
 QCoro::Task<QByteArray> ApiService::downloadFile(QString cid)
 {
+    const QString url = ipfsUrlFor(pathSegment(cid));
     try {
-        co_return co_await _http.getBytes(ipfsUrlFor(pathSegment(cid)));
+        const QByteArray bytes = co_await _http.getBytes(url);
+        co_return bytes;
     } catch (const HttpFailure& failure) {
         throw APIException(QStringLiteral("Download failed: the storage gateway answered with status %1")
                                .arg(failure.statusCode()));
@@ -265,7 +290,8 @@ QCoro::Task<Json> ApiService::encryptAndUploadFile(QString doubleHash, QString f
                                                    QString reqId, QString salt, QString singleHash)
 {
     const UnlockedUserAuth user = unlockedUser();
-    HttpParams headers = _createSharedVaultHeaders(co_await stampOf(mnemonic));
+    const SignedTimestamp stamp = co_await stampOf(mnemonic);
+    HttpParams headers = _createSharedVaultHeaders(stamp);
     headers.append({
         {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + user.token()},
         {QStringLiteral("SingleHash"), singleHash},
@@ -293,7 +319,8 @@ QCoro::Task<Json> ApiService::encryptAndUploadFile(QString doubleHash, QString f
 QCoro::Task<Json> ApiService::getAppStoreData()
 {
     const QString url = kAppStoreLookupURL() + QStringLiteral("?bundleId=") + kAppStoreBundleId();
-    co_return parseJsonObject(co_await _try([this, url]() { return _http.get(url); }));
+    const QString answer = co_await getJson(url);
+    co_return parseJsonObject(answer);
 }
 
 // ----- shared vaults ----------------------------------------------------------------------------
@@ -304,11 +331,9 @@ QCoro::Task<SharedVault> ApiService::postSharedVault(SharedVault vault)
     Json body = Json::object();
     body["encrypted_mnemonic"] = encryptString(user.dek(), vault.mnemonic()).toStdString();
     appendVaultSettings(body, vault);
-    const HttpParams headers = _createSharedVaultHeaders(co_await stampOf(vault.mnemonic()));
-    const QString token = user.token();
-    Json created = parseJsonObject(co_await _try([this, body, token, headers]() {
-        return _http.post(kShareVaultURL(), body, token, headers);
-    }));
+    const SignedTimestamp stamp = co_await stampOf(vault.mnemonic());
+    const QString answer = co_await postJson(kShareVaultURL(), body, user.token(), _createSharedVaultHeaders(stamp));
+    Json created = parseJsonObject(answer);
     created["name"] = vault.name().toStdString();
     created["mnemonic"] = vault.mnemonic().toStdString();
     co_return SharedVault::fromJson(created);
@@ -319,21 +344,16 @@ QCoro::Task<> ApiService::updateSharedVault(SignedTimestamp stamp, SharedVault v
     const UnlockedUserAuth user = unlockedUser();
     Json body = Json::object();
     appendVaultSettings(body, vault);
-    const HttpParams headers = _createSharedVaultHeaders(stamp);
-    const QString token = user.token();
-    co_await _try([this, body, token, headers]() { return _http.put(kShareVaultURL(), body, token, headers); });
+    co_await putJson(kShareVaultURL(), body, user.token(), _createSharedVaultHeaders(stamp));
 }
 
 QCoro::Task<QList<SharedVault>> ApiService::getAllUsersSharedVaults()
 {
     const UnlockedUserAuth user = unlockedUser();
-    const HttpParams headers = _createSharedVaultHeaders(co_await stampOf(user.dek()));
-    const QString token = user.token();
-    const Json list = parseJsonArray(co_await _try([this, token, headers]() {
-        return _http.get(kShareVaultMembershipsURL(), token, headers);
-    }));
+    const SignedTimestamp stamp = co_await stampOf(user.dek());
+    const QString answer = co_await getJson(kShareVaultMembershipsURL(), user.token(), _createSharedVaultHeaders(stamp));
     QList<SharedVault> vaults;
-    for (const Json& element : list) {
+    for (const Json& element : parseJsonArray(answer)) {
         try {
             vaults.append(readVault(element, user.dek()));
         } catch (const Exception& e) {
@@ -346,12 +366,11 @@ QCoro::Task<QList<SharedVault>> ApiService::getAllUsersSharedVaults()
 QCoro::Task<> ApiService::updateSharedVaultMembership(QString vaultMnemonic)
 {
     const UnlockedUserAuth user = unlockedUser();
-    const HttpParams headers = _createSharedVaultHeaders(co_await stampOf(vaultMnemonic));
+    const SignedTimestamp stamp = co_await stampOf(vaultMnemonic);
     Json body = Json::object();
     body["archived"] = true;
     body["encrypted_mnemonic"] = encryptString(user.dek(), vaultMnemonic).toStdString();
-    const QString token = user.token();
-    co_await _try([this, body, token, headers]() { return _http.post(kShareVaultMembershipsURL(), body, token, headers); });
+    co_await postJson(kShareVaultMembershipsURL(), body, user.token(), _createSharedVaultHeaders(stamp));
 }
 
 QCoro::Task<SharedVault> ApiService::importSharedVault(SignedTimestamp stamp, QString vaultMnemonic)
@@ -359,25 +378,17 @@ QCoro::Task<SharedVault> ApiService::importSharedVault(SignedTimestamp stamp, QS
     const UnlockedUserAuth user = unlockedUser();
     Json body = Json::object();
     body["encrypted_mnemonic"] = encryptString(user.dek(), vaultMnemonic).toStdString();
-    const HttpParams headers = _createSharedVaultHeaders(stamp);
-    const QString token = user.token();
-    const Json joined = parseJsonObject(co_await _try([this, body, token, headers]() {
-        return _http.post(kShareVaultUserURL(), body, token, headers);
-    }));
-    co_return readVault(joined, user.dek());
+    const QString answer = co_await postJson(kShareVaultUserURL(), body, user.token(), _createSharedVaultHeaders(stamp));
+    co_return readVault(parseJsonObject(answer), user.dek());
 }
 
 QCoro::Task<QList<UploadedFile>> ApiService::getFilesBelongingToSharedVault(QString vaultMnemonic)
 {
     const UnlockedUserAuth user = unlockedUser();
     const SignedTimestamp stamp = co_await stampOf(vaultMnemonic);
-    const HttpParams headers = _createSharedVaultHeaders(stamp);
-    const QString token = user.token();
-    const Json list = parseJsonArray(co_await _try([this, token, headers]() {
-        return _http.get(kShareVaultFilesURL(), token, headers);
-    }));
+    const QString answer = co_await getJson(kShareVaultFilesURL(), user.token(), _createSharedVaultHeaders(stamp));
     QList<UploadedFile> files;
-    for (Json file : list) {
+    for (Json file : parseJsonArray(answer)) {
         if (!file.is_object()) continue;
         try {
             file["encryptionCorrespondingPubkey"] = stamp.publicKey().toStdString();

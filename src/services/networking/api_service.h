@@ -78,7 +78,12 @@ public:
     QCoro::Task<QList<UploadedFile>> getFilesBelongingToSharedVault(QString vaultMnemonic);
 
 private:
-    QCoro::Task<QString> postJson(QString url, Json body);
+    // One request through _try.
+    QCoro::Task<QString> getJson(QString url, std::optional<QString> token = std::nullopt, HttpParams headers = {});
+    QCoro::Task<QString> postJson(QString url, Json body, std::optional<QString> token = std::nullopt,
+                                  HttpParams headers = {});
+    QCoro::Task<QString> putJson(QString url, Json body, QString token, HttpParams headers = {});
+    QCoro::Task<QString> deleteJson(QString url, QString token, HttpParams headers);
     UnlockedUserAuth unlockedUser() const;
     QCoro::Task<SignedTimestamp> stampOf(QString mnemonic, bool nonCompute = false);
     Reader read_;
