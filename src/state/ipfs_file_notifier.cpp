@@ -66,12 +66,15 @@ bool IpfsFileNotifier::isCurrent(quint64 session, const QString& username) const
     return session == session_ && isUnlockedAs(read_, username);
 }
 
-// Every call made during the pause adds a clearing 60 s later; the earliest one ends it.
+// Every call made during the pause adds a clearing 60 s later. The earliest one ends the
+// pause and takes the others with it, so the next pause lasts its full 60 s too.
 void IpfsFileNotifier::pauseAfterEmptyPage()
 {
     done_ = true;
-    std::erase_if(doneClearings_, [](const auto& timer) { return !timer->isActive(); });
-    doneClearings_.push_back(read_(clockProvider).singleShot(60s, [this] { done_ = false; }));
+    doneClearings_.push_back(read_(clockProvider).singleShot(60s, [this] {
+        done_ = false;
+        doneClearings_.clear();
+    }));
 }
 
 QCoro::Task<> IpfsFileNotifier::initUnlockedOrAnon()

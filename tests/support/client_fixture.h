@@ -76,6 +76,37 @@ inline void unlock(ProviderContainer& container, const UnlockedUserAuth& user)
     container.read(userAuthProvider).setState(User(user));
 }
 
+// What a client test stands on: the local backend on loopback with the test clock it judges
+// stamps by, a container on that clock, and an unlocked account. Tests derive from it.
+struct ClientSession {
+    FakeClock clock;
+    TestBackend backend{&clock};
+    std::unique_ptr<ProviderContainer> container;
+    UnlockedUserAuth user = UnlockedUserAuth({});
+
+    // Once per test program, before anything reads the client's addresses.
+    bool startBackend()
+    {
+        if (!backend.listen()) return false;
+        pointClientAt(backend);
+        return true;
+    }
+    // Before each test: no faults left, nothing recorded, a new account unlocked in a new container.
+    void startTest(std::vector<Override> overrides = {})
+    {
+        backend.clearFaults();
+        backend.clearRequests();
+        switchTo(createAccount(backend), std::move(overrides));
+    }
+    void switchTo(const UnlockedUserAuth& account, std::vector<Override> overrides = {})
+    {
+        container.reset();
+        container = makeContainer(clock, std::move(overrides));
+        user = account;
+        unlock(*container, user);
+    }
+};
+
 } // namespace vandrel::test
 
 #include "support/await_task.h"

@@ -51,14 +51,10 @@ ordered_json transactionWith(const QString& reqId, const QString& publicKey, con
 
 } // namespace
 
-class ApiServiceFilesTest : public QObject {
+class ApiServiceFilesTest : public QObject, public ClientSession {
     Q_OBJECT
 
-    FakeClock clock;
-    TestBackend backend{&clock};
     QTemporaryDir temporary;
-    std::unique_ptr<ProviderContainer> container;
-    UnlockedUserAuth user = UnlockedUserAuth({});
 
     ApiService& api() { return container->read(apiServiceProvider); }
 
@@ -80,8 +76,7 @@ class ApiServiceFilesTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(backend.listen());
-        pointClientAt(backend);
+        QVERIFY(startBackend());
         QVERIFY(temporary.isValid());
         // The encrypted temporary copies go to the temporary directory.
         qputenv("TMPDIR", temporary.path().toUtf8());
@@ -89,11 +84,7 @@ private slots:
 
     void init()
     {
-        backend.clearFaults();
-        backend.clearRequests();
-        container = makeContainer(clock);
-        user = createAccount(backend);
-        unlock(*container, user);
+        startTest();
     }
 
     void cleanup() { container.reset(); }
@@ -396,13 +387,12 @@ private slots:
     void uploadReturnsWithoutWaitingForTheRemoval()
     {
         QStringList removed;
-        container = makeContainer(clock, {deleteFileProvider.overrideWith([this, &removed](Reader) {
+        switchTo(user, {deleteFileProvider.overrideWith([this, &removed](Reader) {
             return std::function<QCoro::Task<>(QString)>([this, &removed](QString path) -> QCoro::Task<> {
                 co_await clock.delay(1s);
                 removed << path;
             });
         })});
-        unlock(*container, user);
         const UploadHashes hashes = UploadHashes::make();
         const QString fullpath = writeFile("quick.txt", "quick");
 
