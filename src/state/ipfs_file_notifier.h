@@ -1,14 +1,18 @@
 #pragma once
 
 #include "models/ipfs_file.h"
+#include "models/user.h"
 #include "platform/async_value.h"
+#include "platform/clock.h"
 #include "platform/ordered_map.h"
 #include "platform/provider.h"
 
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace vandrel {
 
@@ -17,29 +21,72 @@ using IpfsFileMap = OrderedMap<QString, IpfsFile>;
 
 // The vault files the screens show: the unlocked account's uploads (fetched page by page) and
 // shared-vault files, or the anonymous cache of earlier versions while logged out.
+//
+// Every start (initUnlockedOrAnon) and every stop (disposeUnlocked) begins a new session: the
+// page counter goes back to 0, the pause after an empty page ends, and a page or cache read
+// still on its way for an earlier session is dropped when it arrives.
 class IpfsFileNotifier : public StateNotifier<AsyncValue<IpfsFileMap>> {
 public:
     explicit IpfsFileNotifier(Reader read);
 
     QCoro::Task<> initUnlockedOrAnon();
     QCoro::Task<> disposeUnlocked();
+    // The next page, merged under the records already held. After an empty page nothing is
+    // asked for 60 seconds. A call made while a page is being fetched returns at once: the
+    // page on its way is the one it would ask for. A first page that fails leaves the list in
+    // its error state; a later one leaves the list as it was. A transaction that does not
+    // decode is left out and logged.
     QCoro::Task<> fetchFromBackend(bool nonCompute = true);
     QCoro::Task<> fetchFromCache();
+    // Dropped unless the list holds data. A new record goes first; a known one keeps its place.
     void updateFile(const IpfsFile& file);
     void deleteFile(const QString& reqId);
+    // The backend's record of an upload this list follows, merged with the path the list
+    // holds (the backend has only its encrypted form); nothing on any failure, and nothing is
+    // merged when the list no longer holds the request id.
     QCoro::Task<std::optional<IpfsFile>> getIpfsFileByReqId(QString reqId);
+    // Case-sensitive; stored files match by path or cid, others by path.
     QList<IpfsFile> searchForFiles(const QString& term) const;
     QCoro::Task<> shareFile(QString path);
+    // Puts on the backend, encrypted under the account's phrase, the paths that earlier
+    // versions kept only on this device (files carry that path), then forgets each local entry.
     QCoro::Task<> updateAllCleartextTx(QList<UploadedFile> files);
     static void updateSharedVaultsFiles(Reader read, const QList<IpfsFile>& files);
 
 private:
+    struct Decoded;
+    QCoro::Task<std::optional<Decoded>> decodeTransaction(Json transaction, UnlockedUserAuth user, QString ownKey);
+    QCoro::Task<> fetchPage(UnlockedUserAuth user, quint64 session, bool nonCompute);
+    bool isCurrent(quint64 session, const QString& username) const;
+    void startSession();
+    void pauseAfterEmptyPage();
+
     Reader read_;
     int page_ = 0;
     bool done_ = false;
+    std::vector<std::unique_ptr<OneShotTimer>> doneClearings_;
+    quint64 session_ = 0;
+    // The session whose page is on its way, if any.
+    std::optional<quint64> fetching_;
 };
 
 inline const NotifierProvider<IpfsFileNotifier> ipfsFileProvider{
     [](Reader read) { return std::make_unique<IpfsFileNotifier>(read); }};
+
+// The records being hashed or uploaded, in list order.
+extern const DerivedProvider<AsyncValue<IpfsFileMap>> loadingIpfsFileProvider;
+// The stored records, in list order.
+extern const DerivedProvider<AsyncValue<IpfsFileMap>> successfulIpfsFileProvider;
+// The record of a request id; nothing while loading; the list's failure in its error state.
+// Its watchers hear only of changes to that record.
+extern const DerivedProviderFamily<std::optional<IpfsFile>, QString> singleIpfsFile;
+// The first stored record with the cid; nothing when none has it or the list is not loaded.
+extern const DerivedProviderFamily<std::optional<UploadedFile>, QString> singleIpfsFileByCid;
+// Records of every kind; 0 while loading; the list's failure in its error state.
+extern const DerivedProvider<int> numUploads;
+// Nothing at first; every publication sets it to nothing as it starts.
+extern const StateProvider<std::optional<IpfsFile>> mostRecentIpfsFileProvider;
+// The records of one vault, by its public key; released when nobody watches it.
+extern const DerivedProviderFamily<AsyncValue<IpfsFileMap>, QString> vaultFilesProvider;
 
 } // namespace vandrel

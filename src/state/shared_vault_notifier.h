@@ -12,14 +12,18 @@
 namespace vandrel {
 
 // The shared vaults of the unlocked account: created and joined, each with its own phrase.
+// Creating, joining, changing and leaving need the list loaded (StateError otherwise).
 class SharedVaultNotifier : public StateNotifier<AsyncValue<QList<SharedVault>>> {
 public:
     explicit SharedVaultNotifier(Reader read)
         : StateNotifier<AsyncValue<QList<SharedVault>>>(AsyncValue<QList<SharedVault>>::data({})), read_(read) {}
 
+    // Loading while the backend answers; its error state when the backend fails. A list that
+    // arrives after the account was locked or changed is not kept.
     QCoro::Task<QList<SharedVault>> getAllUsersSharedVaults();
     QCoro::Task<> addNewSharedVault(QString name, bool canMembersUpload, bool canMembersDelete, QString mnemonic);
     QCoro::Task<SharedVault> importSharedMnemonic(QString mnemonic);
+    // Shown at once, before the backend answers, and kept when it refuses.
     QCoro::Task<> updateSharedVault(SharedVault vault);
     QCoro::Task<> updateSharedVaultName(QString name, SharedVault vault);
     QCoro::Task<> toggleCanMembersUpload(SharedVault vault);
@@ -30,6 +34,7 @@ public:
     void resetSharedVaultState() { setState(AsyncValue<QList<SharedVault>>::data({})); }
 
 private:
+    QList<SharedVault> loadedVaults() const;
     Reader read_;
 };
 

@@ -1,14 +1,24 @@
 #include "services/networking/api_service.h"
 
 #include "constants.h"
+#include "platform/fire_and_forget.h"
+#include "services/file_service.h"
+#include "services/mnemonic_service.h"
+#include "state/user_auth_notifier.h"
+#include "utils/crypto.h"
 #include "utils/exceptions.h"
 #include "utils/validation.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QUrl>
 
 namespace vandrel {
 
 namespace {
+
+const QString kConnectionProblemMessage = QStringLiteral("Problem with Internet Connection");
+const QString kConnectionTimeoutMessage = QStringLiteral("Connection Timeout");
 
 void appendStamp(Json& body, const SignedTimestamp& stamp)
 {
@@ -34,15 +44,68 @@ Json verificationBody(const QString& code, const QString& phoneNumber)
     return body;
 }
 
+// Request ids and content identifiers come from the backend: escaped, they can only name one
+// path segment.
+QString pathSegment(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+Json parseJsonArray(const QString& text)
+{
+    Json value = parseJson(text);
+    if (!value.is_array()) throw TypeError(QStringLiteral("Expected a JSON array"));
+    return value;
+}
+
+// Nothing when the text does not open under the secret, malformed base64 included.
+std::optional<QString> decryptedText(const QString& encrypted, const QString& secret)
+{
+    try {
+        return decryptString(encrypted, secret);
+    } catch (const FormatError&) {
+        return std::nullopt;
+    }
+}
+
+// A vault object of the backend, its phrase encrypted under the account's and its name under
+// the vault's own phrase.
+SharedVault readVault(Json vault, const QString& accountPhrase)
+{
+    const JsonFields fields(vault, u"SharedVault");
+    const std::optional<QString> mnemonic = decryptedText(fields.text("encryptedMnemonic"), accountPhrase);
+    if (!mnemonic) throw FormatError(QStringLiteral("The shared vault's phrase does not decrypt"));
+    const std::optional<QString> name = decryptedText(fields.text("encryptedName"), *mnemonic);
+    if (!name) throw FormatError(QStringLiteral("The shared vault's name does not decrypt"));
+    vault["name"] = name->toStdString();
+    vault["mnemonic"] = mnemonic->toStdString();
+    return SharedVault::fromJson(vault);
+}
+
+// The name, encrypted under the vault's phrase, and the two member rights.
+void appendVaultSettings(Json& body, const SharedVault& vault)
+{
+    body["encrypted_name"] = encryptString(vault.mnemonic(), vault.name()).toStdString();
+    body["can_members_upload"] = vault.canMembersUpload();
+    body["can_members_delete"] = vault.canMembersDelete();
+}
+
 } // namespace
+
+const Provider<std::function<QCoro::Task<>(QString)>> deleteFileProvider{[](Reader) {
+    return std::function<QCoro::Task<>(QString)>([](QString path) -> QCoro::Task<> {
+        QFile file(path);
+        if (!file.remove()) qWarning().noquote() << "Could not delete" << path << file.errorString();
+        co_return;
+    });
+}};
 
 ApiService::ApiService(Reader read) : read_(read), _http(read(httpServiceProvider)) {}
 
 QCoro::Task<QString> ApiService::_try(std::function<QCoro::Task<QString>()> call)
 {
     try {
-        const QString text = co_await call();
-        co_return text;
+        co_return co_await call();
     } catch (const HttpFailure& failure) {
         if (failure.message() == QLatin1String("Internal Server Error"))
             throw APIException(QStringLiteral("Unexpected Server Error"));
@@ -52,9 +115,9 @@ QCoro::Task<QString> ApiService::_try(std::function<QCoro::Task<QString>()> call
         if (detail != answer.end() && detail->is_string()) throw APIException(QString::fromStdString(detail->get<std::string>()));
         throw APIException();
     } catch (const SocketException&) {
-        throw APIException(QStringLiteral("Problem with Internet Connection"));
+        throw APIException(kConnectionProblemMessage);
     } catch (const TimeoutException&) {
-        throw APIException(QStringLiteral("Connection Timeout"));
+        throw APIException(kConnectionTimeoutMessage);
     } catch (const APIException&) {
         throw;
     } catch (const std::exception& e) {
@@ -72,20 +135,33 @@ HttpParams ApiService::_createSharedVaultHeaders(const SignedTimestamp& stamp)
             {QStringLiteral("SignatureHex"), stamp.signature()}};
 }
 
-QCoro::Task<QString> ApiService::postJson(QString url, Json body)
+// These four are not coroutines, so the call object is made outside every co_await
+// expression: GCC 12 destroys a closure made inside one twice.
+QCoro::Task<QString> ApiService::getJson(QString url, std::optional<QString> token, HttpParams headers)
 {
-    return _try([this, url, body]() { return _http.post(url, body); });
+    return _try([this, url, token, headers]() { return _http.get(url, token, headers); });
 }
 
-QCoro::Task<QString> ApiService::putJson(QString url, Json body, QString token)
+QCoro::Task<QString> ApiService::postJson(QString url, Json body, std::optional<QString> token, HttpParams headers)
 {
-    return _try([this, url, body, token]() { return _http.put(url, body, token); });
+    return _try([this, url, body, token, headers]() { return _http.post(url, body, token, headers); });
+}
+
+QCoro::Task<QString> ApiService::putJson(QString url, Json body, QString token, HttpParams headers)
+{
+    return _try([this, url, body, token, headers]() { return _http.put(url, body, token, headers); });
+}
+
+QCoro::Task<QString> ApiService::deleteJson(QString url, QString token, HttpParams headers)
+{
+    return _try([this, url, token, headers]() { return _http.deleteRequest(url, token, headers); });
 }
 
 QCoro::Task<Json> ApiService::login(QString userKey, QString userValue, QString password, SignedTimestamp stamp)
 {
-    const QString text = co_await postJson(kLoginURL(), identifiedBody(userKey, userValue, password, stamp));
-    co_return parseJsonObject(text);
+    const Json body = identifiedBody(userKey, userValue, password, stamp);
+    const QString answer = co_await postJson(kLoginURL(), body);
+    co_return parseJsonObject(answer);
 }
 
 QCoro::Task<> ApiService::register_(QString phone, QString email, QString username, QString password, SignedTimestamp stamp)
@@ -101,14 +177,16 @@ QCoro::Task<> ApiService::register_(QString phone, QString email, QString userna
 
 QCoro::Task<Json> ApiService::submitLoginVerificationCode(QString code, QString phoneNumber)
 {
-    const QString text = co_await postJson(kLoginVerifySmsURL(), verificationBody(code, phoneNumber));
-    co_return parseJsonObject(text);
+    const Json body = verificationBody(code, phoneNumber);
+    const QString answer = co_await postJson(kLoginVerifySmsURL(), body);
+    co_return parseJsonObject(answer);
 }
 
 QCoro::Task<Json> ApiService::submitRegisterVerificationCode(QString code, QString phoneNumber)
 {
-    const QString text = co_await postJson(kRegisterVerifySmsURL(), verificationBody(code, phoneNumber));
-    co_return parseJsonObject(text);
+    const Json body = verificationBody(code, phoneNumber);
+    const QString answer = co_await postJson(kRegisterVerifySmsURL(), body);
+    co_return parseJsonObject(answer);
 }
 
 QCoro::Task<> ApiService::forgotPasswordRequest(QString identifier)
@@ -120,20 +198,19 @@ QCoro::Task<> ApiService::forgotPasswordRequest(QString identifier)
 
 QCoro::Task<Json> ApiService::changeDek(QString userKey, QString userValue, QString password, SignedTimestamp stamp)
 {
-    const QString text = co_await postJson(kChangePubkeyURL(), identifiedBody(userKey, userValue, password, stamp));
-    co_return parseJson(text);
+    const Json body = identifiedBody(userKey, userValue, password, stamp);
+    const QString answer = co_await postJson(kChangePubkeyURL(), body);
+    co_return parseJson(answer);
 }
 
 QCoro::Task<QString> ApiService::updateUserEmail(Json body, QString token)
 {
-    const QString text = co_await putJson(kEditUserEmailURL(), body, token);
-    co_return text;
+    return putJson(kEditUserEmailURL(), body, token);
 }
 
 QCoro::Task<QString> ApiService::updateUserPhone(Json body, QString token)
 {
-    const QString text = co_await putJson(kEditUserPhoneURL(), body, token);
-    co_return text;
+    return putJson(kEditUserPhoneURL(), body, token);
 }
 
 QCoro::Task<> ApiService::putTwoFactor(int value, QString token)
@@ -141,6 +218,189 @@ QCoro::Task<> ApiService::putTwoFactor(int value, QString token)
     Json body = Json::object();
     body["twoFactor"] = value;
     co_await putJson(kUserSettingsURL(), body, token);
+}
+
+UnlockedUserAuth ApiService::unlockedUser() const
+{
+    return read_(userAuthProvider).asUnlockedUserAuth();
+}
+
+QCoro::Task<SignedTimestamp> ApiService::stampOf(QString mnemonic, bool nonCompute)
+{
+    return read_(mnemonicServiceProvider).generateSignatureForMnemonic(mnemonic, nonCompute);
+}
+
+// ----- the account's files --------------------------------------------------------------------
+
+QCoro::Task<QList<Json>> ApiService::getUserVaultUploads(QString token, int page, bool nonCompute)
+{
+    const UnlockedUserAuth user = unlockedUser();
+    const SignedTimestamp stamp = co_await stampOf(user.dek(), nonCompute);
+    HttpParams headers = _createSharedVaultHeaders(stamp);
+    headers.append({QStringLiteral("Page-Number"), QString::number(page)});
+    const QString answer = co_await getJson(kUserVaultUploads(), token, headers);
+    QList<Json> uploads;
+    for (const Json& element : parseJsonArray(answer))
+        if (element.is_object()) uploads.append(element);
+    co_return uploads;
+}
+
+QCoro::Task<IpfsFile> ApiService::getTransactionByReqId(QString reqId)
+{
+    const QString url = kTransactionByReqIdURL() + u'/' + pathSegment(reqId);
+    const UnlockedUserAuth user = unlockedUser();
+    const SignedTimestamp stamp = co_await stampOf(user.dek());
+    const QString answer = co_await getJson(url, user.token(), _createSharedVaultHeaders(stamp));
+    Json transaction = parseJsonObject(answer);
+    transaction["encryptionCorrespondingPubkey"] = getKeyPairFromMnemonic(user.dek()).address.toStdString();
+    co_return IpfsFile::fromJson(transaction);
+}
+
+QCoro::Task<> ApiService::updateAliasOrFilepath(QString cid, QString encryptedFilepath, QString token)
+{
+    const UnlockedUserAuth user = unlockedUser();
+    const SignedTimestamp stamp = co_await stampOf(user.dek());
+    Json body = Json::object();
+    body["cid"] = cid.toStdString();
+    body["encrypted_filepath"] = encryptedFilepath.toStdString();
+    co_await putJson(kTransactionEditNicknameURL(), body, token, _createSharedVaultHeaders(stamp));
+}
+
+QCoro::Task<> ApiService::unpinFile(QString cid)
+{
+    const QString url = kUnpinFileURL() + u'/' + pathSegment(cid);
+    const UnlockedUserAuth user = unlockedUser();
+    const SignedTimestamp stamp = co_await stampOf(user.dek());
+    co_await deleteJson(url, user.token(), _createSharedVaultHeaders(stamp));
+}
+
+QCoro::Task<QByteArray> ApiService::downloadFile(QString cid)
+{
+    const QString url = ipfsUrlFor(pathSegment(cid));
+    try {
+        const QByteArray bytes = co_await _http.getBytes(url);
+        co_return bytes;
+    } catch (const HttpFailure& failure) {
+        throw APIException(QStringLiteral("Download failed: the storage gateway answered with status %1")
+                               .arg(failure.statusCode()));
+    }
+}
+
+QCoro::Task<Json> ApiService::encryptAndUploadFile(QString doubleHash, QString fullpath, QString mnemonic,
+                                                   QString reqId, QString salt, QString singleHash)
+{
+    const UnlockedUserAuth user = unlockedUser();
+    const SignedTimestamp stamp = co_await stampOf(mnemonic);
+    HttpParams headers = _createSharedVaultHeaders(stamp);
+    headers.append({
+        {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + user.token()},
+        {QStringLiteral("SingleHash"), singleHash},
+        {QStringLiteral("Salt"), salt},
+        {QStringLiteral("DoubleHash"), doubleHash},
+        {QStringLiteral("ReqId"), reqId},
+        {QStringLiteral("EncryptedFilepath"), encryptString(mnemonic, fullpath)},
+    });
+    const QString encryptedCopy = co_await read_(fileServiceProvider).writeTempEncryptedFile(doubleHash, mnemonic, fullpath);
+    Json answer;
+    try {
+        answer = co_await _http.uploadFile(encryptedCopy, headers);
+    } catch (const HttpFailure& failure) {
+        throw APIException(failure.message());
+    } catch (const SocketException&) {
+        // The upload action tells the user about backend failures and goes on with the next file.
+        throw APIException(kConnectionProblemMessage);
+    } catch (const TimeoutException&) {
+        throw APIException(kConnectionTimeoutMessage);
+    }
+    fireAndForget(read_(deleteFileProvider)(encryptedCopy), "Deleting the temporary encrypted copy");
+    co_return answer;
+}
+
+QCoro::Task<Json> ApiService::getAppStoreData()
+{
+    const QString url = kAppStoreLookupURL() + QStringLiteral("?bundleId=") + kAppStoreBundleId();
+    const QString answer = co_await getJson(url);
+    co_return parseJsonObject(answer);
+}
+
+// ----- shared vaults ----------------------------------------------------------------------------
+
+QCoro::Task<SharedVault> ApiService::postSharedVault(SharedVault vault)
+{
+    const UnlockedUserAuth user = unlockedUser();
+    Json body = Json::object();
+    body["encrypted_mnemonic"] = encryptString(user.dek(), vault.mnemonic()).toStdString();
+    appendVaultSettings(body, vault);
+    const SignedTimestamp stamp = co_await stampOf(vault.mnemonic());
+    const QString answer = co_await postJson(kShareVaultURL(), body, user.token(), _createSharedVaultHeaders(stamp));
+    Json created = parseJsonObject(answer);
+    created["name"] = vault.name().toStdString();
+    created["mnemonic"] = vault.mnemonic().toStdString();
+    co_return SharedVault::fromJson(created);
+}
+
+QCoro::Task<> ApiService::updateSharedVault(SignedTimestamp stamp, SharedVault vault)
+{
+    const UnlockedUserAuth user = unlockedUser();
+    Json body = Json::object();
+    appendVaultSettings(body, vault);
+    co_await putJson(kShareVaultURL(), body, user.token(), _createSharedVaultHeaders(stamp));
+}
+
+QCoro::Task<QList<SharedVault>> ApiService::getAllUsersSharedVaults()
+{
+    const UnlockedUserAuth user = unlockedUser();
+    const SignedTimestamp stamp = co_await stampOf(user.dek());
+    const QString answer = co_await getJson(kShareVaultMembershipsURL(), user.token(), _createSharedVaultHeaders(stamp));
+    QList<SharedVault> vaults;
+    for (const Json& element : parseJsonArray(answer)) {
+        try {
+            vaults.append(readVault(element, user.dek()));
+        } catch (const Exception& e) {
+            qWarning().noquote() << "Leaving out a shared vault that does not open:" << e.message();
+        }
+    }
+    co_return vaults;
+}
+
+QCoro::Task<> ApiService::updateSharedVaultMembership(QString vaultMnemonic)
+{
+    const UnlockedUserAuth user = unlockedUser();
+    const SignedTimestamp stamp = co_await stampOf(vaultMnemonic);
+    Json body = Json::object();
+    body["archived"] = true;
+    body["encrypted_mnemonic"] = encryptString(user.dek(), vaultMnemonic).toStdString();
+    co_await postJson(kShareVaultMembershipsURL(), body, user.token(), _createSharedVaultHeaders(stamp));
+}
+
+QCoro::Task<SharedVault> ApiService::importSharedVault(SignedTimestamp stamp, QString vaultMnemonic)
+{
+    const UnlockedUserAuth user = unlockedUser();
+    Json body = Json::object();
+    body["encrypted_mnemonic"] = encryptString(user.dek(), vaultMnemonic).toStdString();
+    const QString answer = co_await postJson(kShareVaultUserURL(), body, user.token(), _createSharedVaultHeaders(stamp));
+    co_return readVault(parseJsonObject(answer), user.dek());
+}
+
+QCoro::Task<QList<UploadedFile>> ApiService::getFilesBelongingToSharedVault(QString vaultMnemonic)
+{
+    const UnlockedUserAuth user = unlockedUser();
+    const SignedTimestamp stamp = co_await stampOf(vaultMnemonic);
+    const QString answer = co_await getJson(kShareVaultFilesURL(), user.token(), _createSharedVaultHeaders(stamp));
+    QList<UploadedFile> files;
+    for (Json file : parseJsonArray(answer)) {
+        if (!file.is_object()) continue;
+        try {
+            file["encryptionCorrespondingPubkey"] = stamp.publicKey().toStdString();
+            const std::optional<QString> path =
+                decryptedText(JsonFields(file, u"UploadedFile").text("encryptedFilepath"), vaultMnemonic);
+            file["fullpath"] = path.value_or(QStringLiteral("(failed to decrypt filename)")).toStdString();
+            files.append(UploadedFile::fromJson(file));
+        } catch (const Exception& e) {
+            qWarning().noquote() << "Leaving out a shared-vault file that does not read:" << e.message();
+        }
+    }
+    co_return files;
 }
 
 } // namespace vandrel

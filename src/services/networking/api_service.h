@@ -1,11 +1,16 @@
 #pragma once
 
+#include "models/ipfs_file.h"
+#include "models/shared_vault.h"
 #include "models/signed_timestamp.h"
+#include "models/user.h"
 #include "platform/provider.h"
 #include "services/networking/http_service.h"
 #include "utils/json.h"
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -37,14 +42,56 @@ public:
     QCoro::Task<QString> updateUserPhone(Json body, QString token);
     QCoro::Task<> putTwoFactor(int value, QString token);
 
+    // ----- the account's files. Each signed call reads the unlocked account first ("Not unlocked").
+    // A page of the account's uploads ("Page-Number" from 0): its JSON objects, in order.
+    QCoro::Task<QList<Json>> getUserVaultUploads(QString token, int page, bool nonCompute);
+    // The upload of a request id; its "encryptionCorrespondingPubkey" is the account's own key.
+    QCoro::Task<IpfsFile> getTransactionByReqId(QString reqId);
+    QCoro::Task<> updateAliasOrFilepath(QString cid, QString encryptedFilepath, QString token);
+    QCoro::Task<> unpinFile(QString cid);
+    // The encrypted bytes from the storage gateway. An answer other than 200 is an error page,
+    // never the file: APIException. Connection failures pass unchanged.
+    QCoro::Task<QByteArray> downloadFile(QString cid);
+    // Signs with mnemonic (a shared vault's phrase for an upload into it, else the account's),
+    // writes the encrypted temporary copy and posts it; removes the copy once posted (not
+    // waited for) and keeps it after a failure. Refusals (the reason phrase) and connection
+    // failures leave as APIException.
+    QCoro::Task<Json> encryptAndUploadFile(QString doubleHash, QString fullpath, QString mnemonic, QString reqId,
+                                           QString salt, QString singleHash);
+    // The app store's answer for this application's bundle id.
+    QCoro::Task<Json> getAppStoreData();
+
+    // ----- shared vaults: the phrase travels encrypted under the account's, the name under the vault's.
+    // The created vault, with the name and phrase passed in.
+    QCoro::Task<SharedVault> postSharedVault(SharedVault vault);
+    // stamp: made with the vault's phrase.
+    QCoro::Task<> updateSharedVault(SignedTimestamp stamp, SharedVault vault);
+    // The account's vaults in the backend's order; one whose phrase or name does not decrypt is
+    // left out (and logged) so that the others still open.
+    QCoro::Task<QList<SharedVault>> getAllUsersSharedVaults();
+    // Leaves the vault (archives the account's membership).
+    QCoro::Task<> updateSharedVaultMembership(QString vaultMnemonic);
+    // stamp: made with the vault's phrase.
+    QCoro::Task<SharedVault> importSharedVault(SignedTimestamp stamp, QString vaultMnemonic);
+    // The vault's files with their paths decrypted ("(failed to decrypt filename)" when a path
+    // does not open); a file that does not read is left out and logged.
+    QCoro::Task<QList<UploadedFile>> getFilesBelongingToSharedVault(QString vaultMnemonic);
+
 private:
-    // Not coroutines: GCC 12 destroys a capturing lambda twice when it is made inside a
-    // co_await expression, so the calls through _try are built here.
-    QCoro::Task<QString> postJson(QString url, Json body);
-    QCoro::Task<QString> putJson(QString url, Json body, QString token);
+    // One request through _try.
+    QCoro::Task<QString> getJson(QString url, std::optional<QString> token = std::nullopt, HttpParams headers = {});
+    QCoro::Task<QString> postJson(QString url, Json body, std::optional<QString> token = std::nullopt,
+                                  HttpParams headers = {});
+    QCoro::Task<QString> putJson(QString url, Json body, QString token, HttpParams headers = {});
+    QCoro::Task<QString> deleteJson(QString url, QString token, HttpParams headers);
+    UnlockedUserAuth unlockedUser() const;
+    QCoro::Task<SignedTimestamp> stampOf(QString mnemonic, bool nonCompute = false);
     Reader read_;
     HttpService& _http;
 };
+
+// Hands out the function that deletes a local file; a failure is written to the console.
+extern const Provider<std::function<QCoro::Task<>(QString path)>> deleteFileProvider;
 
 inline const Provider<ApiService> apiServiceProvider{[](Reader read) { return std::make_unique<ApiService>(read); }};
 

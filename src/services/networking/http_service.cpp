@@ -117,7 +117,8 @@ const Provider<std::function<QCoro::Task<QHttpPart>(QString, QHttpMultiPart*)>> 
         });
 }};
 
-QCoro::Task<QString> HttpService::send(QByteArray verb, QString url, HttpParams headers, std::optional<QByteArray> body)
+QCoro::Task<HttpService::Answer> HttpService::exchange(QByteArray verb, QString url, HttpParams headers,
+                                                      std::optional<QByteArray> body)
 {
     const QNetworkRequest request = requestFor(url, headers);
     auto client = read_(httpClientProvider);
@@ -125,9 +126,22 @@ QCoro::Task<QString> HttpService::send(QByteArray verb, QString url, HttpParams 
                                               : client->sendCustomRequest(request, verb));
     co_await reply.get();
     const int status = answeredStatus(reply.get());
-    const QString text = bodyText(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
-    if (status != 200) throw HttpFailure(text, status);
+    co_return Answer{status, reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString()};
+}
+
+QCoro::Task<QString> HttpService::send(QByteArray verb, QString url, HttpParams headers, std::optional<QByteArray> body)
+{
+    const Answer answer = co_await exchange(verb, url, headers, body);
+    const QString text = bodyText(answer.body, answer.contentType);
+    if (answer.status != 200) throw HttpFailure(text, answer.status);
     co_return text;
+}
+
+QCoro::Task<QByteArray> HttpService::getBytes(QString url)
+{
+    const Answer answer = co_await exchange("GET", url, {}, std::nullopt);
+    if (answer.status != 200) throw HttpFailure(bodyText(answer.body, answer.contentType), answer.status);
+    co_return answer.body;
 }
 
 QCoro::Task<QString> HttpService::get(QString url, std::optional<QString> jwtToken, HttpParams params)

@@ -48,8 +48,16 @@ public:
     QCoro::Task<QString> deleteRequest(QString url, QString jwtToken, HttpParams params);
     // Posts the file as the one part of a multipart request; gives the answer's JSON object.
     QCoro::Task<Json> uploadFile(QString path, HttpParams headers);
+    // A GET without headers; gives the body's bytes as they came (HttpFailure carries the body as text).
+    QCoro::Task<QByteArray> getBytes(QString url);
 
 private:
+    struct Answer {
+        int status = 0;
+        QByteArray body;
+        QString contentType;
+    };
+    QCoro::Task<Answer> exchange(QByteArray verb, QString url, HttpParams headers, std::optional<QByteArray> body);
     QCoro::Task<QString> send(QByteArray verb, QString url, HttpParams headers, std::optional<QByteArray> body);
     Reader read_;
 };

@@ -1,0 +1,314 @@
+#include "state/ipfs_file_notifier.h"
+
+#include "models/record_support.h"
+#include "models/transaction_decoding.h"
+#include "platform/fire_and_forget.h"
+#include "services/hive_service.h"
+#include "services/mnemonic_service.h"
+#include "services/networking/api_service.h"
+#include "services/networking/web_socket_service.h"
+#include "services/share_service.h"
+#include "state/shared_vault_notifier.h"
+#include "state/unlocked_account.h"
+#include "state/user_auth_notifier.h"
+#include "utils/crypto.h"
+
+#include <QDebug>
+
+namespace vandrel {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using FileList = AsyncValue<IpfsFileMap>;
+
+template <typename Keep>
+FileList keptFiles(Watch& watch, Keep keep)
+{
+    return watch(ipfsFileProvider).state().whenData([&](const IpfsFileMap& files) {
+        IpfsFileMap kept;
+        for (const auto& [reqId, file] : files.entries())
+            if (keep(file)) kept.insert(reqId, file);
+        return kept;
+    });
+}
+
+// Files uploaded before paths were encrypted: their path goes to the backend under the
+// account's phrase (the backend's own encrypted path of them is what could not be read), and
+// the device forgets it once the backend has it.
+QCoro::Task<> migrateLocalPath(Reader read, UploadedFile file, QString dek, QString token)
+{
+    co_await read(apiServiceProvider).updateAliasOrFilepath(file.cid(), encryptString(dek, file.fullpath()), token);
+    co_await read(hiveServiceProvider).deleteFullPath(file.cid());
+}
+
+} // namespace
+
+struct IpfsFileNotifier::Decoded {
+    IpfsFile file;
+    // The record carries a path that only this device kept.
+    bool pathKeptLocally = false;
+};
+
+IpfsFileNotifier::IpfsFileNotifier(Reader read) : StateNotifier<FileList>(FileList::loading()), read_(read) {}
+
+void IpfsFileNotifier::startSession()
+{
+    ++session_;
+    page_ = 0;
+    done_ = false;
+    doneClearings_.clear();
+}
+
+bool IpfsFileNotifier::isCurrent(quint64 session, const QString& username) const
+{
+    return session == session_ && isUnlockedAs(read_, username);
+}
+
+// Every call made during the pause adds a clearing 60 s later. The earliest one ends the
+// pause and takes the others with it, so the next pause lasts its full 60 s too.
+void IpfsFileNotifier::pauseAfterEmptyPage()
+{
+    done_ = true;
+    doneClearings_.push_back(read_(clockProvider).singleShot(60s, [this] {
+        done_ = false;
+        doneClearings_.clear();
+    }));
+}
+
+QCoro::Task<> IpfsFileNotifier::initUnlockedOrAnon()
+{
+    startSession();
+    if (read_(userAuthProvider).isUnlocked()) {
+        setState(FileList::loading());
+        fireAndForget(fetchFromBackend(), "Fetching the first page of uploads");
+        fireAndForget(read_(wsProvider).init(), "Connecting the WebSocket");
+    } else {
+        fireAndForget(fetchFromCache(), "Loading the files of the anonymous cache");
+    }
+    co_return;
+}
+
+QCoro::Task<> IpfsFileNotifier::disposeUnlocked()
+{
+    startSession();
+    setState(FileList::loading());
+    fireAndForget(read_(wsProvider).disconnect(), "Closing the WebSocket");
+    co_return;
+}
+
+QCoro::Task<> IpfsFileNotifier::fetchFromBackend(bool nonCompute)
+{
+    if (done_) {
+        pauseAfterEmptyPage();
+        co_return;
+    }
+    const UnlockedUserAuth user = read_(userAuthProvider).asUnlockedUserAuth();
+    const quint64 session = session_;
+    if (fetching_ == session) co_return;
+    fetching_ = session;
+    try {
+        co_await fetchPage(user, session, nonCompute);
+    } catch (...) {
+        if (fetching_ == session) fetching_.reset();
+        if (isCurrent(session, user.username()) && state().isLoading())
+            setState(FileList::error(std::current_exception()));
+        throw;
+    }
+    if (fetching_ == session) fetching_.reset();
+}
+
+QCoro::Task<> IpfsFileNotifier::fetchPage(UnlockedUserAuth user, quint64 session, bool nonCompute)
+{
+    const QList<Json> transactions =
+        co_await read_(apiServiceProvider).getUserVaultUploads(user.token(), page_, nonCompute);
+    const SignedTimestamp ownStamp = co_await read_(mnemonicServiceProvider).generateSignatureForMnemonic(user.dek());
+    const QString ownKey = ownStamp.publicKey();
+
+    // Tasks start at once, so the transactions decode side by side; the awaits keep page order.
+    std::vector<QCoro::Task<std::optional<Decoded>>> decoding;
+    decoding.reserve(size_t(transactions.size()));
+    for (const Json& transaction : transactions) decoding.push_back(decodeTransaction(transaction, user, ownKey));
+    IpfsFileMap pageFiles;
+    QList<UploadedFile> keptLocally;
+    for (auto& task : decoding) {
+        const std::optional<Decoded> decoded = co_await std::move(task);
+        if (!decoded) continue;
+        pageFiles.insert(decoded->file.reqId(), decoded->file);
+        if (decoded->pathKeptLocally) keptLocally.append(std::get<UploadedFile>(decoded->file.variant()));
+    }
+
+    if (!isCurrent(session, user.username())) {
+        qInfo().noquote() << "Dropping a page of uploads fetched before the account was locked or changed";
+        co_return;
+    }
+    // A record the client already holds (one still uploading, say) wins over the backend's copy.
+    IpfsFileMap merged = pageFiles;
+    if (const IpfsFileMap* held = state().valueOrNull())
+        for (const auto& [reqId, file] : held->entries()) merged.insert(reqId, file);
+    setState(FileList::data(std::move(merged)));
+    fireAndForget(updateAllCleartextTx(keptLocally), "Migrating paths kept on this device");
+    // Decided by what the backend sent, not by what decoded: a page of only unreadable
+    // transactions is still a page, and asking for it again would never get past it.
+    if (transactions.isEmpty()) pauseAfterEmptyPage();
+    else ++page_;
+}
+
+QCoro::Task<std::optional<IpfsFileNotifier::Decoded>> IpfsFileNotifier::decodeTransaction(Json transaction,
+                                                                                           UnlockedUserAuth user,
+                                                                                           QString ownKey)
+{
+    try {
+        const JsonFields fields(transaction, u"transaction");
+        QString phrase = user.dek();
+        const std::optional<QString> key = fields.optionalText("encryptionCorrespondingPubkey");
+        if (key && *key != ownKey) {
+            const std::optional<SharedVault> vault = read_(sharedVaultProvider).getSharedVaultByPublicKey(*key);
+            if (vault) phrase = vault->mnemonic();
+            else qWarning().noquote() << "Failed to find shared vault for file encrypted with pubkey: " + *key;
+        }
+        Decoded decoded{decryptTx(transaction, phrase, fields.text("hash"))};
+        const UploadedFile* uploaded = std::get_if<UploadedFile>(&decoded.file.variant());
+        if (uploaded) {
+            const UploadedFile stored = *uploaded;
+            const LocalDBFullpath local = co_await read_(hiveServiceProvider).getFullPathById(stored.cid());
+            if (!local.fullPath().isEmpty()) decoded = Decoded{IpfsFile(stored.copyWith({.fullpath = local.fullPath()})), true};
+        }
+        co_return decoded;
+    } catch (const Exception& e) {
+        qWarning().noquote() << "Leaving out a transaction that does not decode:" << e.message();
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> IpfsFileNotifier::fetchFromCache()
+{
+    const quint64 session = session_;
+    try {
+        const QList<IpfsFile> cached = co_await read_(hiveServiceProvider).getAllIpfsFiles();
+        if (session != session_ || read_(userAuthProvider).isUnlocked()) co_return;
+        IpfsFileMap files;
+        for (const IpfsFile& file : cached) files.insert(file.reqId(), file);
+        setState(FileList::data(std::move(files)));
+    } catch (...) {
+        if (session == session_ && state().isLoading()) setState(FileList::error(std::current_exception()));
+        throw;
+    }
+}
+
+void IpfsFileNotifier::updateFile(const IpfsFile& file)
+{
+    const IpfsFileMap* held = state().valueOrNull();
+    if (!held) return;
+    IpfsFileMap next;
+    if (held->contains(file.reqId())) {
+        next = *held;
+        next.insert(file.reqId(), file);
+    } else {
+        next.insert(file.reqId(), file);
+        for (const auto& [reqId, record] : held->entries()) next.insert(reqId, record);
+    }
+    setState(FileList::data(std::move(next)));
+}
+
+void IpfsFileNotifier::deleteFile(const QString& reqId)
+{
+    const IpfsFileMap* held = state().valueOrNull();
+    if (!held) return;
+    IpfsFileMap next = *held;
+    next.remove(reqId);
+    setState(FileList::data(std::move(next)));
+}
+
+QCoro::Task<std::optional<IpfsFile>> IpfsFileNotifier::getIpfsFileByReqId(QString reqId)
+{
+    std::optional<IpfsFile> fetched;
+    try {
+        fetched = co_await read_(apiServiceProvider).getTransactionByReqId(reqId);
+    } catch (...) {
+        qWarning().noquote() << "Error getting tx by reqId";
+        co_return std::nullopt;
+    }
+    const IpfsFileMap* held = state().valueOrNull();
+    const IpfsFile* current = held ? held->find(reqId) : nullptr;
+    if (!current) co_return fetched;
+    const IpfsFile merged = fetched->copyWith({.fullpath = current->fullpath()});
+    updateFile(merged);
+    co_return merged;
+}
+
+QList<IpfsFile> IpfsFileNotifier::searchForFiles(const QString& term) const
+{
+    if (term.isEmpty() || state().isLoading()) return {};
+    QList<IpfsFile> found;
+    for (const auto& [reqId, file] : state().requireValue().entries()) {
+        const std::optional<QString> cid = getCidFromIpfsFile(file);
+        if (file.fullpath().contains(term) || (cid && cid->contains(term))) found.append(file);
+    }
+    return found;
+}
+
+QCoro::Task<> IpfsFileNotifier::shareFile(QString path)
+{
+    fireAndForget(read_(shareSheetProvider).shareFiles({path}), "Sharing a file");
+    co_return;
+}
+
+QCoro::Task<> IpfsFileNotifier::updateAllCleartextTx(QList<UploadedFile> files)
+{
+    const UnlockedUserAuth user = read_(userAuthProvider).asUnlockedUserAuth();
+    for (const UploadedFile& file : files)
+        fireAndForget(migrateLocalPath(read_, file, user.dek(), user.token()), "Migrating a path kept on this device");
+    co_return;
+}
+
+void IpfsFileNotifier::updateSharedVaultsFiles(Reader read, const QList<IpfsFile>& files)
+{
+    IpfsFileMap latest;
+    for (const IpfsFile& file : files) latest.insert(file.reqId(), file);
+    for (const IpfsFile& file : latest.values()) read(ipfsFileProvider).updateFile(file);
+}
+
+// ----- derived entries ----------------------------------------------------------------------
+
+const DerivedProvider<FileList> loadingIpfsFileProvider{
+    [](Watch& watch) { return keptFiles(watch, isIpfsFileLoading); }};
+
+const DerivedProvider<FileList> successfulIpfsFileProvider{
+    [](Watch& watch) { return keptFiles(watch, isCidIpfsFile); }};
+
+const DerivedProviderFamily<std::optional<IpfsFile>, QString> singleIpfsFile{
+    [](Watch& watch, const QString& reqId) -> std::optional<IpfsFile> {
+        const FileList& files = watch(ipfsFileProvider).state();
+        if (files.isLoading()) return std::nullopt;
+        const IpfsFile* file = files.requireValue().find(reqId);
+        return file ? std::optional<IpfsFile>(*file) : std::nullopt;
+    }};
+
+const DerivedProviderFamily<std::optional<UploadedFile>, QString> singleIpfsFileByCid{
+    [](Watch& watch, const QString& cid) -> std::optional<UploadedFile> {
+        const IpfsFileMap* files = watch(ipfsFileProvider).state().valueOrNull();
+        if (!files) return std::nullopt;
+        for (const auto& [reqId, file] : files->entries()) {
+            const UploadedFile* uploaded = std::get_if<UploadedFile>(&file.variant());
+            if (uploaded && uploaded->cid() == cid) return *uploaded;
+        }
+        return std::nullopt;
+    }};
+
+const DerivedProvider<int> numUploads{[](Watch& watch) {
+    const FileList& files = watch(ipfsFileProvider).state();
+    return files.isLoading() ? 0 : int(files.requireValue().size());
+}};
+
+const StateProvider<std::optional<IpfsFile>> mostRecentIpfsFileProvider{
+    [](Reader) { return std::optional<IpfsFile>(); }};
+
+const DerivedProviderFamily<FileList, QString> vaultFilesProvider{
+    [](Watch& watch, const QString& publicKey) {
+        return keptFiles(watch, [&](const IpfsFile& file) { return file.encryptionCorrespondingPubkey() == publicKey; });
+    },
+    true};
+
+} // namespace vandrel

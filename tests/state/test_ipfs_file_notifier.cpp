@@ -1,0 +1,598 @@
+// The file list: pages from the local backend merged under what the client holds, the pause
+// after an empty page (on the test clock), sessions that drop late pages, single records
+// pushed by the pipeline, and the derived views.
+#include "state/ipfs_file_notifier.h"
+
+#include "platform/share_sheet.h"
+#include "platform/store/hive_package.h"
+#include "services/hive_service.h"
+#include "services/networking/web_socket_service.h"
+#include "services/share_service.h"
+#include "state/shared_vault_notifier.h"
+#include "support/client_fixture.h"
+#include "utils/crypto.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+using namespace vandrel;
+using namespace vandrel::test;
+using namespace std::chrono_literals;
+using nlohmann::ordered_json;
+using FileList = AsyncValue<IpfsFileMap>;
+
+namespace {
+
+QString newReqId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+IpfsFile processing(const QString& reqId, const QString& path, const QString& key = "key")
+{
+    return ProcessingFile({.reqId = reqId, .fullpath = path, .salt = "salt", .encryptionCorrespondingPubkey = key});
+}
+
+IpfsFile uploading(const QString& reqId, const QString& path, const QString& key = "key")
+{
+    return UploadingFile({.reqId = reqId, .fullpath = path, .encryptedFilepath = "enc", .singleHash = "single",
+                          .hash = "double", .salt = "salt", .encryptedTempFile = "enc",
+                          .encryptionCorrespondingPubkey = key});
+}
+
+IpfsFile uploaded(const QString& reqId, const QString& cid, const QString& path, const QString& key = "key")
+{
+    return UploadedFile({.reqId = reqId, .hash = "hash", .salt = "salt", .cid = cid, .fileSizeBytes = 10,
+                         .requestedAt = 1000, .fullpath = path, .encryptedFilepath = "enc",
+                         .encryptionCorrespondingPubkey = key});
+}
+
+IpfsFile failed(const QString& reqId, const QString& path)
+{
+    return FailedUpload(std::get<UploadingFile>(uploading(reqId, path).variant()).fields());
+}
+
+IpfsFileMap mapOf(const QList<IpfsFile>& files)
+{
+    IpfsFileMap map;
+    for (const IpfsFile& file : files) map.insert(file.reqId(), file);
+    return map;
+}
+
+QStringList reqIdsOf(const QList<IpfsFile>& files)
+{
+    QStringList ids;
+    for (const IpfsFile& file : files) ids << file.reqId();
+    return ids;
+}
+
+} // namespace
+
+class IpfsFileNotifierTest : public QObject, public ClientSession {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> documents;
+    RecordingShareSheet* shareSheet = nullptr;
+
+    IpfsFileNotifier& files() { return container->read(ipfsFileProvider); }
+    const FileList& list() { return files().state(); }
+    QStringList listedReqIds() { return list().hasValue() ? reqIdsOf(list().requireValue().values()) : QStringList{"(no data)"}; }
+    void setList(const QList<IpfsFile>& records) { files().setState(FileList::data(mapOf(records))); }
+
+    QList<QByteArray> pagesAsked()
+    {
+        QList<QByteArray> pages;
+        for (const ReceivedRequest& request : backend.requestsTo("/transaction/all")) pages << request.header("Page-Number");
+        return pages;
+    }
+
+    // A private upload of the account on the backend, its path encrypted as the client does.
+    QString seedUpload(const QString& reqId, const QString& path, const QString& phrase = {}, const QString& key = {})
+    {
+        const QString cid = backend.state().addUpload(
+            user.username(), {.reqId = reqId, .hash = "hash-" + reqId, .salt = "salt",
+                              .encryptedFilepath = encryptString(phrase.isEmpty() ? user.dek() : phrase, path),
+                              .bytes = reqId.toUtf8(), .publicKey = key});
+        clock.advance(1ms); // newest first: keep the seeding order visible
+        return cid;
+    }
+
+    void fetch(bool nonCompute = true) { awaitTask(files().fetchFromBackend(nonCompute)); }
+
+    // A store in a new documents directory and a recording share sheet; the test's own
+    // overrides come last and so win.
+    std::vector<Override> overridesWith(std::vector<Override> more = {})
+    {
+        documents = std::make_unique<QTemporaryDir>();
+        std::vector<Override> all{
+            hivePackageProvider.overrideWith([dir = documents->path()](Reader) {
+                auto engine = std::make_unique<BoxEngine>();
+                engine->init(dir);
+                return engine;
+            }),
+            shareSheetProvider.overrideWith([this](Reader) {
+                auto sheet = std::make_unique<RecordingShareSheet>();
+                shareSheet = sheet.get();
+                return sheet;
+            })};
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    }
+
+    void putInStore(const QString& boxName, const QString& key, const ordered_json& value)
+    {
+        auto box = awaitTask(container->read(hivePackageProvider).openBox(boxName));
+        awaitTask(box->put(key, BoxValue::fromJson(value)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(startBackend());
+    }
+
+    void init()
+    {
+        backend.state().setPageSize(20);
+        startTest(overridesWith());
+    }
+
+    void cleanup() { container.reset(); }
+
+    // ----- starting, pages and their merge -----
+
+    void startingLoadsTheFirstPageAndConnects()
+    {
+        const QString reqId = newReqId();
+        seedUpload(reqId, "/home/me/notes.txt");
+        awaitTask(files().initUnlockedOrAnon());
+        QVERIFY(list().isLoading());
+        QVERIFY(container->read(wsProvider).initialized());
+        QTRY_VERIFY(list().hasValue());
+        QCOMPARE(listedReqIds(), QStringList({reqId}));
+        QCOMPARE(list().requireValue().find(reqId)->fullpath(), "/home/me/notes.txt");
+        QCOMPARE(pagesAsked(), QList<QByteArray>({"0"}));
+    }
+
+    void heldRecordsWinAndFollowThePage()
+    {
+        const QString onPage = newReqId(), alsoOnPage = newReqId(), notOnPage = newReqId();
+        seedUpload(alsoOnPage, "/b.txt");
+        seedUpload(onPage, "/a.txt"); // newest: first on the page
+        const IpfsFile stillUploading = uploading(onPage, "/chosen/a.txt");
+        setList({uploaded(notOnPage, "cidC", "/c.txt"), stillUploading});
+
+        fetch();
+        QCOMPARE(listedReqIds(), QStringList({onPage, alsoOnPage, notOnPage}));
+        QCOMPARE(*list().requireValue().find(onPage), stillUploading);
+        QCOMPARE(list().requireValue().find(alsoOnPage)->fullpath(), "/b.txt");
+    }
+
+    void laterPagesFollowInOrder()
+    {
+        backend.state().setPageSize(1);
+        const QString older = newReqId(), newer = newReqId();
+        seedUpload(older, "/old.txt");
+        seedUpload(newer, "/new.txt");
+        fetch(false);
+        fetch(true);
+        QCOMPARE(pagesAsked(), QList<QByteArray>({"0", "1"}));
+        // Page 1 goes in front of what was held, as every page does.
+        QCOMPARE(listedReqIds(), QStringList({older, newer}));
+    }
+
+    void emptyPagePausesFetchingForSixtySeconds()
+    {
+        fetch();
+        QVERIFY(list().hasValue());
+        QVERIFY(list().requireValue().isEmpty());
+        fetch();
+        clock.advance(30s);
+        fetch();
+        QCOMPARE(pagesAsked(), QList<QByteArray>({"0"}));
+        clock.advance(30s); // 60 s after the empty page: the earliest clearing ends the pause
+        fetch();
+        QCOMPARE(pagesAsked(), QList<QByteArray>({"0", "0"}));
+        // The clearing added at 30 s belonged to the first pause: the second one lasts 60 s too.
+        clock.advance(30s);
+        fetch();
+        QCOMPARE(pagesAsked(), QList<QByteArray>({"0", "0"}));
+        clock.advance(30s);
+        fetch();
+        QCOMPARE(pagesAsked(), QList<QByteArray>({"0", "0", "0"}));
+    }
+
+    void lockingEndsThePause()
+    {
+        fetch();
+        awaitTask(files().disposeUnlocked());
+        QVERIFY(list().isLoading());
+        QVERIFY(!container->read(wsProvider).initialized());
+        awaitTask(files().initUnlockedOrAnon());
+        QTRY_COMPARE(pagesAsked(), QList<QByteArray>({"0", "0"}));
+        QTRY_VERIFY(list().hasValue());
+    }
+
+    void lockingStartsAgainAtTheFirstPage()
+    {
+        backend.state().setPageSize(1);
+        seedUpload(newReqId(), "/a.txt");
+        seedUpload(newReqId(), "/b.txt");
+        fetch();
+        fetch();
+        awaitTask(files().disposeUnlocked());
+        awaitTask(files().initUnlockedOrAnon());
+        QTRY_COMPARE(pagesAsked(), QList<QByteArray>({"0", "1", "0"}));
+        QTRY_VERIFY(list().hasValue());
+    }
+
+    void fetchWhileAPageIsOnItsWaySkipsNoPage()
+    {
+        backend.state().setPageSize(1);
+        const QString first = newReqId(), second = newReqId();
+        seedUpload(second, "/2.txt");
+        seedUpload(first, "/1.txt");
+        backend.holdNext("/transaction/all");
+        QCoro::Task<> waiting = files().fetchFromBackend(false);
+        QTRY_COMPARE(backend.heldCount(), 1);
+        fetch(false); // the end of the list reached again before the page came
+        QCOMPARE(pagesAsked(), QList<QByteArray>({"0"}));
+        backend.releaseHeld();
+        awaitTask(std::move(waiting));
+        fetch(false);
+        QCOMPARE(pagesAsked(), QList<QByteArray>({"0", "1"}));
+        QCOMPARE(listedReqIds(), QStringList({second, first}));
+    }
+
+    void firstPageThatFailsEndsInTheErrorState()
+    {
+        backend.answerNext("/transaction/all", BackendAnswer::internalServerError());
+        awaitTask(files().initUnlockedOrAnon());
+        QTRY_VERIFY(list().hasError());
+        QVERIFY_THROWS_EXCEPTION(APIException, container->read(numUploads));
+        // Pulling to refresh loads it after all.
+        fetch();
+        QVERIFY(list().hasValue());
+        QCOMPARE(pagesAsked(), QList<QByteArray>({"0", "0"}));
+    }
+
+    void laterPageThatFailsLeavesTheList()
+    {
+        backend.state().setPageSize(1);
+        const QString reqId = newReqId();
+        seedUpload(reqId, "/a.txt");
+        fetch();
+        backend.answerNext("/transaction/all", BackendAnswer::refusal(401, "Token expired"));
+        QCOMPARE(failureOf<APIException>(files().fetchFromBackend()), "Token expired");
+        QCOMPARE(listedReqIds(), QStringList({reqId}));
+        fetch();
+        QCOMPARE(pagesAsked(), QList<QByteArray>({"0", "1", "1"}));
+    }
+
+    void fetchingNeedsAnUnlockedAccount()
+    {
+        container->read(userAuthProvider).setState(User(LoggedOutUserAuth()));
+        QCOMPARE(failureOf<StateError>(files().fetchFromBackend()), "Not unlocked");
+        QCOMPARE(failureOf<StateError>(files().updateAllCleartextTx({})), "Not unlocked");
+    }
+
+    // A page must land only in the session that asked for it.
+    void pageArrivingAfterALockIsDropped()
+    {
+        seedUpload(newReqId(), "/a.txt");
+        backend.holdNext("/transaction/all");
+        QCoro::Task<> waiting = files().fetchFromBackend();
+        QTRY_COMPARE(backend.heldCount(), 1);
+        container->read(userAuthProvider).setState(User(LockedUserAuth({user.username()})));
+        awaitTask(files().disposeUnlocked());
+        backend.releaseHeld();
+        awaitTask(std::move(waiting));
+        QVERIFY(list().isLoading());
+    }
+
+    void pageArrivingAfterAnotherAccountWasUnlockedIsDropped()
+    {
+        seedUpload(newReqId(), "/first account's file.txt");
+        backend.holdNext("/transaction/all");
+        QCoro::Task<> waiting = files().fetchFromBackend();
+        QTRY_COMPARE(backend.heldCount(), 1);
+        awaitTask(files().disposeUnlocked());
+
+        user = createAccount(backend);
+        const QString theirs = newReqId();
+        seedUpload(theirs, "/second account's file.txt");
+        unlock(*container, user);
+        awaitTask(files().initUnlockedOrAnon());
+        QTRY_VERIFY(list().hasValue());
+        backend.releaseHeld();
+        awaitTask(std::move(waiting));
+        QCOMPARE(listedReqIds(), QStringList({theirs}));
+        fetch();
+        QCOMPARE(backend.requestsTo("/transaction/all").last().header("Page-Number"), "1");
+    }
+
+    // ----- decoding a page -----
+
+    void transactionThatDoesNotDecodeIsLeftOut_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value"); // empty: the key is removed
+        QTest::newRow("no hash") << "hash" << "";
+        QTest::newRow("path not base64") << "encryptedFilepath" << "%%%";
+        QTest::newRow("no request id") << "reqId" << "";
+        QTest::newRow("size is a text") << "fileSizeBytes" << "ten";
+    }
+    void transactionThatDoesNotDecodeIsLeftOut()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        const QString good = newReqId(), alsoGood = newReqId();
+        // The page as the backend would send it, with its middle transaction broken.
+        ordered_json transactions = ordered_json::array();
+        for (const QString& reqId : {good, QStringLiteral("bad"), alsoGood}) {
+            ordered_json t = {{"reqId", reqId.toStdString()}, {"hash", "hash"}, {"salt", "salt"}, {"cid", "cid" + reqId.toStdString()},
+                              {"fileSizeBytes", 3}, {"requestedAt", 5}, {"fullpath", ""},
+                              {"encryptedFilepath", encryptString(user.dek(), "/" + reqId).toStdString()},
+                              {"encryptionCorrespondingPubkey", user.publicKey().toStdString()}, {"runtimeType", "default"}};
+            if (reqId == "bad") {
+                if (value.isEmpty()) t.erase(field.toStdString());
+                else t[field.toStdString()] = value.toStdString();
+            }
+            transactions.push_back(t);
+        }
+        backend.answerNext("/transaction/all", BackendAnswer::json(transactions));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Leaving out a transaction that does not decode"));
+        fetch();
+        QCOMPARE(listedReqIds(), QStringList({good, alsoGood}));
+        QCOMPARE(list().requireValue().find(good)->fullpath(), "/" + good);
+    }
+
+    void pageOfOnlyBrokenTransactionsStillCounts()
+    {
+        backend.answerNext("/transaction/all", BackendAnswer::json({{{"reqId", "broken"}}}));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Leaving out a transaction"));
+        fetch();
+        fetch();
+        QCOMPARE(pagesAsked(), QList<QByteArray>({"0", "1"}));
+    }
+
+    void sharedVaultFilesDecryptUnderTheVaultsPhrase()
+    {
+        const QString vaultPhrase = Bip39Service().generateMnemonic();
+        const QString vaultKey = getKeyPairFromMnemonic(vaultPhrase).address;
+        container->read(sharedVaultProvider).setState(AsyncValue<QList<SharedVault>>::data(
+            {SharedVault({.mnemonic = vaultPhrase, .publicKey = vaultKey, .name = "Team"})}));
+        const QString unknownKey = getKeyPairFromMnemonic(Bip39Service().generateMnemonic()).address;
+        ordered_json transactions = ordered_json::array();
+        const auto transaction = [&](const QString& reqId, const QString& phrase, const QString& key) {
+            transactions.push_back({{"reqId", reqId.toStdString()}, {"hash", "hash"}, {"salt", "salt"},
+                                    {"cid", reqId.toStdString()}, {"fileSizeBytes", 3}, {"requestedAt", 5},
+                                    {"fullpath", ""}, {"encryptedFilepath", encryptString(phrase, "/" + reqId).toStdString()},
+                                    {"encryptionCorrespondingPubkey", key.toStdString()}, {"runtimeType", "default"}});
+        };
+        transaction("own", user.dek(), user.publicKey());
+        transaction("team", vaultPhrase, vaultKey);
+        transaction("unknown", Bip39Service().generateMnemonic(), unknownKey);
+        backend.answerNext("/transaction/all", BackendAnswer::json(transactions));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("Failed to find shared vault for file encrypted with pubkey: " + unknownKey));
+        fetch();
+        const IpfsFileMap& held = list().requireValue();
+        QCOMPARE(held.find("own")->fullpath(), "/own");
+        QCOMPARE(held.find("team")->fullpath(), "/team");
+        QCOMPARE(held.find("unknown")->fullpath(), ""); // tried with the account's phrase
+    }
+
+    void pathsKeptOnTheDeviceAreShownAndMigrated()
+    {
+        const QString reqId = newReqId();
+        const QString cid = seedUpload(reqId, "unreadable");
+        putInStore("fullPaths", cid, {{"cid", cid.toStdString()}, {"fullPath", "/kept/on/device.pdf"}});
+        fetch();
+        QCOMPARE(list().requireValue().find(reqId)->fullpath(), "/kept/on/device.pdf");
+        QTRY_COMPARE(backend.requestsTo("/transaction/edit_nickname").size(), 1);
+        const ordered_json body = backend.requestsTo("/transaction/edit_nickname")[0].json();
+        QCOMPARE(QString::fromStdString(body["cid"].get<std::string>()), cid);
+        QCOMPARE(decryptString(QString::fromStdString(body["encrypted_filepath"].get<std::string>()), user.dek()),
+                 std::optional<QString>("/kept/on/device.pdf"));
+        // The device forgets the clear path once the backend has it.
+        QTRY_COMPARE(awaitTask(container->read(hiveServiceProvider).getFullPathById(cid)).fullPath(), QString());
+    }
+
+    void migrationRefusedKeepsThePathOnTheDevice()
+    {
+        const QString cid = seedUpload(newReqId(), "unreadable");
+        putInStore("fullPaths", cid, {{"cid", cid.toStdString()}, {"fullPath", "/kept.pdf"}});
+        backend.answerNext("/transaction/edit_nickname", BackendAnswer::refusal(404, "File not found"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("File not found"));
+        fetch();
+        QTRY_COMPARE(backend.requestsTo("/transaction/edit_nickname").size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(awaitTask(container->read(hiveServiceProvider).getFullPathById(cid)).fullPath(), "/kept.pdf");
+    }
+
+    // ----- the anonymous cache -----
+
+    void loggedOutListComesFromTheCache()
+    {
+        container->read(userAuthProvider).setState(User(LoggedOutUserAuth()));
+        const IpfsFile cached = uploaded("anon", "cidA", "/anon.txt");
+        putInStore("ipfsFiles", "anon", cached.toJson());
+        awaitTask(files().initUnlockedOrAnon());
+        QTRY_VERIFY(list().hasValue());
+        QCOMPARE(list().requireValue().values(), QList<IpfsFile>({cached}));
+        QCOMPARE(backend.requests().size(), 0);
+    }
+
+    void cacheThatCannotBeReadEndsInTheErrorState()
+    {
+        switchTo(user, overridesWith({hivePackageProvider.overrideWith([](Reader) { return std::make_unique<BoxEngine>(); })}));
+        container->read(userAuthProvider).setState(User(LoggedOutUserAuth()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("has not been given its directory"));
+        awaitTask(files().initUnlockedOrAnon());
+        QTRY_VERIFY(list().hasError());
+    }
+
+    // ----- single records -----
+
+    void newRecordGoesFirstAndAKnownOneKeepsItsPlace()
+    {
+        setList({uploaded("a", "cidA", "/a"), uploaded("b", "cidB", "/b")});
+        files().updateFile(processing("new", "/new"));
+        QCOMPARE(listedReqIds(), QStringList({"new", "a", "b"}));
+        files().updateFile(uploaded("b", "cidB", "/renamed"));
+        QCOMPARE(listedReqIds(), QStringList({"new", "a", "b"}));
+        QCOMPARE(list().requireValue().find("b")->fullpath(), "/renamed");
+        files().deleteFile("a");
+        QCOMPARE(listedReqIds(), QStringList({"new", "b"}));
+    }
+
+    void recordsPushedWhileLoadingAreDropped()
+    {
+        files().updateFile(processing("new", "/new"));
+        IpfsFileNotifier::updateSharedVaultsFiles(container->reader(), {uploaded("shared", "cidS", "/s")});
+        files().deleteFile("new");
+        QVERIFY(list().isLoading());
+        files().setState(FileList::data({}));
+        files().updateFile(processing("new", "/new"));
+        QCOMPARE(listedReqIds(), QStringList({"new"}));
+    }
+
+    void sharedVaultFilesMergeLastOneWinning()
+    {
+        setList({uploaded("held", "cidH", "/held")});
+        IpfsFileNotifier::updateSharedVaultsFiles(
+            container->reader(), {uploaded("x", "cidX", "/x1"), uploaded("y", "cidY", "/y"),
+                                  uploaded("x", "cidX", "/x2"), uploaded("held", "cidH", "/held2")});
+        QCOMPARE(listedReqIds(), QStringList({"y", "x", "held"}));
+        QCOMPARE(list().requireValue().find("x")->fullpath(), "/x2");
+        QCOMPARE(list().requireValue().find("held")->fullpath(), "/held2");
+    }
+
+    void lookupByReqIdKeepsTheHeldPath()
+    {
+        const QString reqId = newReqId();
+        const QString cid = seedUpload(reqId, "/backend's copy of the path");
+        setList({uploaded("other", "cidO", "/other"), uploading(reqId, "/home/me/chosen.txt")});
+        const std::optional<IpfsFile> found = awaitTask(files().getIpfsFileByReqId(reqId));
+        QVERIFY(found);
+        const IpfsFile* held = list().requireValue().find(reqId);
+        QCOMPARE(*held, *found);
+        QVERIFY(isCidIpfsFile(*held));
+        QCOMPARE(getCidFromIpfsFile(*held), std::optional<QString>(cid));
+        QCOMPARE(held->fullpath(), "/home/me/chosen.txt");
+        QCOMPARE(listedReqIds(), QStringList({"other", reqId}));
+    }
+
+    void lookupByReqIdOfARecordNoLongerHeldMergesNothing()
+    {
+        const QString reqId = newReqId();
+        seedUpload(reqId, "/x");
+        setList({uploaded("other", "cidO", "/other")});
+        QVERIFY(awaitTask(files().getIpfsFileByReqId(reqId)));
+        QCOMPARE(listedReqIds(), QStringList({"other"}));
+    }
+
+    void failedLookupByReqIdGivesNothing()
+    {
+        setList({uploading("pending", "/p")});
+        QTest::ignoreMessage(QtWarningMsg, "Error getting tx by reqId");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Transaction not found"));
+        QCOMPARE(awaitTask(files().getIpfsFileByReqId("pending")), std::nullopt);
+        QCOMPARE(*list().requireValue().find("pending"), uploading("pending", "/p"));
+    }
+
+    // ----- search and share -----
+
+    void searchIsCaseSensitiveAndMatchesCidsOfStoredFilesOnly_data()
+    {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("empty term") << "" << QStringList();
+        QTest::newRow("lower case") << "pdf" << QStringList({"lower"});
+        QTest::newRow("upper case") << "PDF" << QStringList({"upper"});
+        QTest::newRow("part of a cid") << "bafk" << QStringList({"upper", "lower"});
+        QTest::newRow("path of a file being sent") << "draft" << QStringList({"pending"});
+    }
+    void searchIsCaseSensitiveAndMatchesCidsOfStoredFilesOnly()
+    {
+        QFETCH(QString, term);
+        QFETCH(QStringList, found);
+        setList({uploading("pending", "/draft.txt"), uploaded("upper", "bafkU", "/REPORT.PDF"),
+                 uploaded("lower", "bafkL", "/report.pdf"), processing("bafkName", "/nothing")});
+        QCOMPARE(reqIdsOf(files().searchForFiles(term)), found);
+    }
+
+    void searchOfAListNotLoaded()
+    {
+        QCOMPARE(files().searchForFiles("a"), QList<IpfsFile>());
+        files().setState(FileList::error(std::make_exception_ptr(APIException(QStringLiteral("down")))));
+        QVERIFY_THROWS_EXCEPTION(APIException, files().searchForFiles("a"));
+    }
+
+    void sharingHandsTheFileToTheShareSheet()
+    {
+        awaitTask(files().shareFile("/tmp/copy.pdf"));
+        QVERIFY(shareSheet);
+        QCOMPARE(shareSheet->files, QList<QStringList>({{"/tmp/copy.pdf"}}));
+    }
+
+    // ----- derived entries -----
+
+    void filteredViewsKeepTheListOrder()
+    {
+        QVERIFY(container->read(loadingIpfsFileProvider).isLoading());
+        setList({uploaded("u1", "c1", "/u1"), processing("p", "/p"), failed("f", "/f"), uploading("up", "/up"),
+                 uploaded("u2", "c2", "/u2")});
+        QCOMPARE(reqIdsOf(container->read(loadingIpfsFileProvider).requireValue().values()), QStringList({"p", "up"}));
+        QCOMPARE(reqIdsOf(container->read(successfulIpfsFileProvider).requireValue().values()), QStringList({"u1", "u2"}));
+        QCOMPARE(container->read(numUploads), 5);
+    }
+
+    void singleRecordNotifiesOnlyWhenItChanges()
+    {
+        QCOMPARE(container->read(singleIpfsFile("a")), std::nullopt);
+        setList({uploading("a", "/a"), uploading("b", "/b")});
+        Subscription subscription = singleIpfsFile("a").subscribe(*container);
+        int heard = 0;
+        QObject::connect(subscription.notifier, &ChangeNotifier::changed, [&] { ++heard; });
+        files().updateFile(uploading("b", "/b2"));
+        files().updateFile(processing("c", "/c"));
+        QCOMPARE(heard, 0);
+        files().updateFile(uploaded("a", "cidA", "/a"));
+        QCOMPARE(heard, 1);
+        QCOMPARE(container->read(singleIpfsFile("a")), std::optional<IpfsFile>(uploaded("a", "cidA", "/a")));
+        files().setState(FileList::error(std::make_exception_ptr(APIException(QStringLiteral("down")))));
+        QVERIFY_THROWS_EXCEPTION(APIException, container->read(singleIpfsFile("a")));
+        QVERIFY_THROWS_EXCEPTION(APIException, container->read(numUploads));
+        QCOMPARE(container->read(singleIpfsFileByCid("cidA")), std::nullopt);
+    }
+
+    void recordByCidIsTheFirstStoredOne()
+    {
+        QCOMPARE(container->read(singleIpfsFileByCid("same")), std::nullopt);
+        setList({processing("same", "/p"), uploaded("first", "same", "/1"), uploaded("second", "same", "/2")});
+        const std::optional<UploadedFile> found = container->read(singleIpfsFileByCid("same"));
+        QVERIFY(found);
+        QCOMPARE(found->reqId(), "first");
+        QCOMPARE(container->read(singleIpfsFileByCid("missing")), std::nullopt);
+    }
+
+    void vaultViewHoldsThatVaultsFilesAndGoesWhenUnwatched()
+    {
+        setList({uploaded("mine", "c1", "/m", user.publicKey()), uploaded("team1", "c2", "/t1", "teamKey"),
+                 uploading("team2", "/t2", "teamKey"), processing("other", "/o", "otherKey")});
+        Subscription subscription = vaultFilesProvider("teamKey").subscribe(*container);
+        QCOMPARE(reqIdsOf(container->read(vaultFilesProvider("teamKey")).requireValue().values()),
+                 QStringList({"team1", "team2"}));
+        const std::weak_ptr<void> instance = subscription.keepAlive;
+        QVERIFY(!instance.expired());
+        subscription = {};
+        QVERIFY(instance.expired());
+    }
+
+    void mostRecentStartsEmpty()
+    {
+        QCOMPARE(container->read(mostRecentIpfsFileProvider).value(), std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(IpfsFileNotifierTest)
+#include "test_ipfs_file_notifier.moc"
