@@ -34,13 +34,32 @@ FileList keptFiles(Watch& watch, Keep keep)
     });
 }
 
-// Files uploaded before paths were encrypted: their path goes to the backend under the
-// account's phrase (the backend's own encrypted path of them is what could not be read), and
-// the device forgets it once the backend has it.
+// Files uploaded before paths were encrypted: the path this device kept goes to the backend
+// encrypted under the account's phrase, as a rename sends it (sending back the backend's own
+// encrypted path would change nothing), and the device forgets it once the backend has it.
 QCoro::Task<> migrateLocalPath(Reader read, UploadedFile file, QString dek, QString token)
 {
     co_await read(apiServiceProvider).updateAliasOrFilepath(file.cid(), encryptString(dek, file.fullpath()), token);
     co_await read(hiveServiceProvider).deleteFullPath(file.cid());
+}
+
+// The backend keeps the path only encrypted, and its lookup by request id names the account's
+// own key even for an upload into a shared vault: the clear path and the vault's key of the
+// record this list follows stay.
+IpfsFile withWhatTheListKnows(const IpfsFile& fetched, const IpfsFile& held)
+{
+    const IpfsFile withPath = fetched.copyWith({.fullpath = held.fullpath()});
+    const UploadedFile* stored = std::get_if<UploadedFile>(&withPath.variant());
+    if (!stored) return withPath;
+    return UploadedFile({.reqId = stored->reqId(),
+                         .hash = stored->hash(),
+                         .salt = stored->salt(),
+                         .cid = stored->cid(),
+                         .fileSizeBytes = stored->fileSizeBytes(),
+                         .requestedAt = stored->requestedAt(),
+                         .fullpath = stored->fullpath(),
+                         .encryptedFilepath = stored->encryptedFilepath(),
+                         .encryptionCorrespondingPubkey = held.encryptionCorrespondingPubkey()});
 }
 
 } // namespace
@@ -233,7 +252,7 @@ QCoro::Task<std::optional<IpfsFile>> IpfsFileNotifier::getIpfsFileByReqId(QStrin
     const IpfsFileMap* held = state().valueOrNull();
     const IpfsFile* current = held ? held->find(reqId) : nullptr;
     if (!current) co_return fetched;
-    const IpfsFile merged = fetched->copyWith({.fullpath = current->fullpath()});
+    const IpfsFile merged = withWhatTheListKnows(*fetched, *current);
     updateFile(merged);
     co_return merged;
 }

@@ -41,9 +41,10 @@ public:
     // Dropped unless the list holds data. A new record goes first; a known one keeps its place.
     void updateFile(const IpfsFile& file);
     void deleteFile(const QString& reqId);
-    // The backend's record of an upload this list follows, merged with the path the list
-    // holds (the backend has only its encrypted form); nothing on any failure, and nothing is
-    // merged when the list no longer holds the request id.
+    // The backend's record of an upload this list follows, keeping the clear path and the
+    // vault key the list holds (the backend has the path only encrypted, and its lookup names
+    // the account's key); nothing on any failure, and nothing is merged when the list no
+    // longer holds the request id.
     QCoro::Task<std::optional<IpfsFile>> getIpfsFileByReqId(QString reqId);
     // Case-sensitive; stored files match by path or cid, others by path.
     QList<IpfsFile> searchForFiles(const QString& term) const;

@@ -481,6 +481,19 @@ private slots:
         QCOMPARE(listedReqIds(), QStringList({"other", reqId}));
     }
 
+    void lookupByReqIdKeepsTheVaultOfASharedUpload()
+    {
+        const QString vaultKey = getKeyPairFromMnemonic(Bip39Service().generateMnemonic()).address;
+        const QString reqId = newReqId();
+        seedUpload(reqId, "/x");
+        setList({uploading(reqId, "/team/plan.txt", vaultKey)});
+        awaitTask(files().getIpfsFileByReqId(reqId));
+        const IpfsFile* held = list().requireValue().find(reqId);
+        QVERIFY(isCidIpfsFile(*held));
+        QCOMPARE(held->encryptionCorrespondingPubkey(), std::optional<QString>(vaultKey));
+        QCOMPARE(container->read(vaultFilesProvider(vaultKey)).requireValue().size(), 1);
+    }
+
     void lookupByReqIdOfARecordNoLongerHeldMergesNothing()
     {
         const QString reqId = newReqId();

@@ -91,6 +91,22 @@ QString quotedFileName(QString name)
     return name.replace(u'"', QLatin1String("%22")).replace(u'\r', QLatin1String("%0D")).replace(u'\n', QLatin1String("%0A"));
 }
 
+// The waiting coroutine resumes inside Qt's own emission of `finished`, where deleting the
+// reply, or the client that owns it, pulls the ground from under Qt (it does for a request Qt
+// refuses at once). So the reply goes once the event loop has moved on, and keeps its client
+// alive until then.
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+using Reply = std::unique_ptr<QNetworkReply, DeleteLater>;
+
+Reply keptUntilLater(QNetworkReply* reply, std::shared_ptr<QNetworkAccessManager> client)
+{
+    reply->setParent(nullptr);
+    QObject::connect(reply, &QObject::destroyed, [client] {});
+    return Reply(reply);
+}
+
 } // namespace
 
 const Provider<std::function<MultipartRequest()>> httpMultipartProvider{[](Reader) {
@@ -122,8 +138,9 @@ QCoro::Task<HttpService::Answer> HttpService::exchange(QByteArray verb, QString 
 {
     const QNetworkRequest request = requestFor(url, headers);
     auto client = read_(httpClientProvider);
-    std::unique_ptr<QNetworkReply> reply(body ? client->sendCustomRequest(request, verb, *body)
-                                              : client->sendCustomRequest(request, verb));
+    const Reply reply = keptUntilLater(body ? client->sendCustomRequest(request, verb, *body)
+                                            : client->sendCustomRequest(request, verb),
+                                       client);
     co_await reply.get();
     const int status = answeredStatus(reply.get());
     co_return Answer{status, reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString()};
@@ -172,7 +189,8 @@ QCoro::Task<Json> HttpService::uploadFile(QString path, HttpParams headers)
     upload.body->append(part);
 
     auto client = read_(httpClientProvider);
-    std::unique_ptr<QNetworkReply> reply(client->post(upload.request, upload.body.get()));
+    const Reply reply = keptUntilLater(client->post(upload.request, upload.body.get()), client);
+    upload.body.release()->setParent(reply.get());
     co_await reply.get();
     const int status = answeredStatus(reply.get());
     if (status != 200)
