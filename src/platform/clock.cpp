@@ -21,7 +21,9 @@ struct DelayAwaiter {
 
 QCoro::Task<> Clock::delay(std::chrono::milliseconds delay)
 {
-    co_await DelayAwaiter{*this, delay, nullptr};
+    // Named: GCC 12 destroys a temporary made inside a co_await expression twice.
+    DelayAwaiter awaiter{*this, delay, nullptr};
+    co_await awaiter;
 }
 
 UtcTime SystemClock::now() const

@@ -143,7 +143,8 @@ QCoro::Task<> HiveService::writeUserDeviceSettings(UserDeviceSettings settings, 
 QCoro::Task<> HiveService::toggleBiometrics(ToggleState state, QString username)
 {
     const UserDeviceSettings settings = co_await readUserDeviceSettings(username);
-    co_await writeUserDeviceSettings(settings.copyWith({.biometrics = state}), username);
+    const UserDeviceSettings toggled = settings.copyWith({.biometrics = state});
+    co_await writeUserDeviceSettings(toggled, username);
 }
 
 QCoro::Task<> HiveService::listenToUserDeviceSettings(QString username)
