@@ -11,19 +11,20 @@ namespace {
 struct DelayAwaiter {
     Clock& clock;
     std::chrono::milliseconds delay;
-    std::unique_ptr<OneShotTimer> timer;
+    std::unique_ptr<OneShotTimer>* timer;
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting) { timer = clock.singleShot(delay, [waiting] { waiting.resume(); }); }
+    void await_suspend(std::coroutine_handle<> waiting) { *timer = clock.singleShot(delay, [waiting] { waiting.resume(); }); }
     void await_resume() const noexcept {}
 };
 } // namespace
 
 QCoro::Task<> Clock::delay(std::chrono::milliseconds delay)
 {
-    // Named: GCC 12 destroys a temporary made inside a co_await expression twice.
-    DelayAwaiter awaiter{*this, delay, nullptr};
-    co_await awaiter;
+    // The timer lives in this frame, the awaiter holds nothing to destroy: GCC 12 destroys a
+    // temporary made inside a co_await expression twice.
+    std::unique_ptr<OneShotTimer> timer;
+    co_await DelayAwaiter{*this, delay, &timer};
 }
 
 UtcTime SystemClock::now() const

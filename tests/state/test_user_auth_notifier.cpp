@@ -4,6 +4,7 @@
 #include "services/networking/api_service.h"
 #include "state/ipfs_file_notifier.h"
 #include "state/multi_page_form_provider.h"
+#include "state/shared_vault_notifier.h"
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
 #include "support/backend_fixture.h"
@@ -46,8 +47,22 @@ class UserAuthNotifierTest : public QObject {
     TestBackend& backend() { return fixture_->backend; }
     UserAuthNotifier& auth() { return c_->read(userAuthProvider); }
     MultiPageForms form() { return c_->read(multiPageFormProvider).value(); }
-    // A new start of the client on the same device.
-    void restartClient() { c_ = std::make_unique<ProviderContainer>(fixture_->clientOverrides(dir_->path())); }
+    // Becoming unlocked goes on in the background (shared vaults, the first page) after a test
+    // has seen what it checks; a container whose services such work still uses is kept until
+    // the end of the program instead of being destroyed under it.
+    std::vector<std::unique_ptr<ProviderContainer>> retired_;
+    std::vector<std::unique_ptr<QTemporaryDir>> retiredDirs_;
+    void retire()
+    {
+        if (c_) retired_.push_back(std::move(c_));
+    }
+    // A new start of the client on the same device (callers have no background work running,
+    // and the old client must let go of the store's lock).
+    void restartClient()
+    {
+        c_.reset();
+        c_ = std::make_unique<ProviderContainer>(fixture_->clientOverrides(dir_->path()));
+    }
 
     // An account the backend knows, whose phrase is cached on this device.
     QString cachedAccount(int twoFactor = 0, const QString& phrase = kPhrase, const QString& backendPhrase = kPhrase)
@@ -68,6 +83,16 @@ private slots:
     {
         fixture_ = std::make_unique<test::BackendFixture>();
         previousHandler = qInstallMessageHandler(recordConsole);
+    }
+    void cleanup()
+    {
+        retire();
+        retiredDirs_.push_back(std::move(dir_));
+    }
+    void cleanupTestCase()
+    {
+        QTest::qWait(200);
+        retired_.clear();
     }
     void init()
     {
