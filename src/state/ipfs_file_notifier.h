@@ -42,4 +42,8 @@ private:
 inline const NotifierProvider<IpfsFileNotifier> ipfsFileProvider{
     [](Reader read) { return std::make_unique<IpfsFileNotifier>(read); }};
 
+// The record with that request id, or nothing (also while the list loads); its watchers hear
+// only of changes of that record. In the list's error state it fails with the list's error.
+extern const DerivedProviderFamily<std::optional<IpfsFile>, QString> singleIpfsFile;
+
 } // namespace vandrel
