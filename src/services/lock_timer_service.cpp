@@ -12,10 +12,11 @@ namespace vandrel {
 LockTimerService::TimerId LockTimerService::startTimer(std::function<void()> afterLock)
 {
     const TimerId id = ++nextId_;
-    timers_[id] = read_(clockProvider).singleShot(kBackgroundLockDelay, [this, id, afterLock = std::move(afterLock)] {
+    const quint64 locksAtStart = locks_;
+    timers_[id] = read_(clockProvider).singleShot(kBackgroundLockDelay, [this, id, locksAtStart, afterLock = std::move(afterLock)] {
         std::function<void()> then = afterLock; // the timer, and this closure with it, goes next
         timers_.erase(id);
-        fireAndForget(timerFired(std::move(then)), "The background lock");
+        fireAndForget(timerFired(std::move(then), locksAtStart), "The background lock");
     });
     return id;
 }
@@ -24,10 +25,10 @@ void LockTimerService::cancelTimer(TimerId id) { timers_.erase(id); }
 
 bool LockTimerService::isPending(TimerId id) const { return timers_.contains(id); }
 
-QCoro::Task<> LockTimerService::timerFired(std::function<void()> afterLock)
+QCoro::Task<> LockTimerService::timerFired(std::function<void()> afterLock, quint64 locksAtStart)
 {
-    if (!read_(userAuthProvider).isUnlocked()) co_return;
-    co_await lockAccount();
+    if (read_(userAuthProvider).isUnlocked() || locking_) co_await lockAccount();
+    else if (locks_ == locksAtStart) co_return; // locked or logged out by somebody else
     afterLock();
 }
 
@@ -62,6 +63,7 @@ QCoro::Task<> LockTimerService::lockAccount()
         fireAndForget(read(ipfsFileProvider).disposeUnlocked(), "Stopping the file list");
     }
     locking_ = false;
+    ++locks_;
     emit lockDone_.changed();
 }
 

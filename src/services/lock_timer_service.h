@@ -26,7 +26,9 @@ public:
     explicit LockTimerService(Reader read) : read_(read) {}
 
     // Counts kBackgroundLockDelay on the injectable clock. When the count ends with an account
-    // unlocked, the account is locked and then afterLock runs.
+    // unlocked, the account is locked and then afterLock runs; afterLock also runs when another
+    // count has locked the account meanwhile (counts of one trip to the background end
+    // together, and the screen still shown must move to the lock screen whichever ended first).
     TimerId startTimer(std::function<void()> afterLock);
     void cancelTimer(TimerId id);
     bool isPending(TimerId id) const;
@@ -38,12 +40,13 @@ public:
     QCoro::Task<> lockAccount();
 
 private:
-    QCoro::Task<> timerFired(std::function<void()> afterLock);
+    QCoro::Task<> timerFired(std::function<void()> afterLock, quint64 locksAtStart);
 
     Reader read_;
     TimerId nextId_ = 0;
     std::map<TimerId, std::unique_ptr<OneShotTimer>> timers_;
     bool locking_ = false;
+    quint64 locks_ = 0; // background locks completed
     ChangeNotifier lockDone_;
 };
 

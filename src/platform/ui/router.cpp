@@ -352,6 +352,7 @@ Router::Router(RouterConfig config, QWidget* parent) : QWidget(parent), config_(
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, &Router::systemBack);
     }
+    attachToWindow();
     go(config_.initialUrl);
 }
 
@@ -444,17 +445,20 @@ QCoro::Task<> Router::navigate(QString url, Kind kind)
     QString target = resolve(url);
     for (int redirects = 0; redirects <= kMaxRedirects; ++redirects) {
         const std::optional<Chain> chain = matchUrl(target);
-        if (!chain) {
-            qWarning().noquote() << "No route for" << target;
-            co_return;
-        }
         Redirect redirect;
         if (config_.beforeEveryNavigation) {
-            QCoro::Task<Redirect> check = config_.beforeEveryNavigation(chain->match);
+            // Also for a url no route takes: the check decides before the table does.
+            const RouteMatch to = chain ? chain->match : RouteMatch{target, target.section(u'?', 0, 0), {}, {}};
+            QCoro::Task<Redirect> check = config_.beforeEveryNavigation(to);
             redirect = co_await std::move(check);
             if (!self || generation != generation_) co_return;
         }
-        for (const RouteDef* node : chain->nodes) {
+        if (!redirect && !chain) {
+            qWarning().noquote() << "No route for" << target;
+            co_return;
+        }
+        const std::vector<const RouteDef*> nodes = redirect ? std::vector<const RouteDef*>() : chain->nodes;
+        for (const RouteDef* node : nodes) {
             if (redirect) break;
             if (node->kind != RouteDef::Kind::guard) continue;
             const bool entering = !current_ || !current_->contains(node);

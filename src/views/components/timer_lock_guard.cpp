@@ -24,6 +24,8 @@ bool TimerLockGuard::hasPendingTimer() const { return timer_ && read_(lockTimerS
 
 void TimerLockGuard::lifecycleChanged(AppLifecycleState state)
 {
+    // A screen on its way out of the router's stack no longer counts.
+    if (Router* router = Router::of(this); router && !router->isShowing(this)) return;
     switch (state) {
     case AppLifecycleState::resumed:
         cancelTimer();
