@@ -17,6 +17,7 @@
 #include "services/hive_service.h"
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
+#include "support/store_override.h"
 #include "support/backend_fixture.h"
 
 #include <QApplication>
@@ -55,14 +56,9 @@ struct ShellFixture {
     explicit ShellFixture(Platform platform = Platform::Linux, std::vector<Override> extra = {})
     {
         theme::applyTheme(*qApp);
-        const QString store = dir.path();
         std::vector<Override> overrides{
             clockProvider.overrideWith([this](Reader) { return std::make_unique<test::ClockRef>(clock); }),
-            hivePackageProvider.overrideWith([store](Reader) {
-                auto engine = std::make_unique<BoxEngine>();
-                engine->init(store);
-                return engine;
-            }),
+            test::storeIn(dir.path()),
             appLifecycleProvider.overrideWith([](Reader) { return std::make_unique<AppLifecycle>(); }),
             platformProvider.overrideWith([platform](Reader) { return platform; }),
             analyticsProvider.overrideWith([](Reader) { return std::make_unique<RecordingAnalyticsClient>(); }),

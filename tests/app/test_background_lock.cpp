@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include "services/lock_timer_service.h"
+#include "support/log_capture.h"
 #include "views/components/timer_lock_guard.h"
 
 using namespace vandrel;
@@ -10,19 +11,6 @@ using namespace std::chrono_literals;
 Q_DECLARE_METATYPE(vandrel::AppLifecycleState)
 
 namespace {
-
-// Every console line of the process, to see what a failed lock wrote.
-QStringList& consoleLines()
-{
-    static QStringList lines;
-    return lines;
-}
-QtMessageHandler previousHandler = nullptr;
-void recordConsole(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    consoleLines() << message;
-    if (previousHandler) previousHandler(type, context, message);
-}
 
 // alice unlocked on this device, her phrase cached (a lock can complete), on the given path.
 void unlockedOn(ShellFixture& f, const QString& path, const QStringList& cached = {"alice"})
@@ -44,9 +32,11 @@ void passTime(ShellFixture& f, std::chrono::milliseconds time)
 class BackgroundLockTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<test::LogCapture> console_;
+
 private slots:
-    void initTestCase() { previousHandler = qInstallMessageHandler(recordConsole); }
-    void init() { consoleLines().clear(); }
+    void init() { console_ = std::make_unique<test::LogCapture>(); }
+    void cleanup() { console_.reset(); }
 
     void lockAfter900SecondsInTheBackground_data()
     {
@@ -190,7 +180,7 @@ private slots:
         QTRY_COMPARE(f.router().currentPath(), QStringLiteral("/lock_screen"));
         QCOMPARE(f.auth().state(), User::locked({"alice"}));
         QCOMPARE(changes, 1);
-        QVERIFY(!consoleLines().join(u'\n').contains(QStringLiteral("failed")));
+        QVERIFY(!console_->contains(QStringLiteral("failed")));
     }
 
     // A lock that fails must not leave the vault open behind the lock screen.
@@ -211,7 +201,7 @@ private slots:
         passTime(f, 900s);
         QTRY_COMPARE(f.auth().state().toString(), after);
         QTRY_COMPARE(f.router().currentPath(), QStringLiteral("/lock_screen"));
-        QVERIFY(consoleLines().join(u'\n').contains(QStringLiteral("Lock called without populated cache")));
+        QVERIFY(console_->contains(QStringLiteral("Lock called without populated cache")));
     }
 };
 

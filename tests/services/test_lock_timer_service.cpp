@@ -2,6 +2,7 @@
 #include "services/lock_timer_service.h"
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
+#include "support/store_override.h"
 #include "support/backend_fixture.h"
 
 #include <QTemporaryDir>
@@ -22,14 +23,9 @@ UnlockedUserAuth alice()
 struct Client {
     Client()
     {
-        const QString store = dir.path();
         c = std::make_unique<ProviderContainer>(std::vector<Override>{
             clockProvider.overrideWith([this](Reader) { return std::make_unique<test::ClockRef>(clock); }),
-            hivePackageProvider.overrideWith([store](Reader) {
-                auto engine = std::make_unique<BoxEngine>();
-                engine->init(store);
-                return engine;
-            })});
+            test::storeIn(dir.path())});
     }
     UserAuthNotifier& auth() { return c->read(userAuthProvider); }
     LockTimerService& timers() { return c->read(lockTimerServiceProvider); }
