@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/provider.h"
+
 #include <QCoroTask>
 #include <QVariantMap>
 
@@ -29,5 +31,8 @@ public:
     void onForegroundMessage(Handler) override {}
     void onBackgroundMessage(Handler) override {}
 };
+
+inline const Provider<PushMessaging> pushMessagingProvider{
+    [](Reader) -> std::unique_ptr<PushMessaging> { return std::make_unique<NoPushMessaging>(); }};
 
 } // namespace vandrel

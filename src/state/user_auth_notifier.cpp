@@ -118,7 +118,13 @@ QCoro::Task<> UserAuthNotifier::lock()
     const std::optional<QString> cached = co_await hive.readEncryptedMnemonic(user.username());
     if (!cached)
         throw StateError(QStringLiteral("Lock called without populated cache"));
-    const QStringList usernames = co_await hive.readUsernames();
+    co_await leaveUnlocked();
+}
+
+QCoro::Task<> UserAuthNotifier::leaveUnlocked()
+{
+    Reader read = read_;
+    const QStringList usernames = co_await read(hiveServiceProvider).readUsernames();
     IpfsFileNotifier& files = read(ipfsFileProvider);
     if (!usernames.isEmpty()) {
         setState(User::locked(usernames));

@@ -38,6 +38,10 @@ public:
     // The state is unlocked before this first waits; callers do not wait for the rest.
     QCoro::Task<> setUnlocked(Json response, QString mnemonic, QString publicKey, QString password);
     QCoro::Task<> lock();
+    // The end of lock(): locked for the accounts cached on this device, or logged out when none
+    // is, with the file list stopped. Also what an automatic lock falls back on when lock()
+    // fails, so that the vault never stays open behind the lock screen.
+    QCoro::Task<> leaveUnlocked();
     QCoro::Task<> register_(QString username, QString password);
     QCoro::Task<> submitLogin2FACode(QString code);
     QCoro::Task<bool> submitRegister2FACode(QString code);

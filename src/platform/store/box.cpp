@@ -53,7 +53,7 @@ std::shared_ptr<Box> Box::open(const QString& name, const QString& directory, Co
     // progress is never settled from under it.
     std::optional<NativeFile> lock = NativeFile::lockExclusive(paths.lock);
     if (!lock)
-        throw BoxError(heldElsewhere(name));
+        throw BoxHeldElsewhereError(heldElsewhere(name));
     std::shared_ptr<Box> box(new Box(name, std::move(paths), std::move(*lock), std::move(hook)));
     try {
         box->settleAndLoad();
@@ -401,7 +401,7 @@ void Box::deleteClosed(const Paths& paths, const QString& name)
         return;
     std::optional<NativeFile> lock = NativeFile::lockExclusive(paths.lock);
     if (!lock)
-        throw BoxError(heldElsewhere(name));
+        throw BoxHeldElsewhereError(heldElsewhere(name));
     const bool removed = removeFiles(paths);
     QFile::remove(paths.lock);
     lock.reset();

@@ -11,4 +11,10 @@ public:
     using Exception::Exception;
 };
 
+// The store's lock is held by another process: another copy of the client has it open.
+class BoxHeldElsewhereError : public BoxError {
+public:
+    using BoxError::BoxError;
+};
+
 } // namespace vandrel

@@ -1,0 +1,195 @@
+#include "app_root.h"
+
+#include "constants.h"
+#include "custom_router.h"
+#include "platform/fire_and_forget.h"
+#include "platform/host_platform.h"
+#include "platform/push_messaging.h"
+#include "platform/store/box_error.h"
+#include "platform/store/hive_package.h"
+#include "platform/ui/overlay_host.h"
+#include "platform/ui/theme.h"
+#include "platform/ui/window_setup.h"
+#include "services/firebase/push_handlers.h"
+#include "services/networking/web_socket_service.h"
+#include "state/biometric_providers.h"
+#include "state/user_auth_notifier.h"
+#include "views/components/buttons/pill_button.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QLabel>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace vandrel {
+
+AppRoot::AppRoot(Reader read, QWidget* parent) : QWidget(parent), read_(read)
+{
+    setObjectName(QStringLiteral("AppRoot"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(&read_(appLifecycleProvider), &AppLifecycle::stateChanged, this, &AppRoot::lifecycleChanged);
+    FutureValue<bool>& gate = read_(biometricAuthenticateProvider);
+    connect(&gate, &ChangeNotifier::changed, this, &AppRoot::render);
+    render();
+}
+
+void AppRoot::lifecycleChanged(AppLifecycleState state)
+{
+    WebSocketService& socket = read_(wsProvider);
+    switch (state) {
+    case AppLifecycleState::resumed:
+        if (read_(userAuthProvider).isUnlocked()) fireAndForget(socket.init(), "Connecting the WebSocket");
+        return;
+    case AppLifecycleState::inactive:
+    case AppLifecycleState::paused:
+    case AppLifecycleState::detached:
+        fireAndForget(socket.disconnect(), "Closing the WebSocket");
+        return;
+    }
+}
+
+void AppRoot::render()
+{
+    const AsyncValue<bool>& gate = read_(biometricAuthenticateProvider).state();
+    if (gate.hasError()) {
+        showFailure(gate.errorOrNull());
+        return;
+    }
+    if (!gate.hasValue() || router_) return;
+    router_ = new CustomRouter(read_, this);
+    router_->setObjectName(QStringLiteral("CustomRouterKey"));
+    layout()->addWidget(router_);
+}
+
+QString AppRoot::failureTitle(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BoxHeldElsewhereError&) {
+        return QStringLiteral("Vandrel is already running");
+    } catch (...) {
+        return QStringLiteral("Vandrel could not start");
+    }
+}
+
+QString AppRoot::failureBody(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BoxHeldElsewhereError&) {
+        return QStringLiteral("Another window of Vandrel has this device's vault open. "
+                              "Close it, then start Vandrel again.");
+    } catch (const Exception& e) {
+        return QStringLiteral("The saved accounts could not be read: %1").arg(e.message());
+    } catch (const std::exception& e) {
+        return QStringLiteral("The saved accounts could not be read: %1").arg(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("The saved accounts could not be read.");
+    }
+}
+
+void AppRoot::showFailure(std::exception_ptr failure)
+{
+    if (failure_) return;
+    const QString title = failureTitle(failure);
+    const QString body = failureBody(failure);
+    qWarning().noquote() << title + QStringLiteral(": ") + body;
+
+    failure_ = new QWidget(this);
+    failure_->setObjectName(QStringLiteral("StartupFailure"));
+    auto* heading = new QLabel(title, failure_);
+    heading->setObjectName(QStringLiteral("StartupFailureTitle"));
+    heading->setFont(theme::displayFont(30, QFont::Bold));
+    heading->setStyleSheet(QStringLiteral("color: white;"));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setWordWrap(true);
+    auto* text = new QLabel(body, failure_);
+    text->setObjectName(QStringLiteral("StartupFailureBody"));
+    text->setFont(theme::textFont(16));
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::color(kRiceTextColor).name()));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setMaximumWidth(460);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* quit = new PillButton({.color = theme::color(kSeafoamAccentColor),
+                                 .secondColor = theme::color(kMintAccentColor),
+                                 .label = QStringLiteral("QUIT"),
+                                 .height = 50,
+                                 .width = 160,
+                                 .onTap = [] { QCoreApplication::quit(); }},
+                                failure_);
+    quit->setObjectName(QStringLiteral("StartupFailureQuitButton"));
+
+    auto* column = new QVBoxLayout(failure_);
+    column->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGapLarge, theme::kGapLarge);
+    column->setSpacing(theme::kGap);
+    column->addStretch(1);
+    column->addWidget(heading);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    column->addSpacing(theme::kGapLarge);
+    column->addWidget(quit, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    layout()->addWidget(failure_);
+    quit->setFocus(Qt::OtherFocusReason);
+}
+
+void AppRoot::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), theme::color(kDarkBlackberryBackgroundColor));
+}
+
+QString documentsDirectory()
+{
+#ifdef VANDREL_DEV_OVERRIDES
+    const QString overridden = qEnvironmentVariable("VANDREL_DOCUMENTS_DIR");
+    if (!overridden.isEmpty()) return overridden;
+#endif
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+namespace {
+
+QCoro::Task<> setUpPushMessaging(Reader read)
+{
+    PushMessaging& push = read(pushMessagingProvider);
+    co_await push.initialize();
+    // Notifications are a nicety: whatever goes wrong from here on, start-up goes on.
+    try {
+        const bool granted = co_await push.requestPermission();
+        if (!granted) co_return;
+        push.onBackgroundMessage([](const PushMessage& message) {
+            fireAndForget(firebaseMessagingBackgroundHandler(message), "A push message");
+        });
+        push.onForegroundMessage([](const PushMessage& message) {
+            fireAndForget(firebaseMessagingMessageHandler(message), "A push message");
+        });
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Push messages are off:" << e.what();
+    }
+}
+
+} // namespace
+
+QCoro::Task<AppRoot*> startApplication(Reader read, QWidget& window, QString storeDirectory)
+{
+    if (isPhone(read(platformProvider))) co_await setUpPushMessaging(read);
+    else co_await configureDesktopWindow(read, window);
+    read(hivePackageProvider).init(storeDirectory);
+
+    OverlayHost::install(&window, read(clockProvider));
+    auto* root = new AppRoot(read, &window);
+    if (!window.layout()) {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    window.layout()->addWidget(root);
+    window.show();
+    if (auto* lifecycle = dynamic_cast<QtAppLifecycle*>(&read(appLifecycleProvider)))
+        lifecycle->watchWindow(window.windowHandle());
+    co_return root;
+}
+
+} // namespace vandrel

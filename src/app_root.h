@@ -1,0 +1,54 @@
+#pragma once
+
+// The root view and the start-up that leads to it.
+
+#include "platform/app_lifecycle.h"
+#include "platform/provider.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+
+#include "custom_router.h"
+
+namespace vandrel {
+
+// Follows the application's lifecycle for the status WebSocket, waits for the account state
+// to be restored from the device, then shows the router. When the restore fails it says why
+// instead of staying empty.
+class AppRoot : public QWidget {
+    Q_OBJECT
+public:
+    AppRoot(Reader read, QWidget* parent = nullptr);
+
+    CustomRouter* router() const { return router_; }
+    QWidget* failureView() const { return failure_; }
+
+    // What the root view says when start-up could not restore the account state.
+    static QString failureTitle(std::exception_ptr failure);
+    static QString failureBody(std::exception_ptr failure);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void lifecycleChanged(AppLifecycleState state);
+    void render();
+    void showFailure(std::exception_ptr failure);
+
+    Reader read_;
+    QPointer<CustomRouter> router_;
+    QPointer<QWidget> failure_;
+};
+
+// The folder of the local stores: the user's documents folder (VANDREL_DOCUMENTS_DIR instead,
+// in a build with development overrides).
+QString documentsDirectory();
+
+// Start-up after the toolkit: the desktop window's set-up or, on a phone, push messaging; the
+// store engine in the documents folder; then the root view inside window, which is shown.
+QCoro::Task<AppRoot*> startApplication(Reader read, QWidget& window, QString storeDirectory);
+
+} // namespace vandrel

@@ -1,0 +1,51 @@
+#pragma once
+
+// Opening a web page, a mail message or a file with the system's default application.
+
+#include "platform/provider.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+namespace vandrel {
+
+class UrlLauncher {
+public:
+    virtual ~UrlLauncher() = default;
+    // Each gives false when the system has nothing that can open it.
+    virtual bool openUrl(const QUrl& url) = 0;
+    virtual bool openMail(const QString& address, const QString& subject) = 0;
+    virtual bool openFile(const QString& path) = 0;
+};
+
+// The address of a new mail message to address with the subject filled in; the subject is
+// percent-encoded, so no text of it can add recipients or other fields.
+QUrl mailtoUrl(const QString& address, const QString& subject);
+
+class DesktopUrlLauncher final : public UrlLauncher {
+public:
+    bool openUrl(const QUrl& url) override;
+    bool openMail(const QString& address, const QString& subject) override;
+    bool openFile(const QString& path) override;
+};
+
+// Keeps what it was asked to open, and answers `opens`.
+class RecordingUrlLauncher final : public UrlLauncher {
+public:
+    bool openUrl(const QUrl& url) override
+    {
+        opened.append(url);
+        return opens;
+    }
+    bool openMail(const QString& address, const QString& subject) override { return openUrl(mailtoUrl(address, subject)); }
+    bool openFile(const QString& path) override { return openUrl(QUrl::fromLocalFile(path)); }
+
+    QList<QUrl> opened;
+    bool opens = true;
+};
+
+inline const Provider<UrlLauncher> urlLauncherProvider{
+    [](Reader) -> std::unique_ptr<UrlLauncher> { return std::make_unique<DesktopUrlLauncher>(); }};
+
+} // namespace vandrel

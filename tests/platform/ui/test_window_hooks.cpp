@@ -1,0 +1,79 @@
+#include "../../views/components/window_fixture.h"
+
+#include "platform/ui/window_hooks.h"
+#include "views/components/modals/custom_alert_dialog.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+using namespace vandrel;
+using namespace vandrel::testing;
+
+namespace {
+QStringList labelTexts(QWidget* root)
+{
+    QStringList texts;
+    for (auto* label : root->findChildren<QLabel*>()) texts << label->text();
+    return texts;
+}
+} // namespace
+
+class WindowHooksTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theRootScopeGetsTheWindowsHooks()
+    {
+        ProviderContainer c(windowHookOverrides());
+        QVERIFY(dynamic_cast<WindowAlertPresenter*>(&c.read(alertPresenterProvider)));
+        QVERIFY(dynamic_cast<WindowRegisterPrompt*>(&c.read(registerPromptProvider)));
+    }
+
+    // A service without a screen of its own: the alert opens on the window with the router.
+    void anAlertWithoutAScreenOpensOnTheMainWindow_data()
+    {
+        QTest::addColumn<bool>("fromScreen");
+        QTest::newRow("no screen") << false;
+        QTest::newRow("from a screen") << true;
+    }
+    void anAlertWithoutAScreenOpensOnTheMainWindow()
+    {
+        QFETCH(bool, fromScreen);
+        WindowFixture f;
+        new RecordingNavigator(f.window.get());
+        QObject notAWidget;
+        WindowAlertPresenter().showAlert(fromScreen ? static_cast<QObject*>(f.page) : &notAWidget,
+                                         QStringLiteral("File Selection Unavailable"), QStringLiteral("No chooser"));
+        OverlayRoute* route = f.host->top();
+        QVERIFY(route);
+        QVERIFY(labelTexts(route).contains(QStringLiteral("File Selection Unavailable")));
+        QVERIFY(labelTexts(route).contains(QStringLiteral("No chooser")));
+        auto* ok = route->findChild<QAbstractButton*>(QStringLiteral("AlertOKButton"));
+        QVERIFY(ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QVERIFY(f.host->routes().isEmpty());
+    }
+
+    void theRegisterPromptCompletesWhenItCloses()
+    {
+        WindowFixture f;
+        auto* navigator = new RecordingNavigator(f.window.get());
+        WindowRegisterPrompt prompt;
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<> {
+            co_await prompt.show(nullptr, QStringLiteral("Register to create your private key."));
+            done = true;
+        };
+        QCoro::Task<> showing = run();
+        QWidget* sheet = f.window->findChild<QWidget*>(QStringLiteral("RegisterModal"));
+        QVERIFY(sheet && sheet->isVisible());
+        QVERIFY(labelTexts(sheet).contains(QStringLiteral("Register to create your private key.")));
+        QVERIFY(!done);
+        QTest::mouseClick(sheet->findChild<QAbstractButton*>(QStringLiteral("CreateAccountKey")), Qt::LeftButton);
+        QTRY_VERIFY(done);
+        QCOMPARE(navigator->visited, QStringList{"/register"});
+    }
+};
+
+QTEST_MAIN(WindowHooksTest)
+#include "test_window_hooks.moc"
