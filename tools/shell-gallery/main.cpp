@@ -31,7 +31,9 @@ QCoro::Task<> prepare(Reader read, QString page, QWidget& window, QString store)
     if (page == u"lock") {
         HiveService& hive = read(hiveServiceProvider);
         read(hivePackageProvider).init(store);
-        co_await hive.writeUsernameAndEncryptedMnemonic(QStringLiteral("alice"), QStringLiteral("sealed"));
+        const QString name = QStringLiteral("alice");
+        const QString sealed = QStringLiteral("sealed");
+        co_await hive.writeUsernameAndEncryptedMnemonic(name, sealed);
     }
     co_await startApplication(read, window, store);
     if (page == u"alert")
