@@ -7,6 +7,7 @@
 #include "platform/push_messaging.h"
 #include "platform/store/box_error.h"
 #include "platform/store/hive_package.h"
+#include "platform/ui/icon_provider.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/window_setup.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QStandardPaths>
@@ -64,55 +66,46 @@ void AppRoot::render()
     layout()->addWidget(router_);
 }
 
-QString AppRoot::failureTitle(std::exception_ptr failure)
+AppRoot::Failure AppRoot::describe(std::exception_ptr failure)
 {
+    const QString unreadable = QStringLiteral("The saved accounts could not be read: %1");
     try {
         std::rethrow_exception(failure);
     } catch (const BoxHeldElsewhereError&) {
-        return QStringLiteral("Vandrel is already running");
-    } catch (...) {
-        return QStringLiteral("Vandrel could not start");
-    }
-}
-
-QString AppRoot::failureBody(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const BoxHeldElsewhereError&) {
-        return QStringLiteral("Another window of Vandrel has this device's vault open. "
-                              "Close it, then start Vandrel again.");
+        return {true, QStringLiteral("Vandrel is already running"),
+                QStringLiteral("Another window of Vandrel has this device's vault open. Close it, then start Vandrel again.")};
     } catch (const Exception& e) {
-        return QStringLiteral("The saved accounts could not be read: %1").arg(e.message());
+        return {false, QStringLiteral("Vandrel could not start"), unreadable.arg(e.message())};
     } catch (const std::exception& e) {
-        return QStringLiteral("The saved accounts could not be read: %1").arg(QString::fromUtf8(e.what()));
+        return {false, QStringLiteral("Vandrel could not start"), unreadable.arg(QString::fromUtf8(e.what()))};
     } catch (...) {
-        return QStringLiteral("The saved accounts could not be read.");
+        return {false, QStringLiteral("Vandrel could not start"), QStringLiteral("The saved accounts could not be read.")};
     }
 }
 
 void AppRoot::showFailure(std::exception_ptr failure)
 {
     if (failure_) return;
-    const QString title = failureTitle(failure);
-    const QString body = failureBody(failure);
-    qWarning().noquote() << title + QStringLiteral(": ") + body;
+    const Failure what = describe(failure);
+    qWarning().noquote() << what.title + QStringLiteral(": ") + what.body;
 
     failure_ = new QWidget(this);
     failure_->setObjectName(QStringLiteral("StartupFailure"));
-    auto* heading = new QLabel(title, failure_);
+    auto* icon = new AssetImage(what.alreadyRunning ? QStringLiteral("lock") : QStringLiteral("error_outline"),
+                                QSize(44, 44), failure_);
+    icon->setTint(theme::color(what.alreadyRunning ? kCanaryAccentColor : kSunsetAccentColor));
+    auto* heading = new QLabel(what.title, failure_);
     heading->setObjectName(QStringLiteral("StartupFailureTitle"));
     heading->setFont(theme::displayFont(30, QFont::Bold));
     heading->setStyleSheet(QStringLiteral("color: white;"));
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
-    auto* text = new QLabel(body, failure_);
+    auto* text = new QLabel(what.body, failure_);
     text->setObjectName(QStringLiteral("StartupFailureBody"));
     text->setFont(theme::textFont(16));
     text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::color(kRiceTextColor).name()));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    text->setMaximumWidth(460);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* quit = new PillButton({.color = theme::color(kSeafoamAccentColor),
                                  .secondColor = theme::color(kMintAccentColor),
@@ -123,15 +116,27 @@ void AppRoot::showFailure(std::exception_ptr failure)
                                 failure_);
     quit->setObjectName(QStringLiteral("StartupFailureQuitButton"));
 
-    auto* column = new QVBoxLayout(failure_);
-    column->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGapLarge, theme::kGapLarge);
+    // A column of readable width in the middle of the window; the texts wrap inside it.
+    auto* content = new QWidget(failure_);
+    content->setMaximumWidth(520);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme::kGap);
-    column->addStretch(1);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(theme::kGapSmall);
     column->addWidget(heading);
-    column->addWidget(text, 0, Qt::AlignHCenter);
+    column->addWidget(text);
     column->addSpacing(theme::kGapLarge);
     column->addWidget(quit, 0, Qt::AlignHCenter);
-    column->addStretch(1);
+    auto* rows = new QVBoxLayout;
+    rows->addStretch(1);
+    rows->addWidget(content);
+    rows->addStretch(1);
+    auto* centred = new QHBoxLayout(failure_);
+    centred->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGapLarge, theme::kGapLarge);
+    centred->addStretch(1);
+    centred->addLayout(rows, 4);
+    centred->addStretch(1);
     layout()->addWidget(failure_);
     quit->setFocus(Qt::OtherFocusReason);
 }

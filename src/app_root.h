@@ -27,8 +27,12 @@ public:
     QWidget* failureView() const { return failure_; }
 
     // What the root view says when start-up could not restore the account state.
-    static QString failureTitle(std::exception_ptr failure);
-    static QString failureBody(std::exception_ptr failure);
+    struct Failure {
+        bool alreadyRunning;
+        QString title;
+        QString body;
+    };
+    static Failure describe(std::exception_ptr failure);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -14,8 +14,9 @@ namespace {
 
 QCoro::Task<> start(Reader read, QWidget& window, bool& failed)
 {
+    const QString documents = documentsDirectory();
     try {
-        co_await startApplication(read, window, documentsDirectory());
+        co_await startApplication(read, window, documents);
     } catch (const std::exception& e) {
         qCritical().noquote() << "Start-up failed:" << e.what();
         failed = true;

@@ -121,17 +121,17 @@ bool findChain(const std::vector<RouteDef>& defs, const QString& parentPath, con
 // ----- pages ---------------------------------------------------------------------------------
 
 // What one page of a stack shows: a screen, or a shell with a stack of its own.
-struct PageSpec {
+struct PagePlan {
     const RouteDef* def;
     QString key;
     QString pattern;
     RouteMatch match;
-    std::vector<PageSpec> inner;
+    std::vector<PagePlan> inner;
 };
 
 class PageFrame : public QWidget {
 public:
-    PageFrame(const PageSpec& spec, QWidget* parent) : QWidget(parent), key(spec.key), pattern(spec.pattern), def(spec.def)
+    PageFrame(const PagePlan& plan, QWidget* parent) : QWidget(parent), key(plan.key), pattern(plan.pattern), def(plan.def)
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -162,18 +162,18 @@ public:
     const QList<PageFrame*>& frames() const { return frames_; }
     PageFrame* top() const { return frames_.isEmpty() ? nullptr : frames_.last(); }
 
-    void setPages(const std::vector<PageSpec>& specs)
+    void setPages(const std::vector<PagePlan>& plans)
     {
         finishAnimations();
         qsizetype common = 0;
-        while (common < frames_.size() && common < qsizetype(specs.size()) && frames_[common]->key == specs[common].key) {
-            if (frames_[common]->inner) frames_[common]->inner->setPages(specs[common].inner);
+        while (common < frames_.size() && common < qsizetype(plans.size()) && frames_[common]->key == plans[common].key) {
+            if (frames_[common]->inner) frames_[common]->inner->setPages(plans[common].inner);
             ++common;
         }
         const QList<PageFrame*> removed = frames_.mid(common);
         PageFrame* oldTop = top();
         frames_.resize(common);
-        for (qsizetype i = common; i < qsizetype(specs.size()); ++i) frames_.append(build(specs[i]));
+        for (qsizetype i = common; i < qsizetype(plans.size()); ++i) frames_.append(build(plans[i]));
         for (PageFrame* frame : removed) {
             frame->leaving = true;
             frame->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -207,15 +207,15 @@ protected:
     }
 
 private:
-    PageFrame* build(const PageSpec& spec)
+    PageFrame* build(const PagePlan& plan)
     {
-        auto* frame = new PageFrame(spec, this);
-        if (spec.def->kind == RouteDef::Kind::shell) {
+        auto* frame = new PageFrame(plan, this);
+        if (plan.def->kind == RouteDef::Kind::shell) {
             frame->inner = new PageStack(nullptr);
-            frame->setContent(spec.def->buildShell(frame->inner));
-            frame->inner->setPages(spec.inner);
+            frame->setContent(plan.def->buildShell(frame->inner));
+            frame->inner->setPages(plan.inner);
         } else {
-            frame->setContent(spec.def->build(spec.match));
+            frame->setContent(plan.def->build(plan.match));
         }
         place(frame);
         frame->hide();
@@ -295,11 +295,11 @@ private:
 
 namespace {
 
-std::vector<PageSpec> specsOf(const std::vector<const RouteDef*>& nodes, const std::vector<QString>& patterns,
+std::vector<PagePlan> plansOf(const std::vector<const RouteDef*>& nodes, const std::vector<QString>& patterns,
                               const RouteMatch& match)
 {
-    std::vector<PageSpec> root;
-    std::vector<PageSpec>* level = &root;
+    std::vector<PagePlan> root;
+    std::vector<PagePlan>* level = &root;
     for (size_t i = 0; i < nodes.size(); ++i) {
         const RouteDef* def = nodes[i];
         if (def->kind == RouteDef::Kind::guard) continue;
@@ -491,7 +491,7 @@ void Router::commit(const Chain& chain, Kind kind)
     current_ = std::make_unique<Chain>(chain);
 
     const bool focusWasHere = !QApplication::focusWidget() || isAncestorOf(QApplication::focusWidget());
-    pages_->setPages(specsOf(chain.nodes, chain.patterns, chain.match));
+    pages_->setPages(plansOf(chain.nodes, chain.patterns, chain.match));
     if (focusWasHere) {
         // The keyboard starts on the new page, so Tab walks its fields from the first one.
         if (PageFrame* page = frameOf(topScreen())) page->setFocus(Qt::OtherFocusReason);

@@ -60,8 +60,9 @@ private slots:
         auto* navigator = new RecordingNavigator(f.window.get());
         WindowRegisterPrompt prompt;
         bool done = false;
+        const QString body = QStringLiteral("Register to create your private key.");
         auto run = [&]() -> QCoro::Task<> {
-            co_await prompt.show(nullptr, QStringLiteral("Register to create your private key."));
+            co_await prompt.show(nullptr, body);
             done = true;
         };
         QCoro::Task<> showing = run();
