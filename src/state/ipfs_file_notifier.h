@@ -42,4 +42,8 @@ private:
 inline const NotifierProvider<IpfsFileNotifier> ipfsFileProvider{
     [](Reader read) { return std::make_unique<IpfsFileNotifier>(read); }};
 
+// The record the vault screens show as the latest one; every publication starts by clearing it.
+inline const StateProvider<std::optional<IpfsFile>> mostRecentIpfsFileProvider{
+    [](Reader) { return std::optional<IpfsFile>(); }};
+
 } // namespace vandrel

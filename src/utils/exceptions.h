@@ -83,6 +83,12 @@ public:
     using Exception::Exception;
 };
 
+// A platform service (the file chooser, the share sheet ...) that failed or is missing.
+class PlatformException : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // Any other failure of the HTTP transport (TLS, protocol, a malformed address ...).
 class HttpClientException : public Exception {
 public:

@@ -37,6 +37,14 @@ public:
     QCoro::Task<QString> updateUserPhone(Json body, QString token);
     QCoro::Task<> putTwoFactor(int value, QString token);
 
+    QCoro::Task<> updateAliasOrFilepath(QString cid, QString encryptedFilepath, QString token);
+    QCoro::Task<> unpinFile(QString cid);
+    // The encrypted bytes the storage gateway holds under the cid.
+    QCoro::Task<QByteArray> downloadFile(QString cid);
+    // Posts the file encrypted under the phrase; gives the backend's answer.
+    QCoro::Task<Json> encryptAndUploadFile(QString doubleHash, QString fullpath, QString phrase, QString reqId,
+                                           QString salt, QString singleHash);
+
 private:
     QCoro::Task<QString> postJson(QString url, Json body);
     Reader read_;
