@@ -14,7 +14,10 @@ namespace vandrel {
 // rethrows the very exception it threw (QtConcurrent alone would wrap it). The result is
 // moved out, never left in the future: a QFuture keeps a copy of a returned value until it
 // is released, which would make the next step copy a large buffer instead of reusing it.
-// fn runs while the caller waits, so it may hold references to the caller's locals.
+// fn runs while the caller waits, so it may hold references to the caller's locals. Let it
+// capture only references: GCC 12 frees the captures of a lambda temporary handed to a
+// coroutine inside a co_await while the coroutine still uses them (move out of a referenced
+// local instead of capturing by value).
 template <typename F>
 QCoro::Task<std::invoke_result_t<F&>> runOnWorker(F fn)
 {

@@ -123,7 +123,7 @@ void restoreRecord(Reader read, const IpfsFile& record, qsizetype index)
 
 const Provider<WriteAsBytes> writeAsBytesProvider{[](Reader) {
     return WriteAsBytes([](QString file, QByteArray bytes) -> QCoro::Task<QString> {
-        co_await runOnWorker([&file, bytes = std::move(bytes)]() mutable {
+        co_await runOnWorker([&file, &bytes] {
             const QByteArray content = std::move(bytes);
             writeWholeFile(file, content);
         });

@@ -66,9 +66,10 @@ IpfsFileMap mapOf(const QList<IpfsFile>& files)
 class TestWebSocketService : public QObject {
     Q_OBJECT
 
-    FakeClock clock{SystemClock().now()};
-    std::unique_ptr<TestBackend> backend;
-    TestAccount alice;
+    LoopbackVault vault;
+    FakeClock& clock = vault.clock;
+    std::unique_ptr<TestBackend>& backend = vault.backend;
+    TestAccount& alice = vault.alice;
     std::unique_ptr<ProviderContainer> container;
     Reader read;
 
@@ -103,29 +104,15 @@ class TestWebSocketService : public QObject {
     int sentinels_ = 0;
 
 private slots:
-    void initTestCase()
-    {
-        backend = std::make_unique<TestBackend>(&clock);
-        listenAsClientBackend(*backend);
-        alice = createTestAccount(*backend, QStringLiteral("alice"));
-    }
+    void initTestCase() { vault.start(); }
 
     void init()
     {
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            clockProvider.overrideWith([this](Reader) { return std::make_unique<ClockRef>(clock); })});
+        container = vault.makeContainer();
         read = container->reader();
-        read(userAuthProvider).setState(User(alice.unlocked()));
-        setFiles({});
     }
 
-    void cleanup()
-    {
-        awaitTask(ws().disconnect());
-        container.reset();
-        backend->clearFaults();
-        QTRY_COMPARE(backend->webSocketCount(), 0);
-    }
+    void cleanup() { vault.finish(container); }
 
     void connectsOnceWithTheAccountsToken()
     {

@@ -32,16 +32,22 @@ QCoro::Task<> ApiService::updateAliasOrFilepath(QString cid, QString encryptedFi
     Json body = Json::object();
     body["cid"] = cid.toStdString();
     body["encrypted_filepath"] = encryptedFilepath.toStdString();
-    co_await _try([this, body, token, headers] { return _http.put(kTransactionEditNicknameURL(), body, token, headers); });
+    // A named call: GCC 12 frees the captures of a lambda temporary handed to a coroutine
+    // inside a co_await while the coroutine still holds them.
+    const auto call = [this, body, token, headers] {
+        return _http.put(kTransactionEditNicknameURL(), body, token, headers);
+    };
+    co_await _try(call);
 }
 
 QCoro::Task<> ApiService::unpinFile(QString cid)
 {
     const QString token = read_(userAuthProvider).asUnlockedUserAuth().token();
     const HttpParams headers = co_await accountStampHeaders(read_);
-    co_await _try([this, cid, token, headers] {
+    const auto call = [this, cid, token, headers] {
         return _http.deleteRequest(kUnpinFileURL() + u'/' + cid, token, headers);
-    });
+    };
+    co_await _try(call);
 }
 
 QCoro::Task<QByteArray> ApiService::downloadFile(QString cid)

@@ -22,8 +22,10 @@ QString signedTimeText(qint64 microsSinceEpoch)
 QCoro::Task<SignedTimestamp> MnemonicService::generateSignatureForMnemonic(QString mnemonic, bool nonCompute)
 {
     const QByteArray message = textToBytes(signedTimeText(read_(clockProvider).now().microsSinceEpoch));
-    const KeyPair pair = nonCompute ? getKeyPairFromMnemonic(mnemonic)
-                                    : co_await runOnWorker([&mnemonic] { return getKeyPairFromMnemonic(mnemonic); });
+    // (A co_await inside a conditional expression is miscompiled by GCC 12.)
+    KeyPair pair;
+    if (nonCompute) pair = getKeyPairFromMnemonic(mnemonic);
+    else pair = co_await runOnWorker([&mnemonic] { return getKeyPairFromMnemonic(mnemonic); });
     co_return SignedTimestamp({.msg = toHex(message),
                                .signature = toHex(ed25519Sign(pair.privateKey, message)),
                                .publicKey = pair.address});

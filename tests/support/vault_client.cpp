@@ -1,8 +1,13 @@
 #include "support/vault_client.h"
 
 #include "services/bip39_service.h"
+#include "services/networking/web_socket_service.h"
+#include "state/ipfs_file_notifier.h"
+#include "state/user_auth_notifier.h"
+#include "support/await_task.h"
 #include "utils/crypto.h"
 
+#include <QTest>
 #include <QtGlobal>
 
 namespace vandrel::test {
@@ -32,6 +37,31 @@ TestAccount createTestAccount(TestBackend& backend, const QString& username)
                                                        QStringLiteral("pw-") + username, account.publicKey, 0});
     account.token = QString::fromStdString(answer["token"].get<std::string>());
     return account;
+}
+
+void LoopbackVault::start()
+{
+    backend = std::make_unique<TestBackend>(&clock);
+    listenAsClientBackend(*backend);
+    alice = createTestAccount(*backend, QStringLiteral("alice"));
+}
+
+std::unique_ptr<ProviderContainer> LoopbackVault::makeContainer(std::vector<Override> overrides)
+{
+    overrides.push_back(clockProvider.overrideWith([this](Reader) { return std::make_unique<ClockRef>(clock); }));
+    auto container = std::make_unique<ProviderContainer>(std::move(overrides));
+    Reader read = container->reader();
+    read(userAuthProvider).setState(User(alice.unlocked()));
+    read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data({}));
+    return container;
+}
+
+void LoopbackVault::finish(std::unique_ptr<ProviderContainer>& container)
+{
+    awaitTask(container->read(wsProvider).disconnect());
+    container.reset();
+    backend->clearFaults();
+    QTRY_COMPARE(backend->webSocketCount(), 0);
 }
 
 } // namespace vandrel::test

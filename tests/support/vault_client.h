@@ -5,6 +5,7 @@
 
 #include "models/user.h"
 #include "platform/clock.h"
+#include "platform/provider.h"
 #include "support/test_backend.h"
 
 #include <QString>
@@ -42,5 +43,20 @@ struct TestAccount {
 
 // A verified account with a fresh 12-word phrase; usernames must differ between calls.
 TestAccount createTestAccount(TestBackend& backend, const QString& username);
+
+// What a client test program shares: one backend on a clock the test moves (and the backend
+// judges stamps by), with alice's account, and a container per test.
+struct LoopbackVault {
+    FakeClock clock{SystemClock().now()};
+    std::unique_ptr<TestBackend> backend;
+    TestAccount alice;
+
+    // Once, in initTestCase.
+    void start();
+    // A container on `clock` with the overrides given, alice unlocked and an empty file list.
+    std::unique_ptr<ProviderContainer> makeContainer(std::vector<Override> overrides = {});
+    // Closes the WebSocket, drops the container and the backend's faults.
+    void finish(std::unique_ptr<ProviderContainer>& container);
+};
 
 } // namespace vandrel::test
