@@ -239,14 +239,8 @@ QCoro::Task<> FileService::publishIpfsFile(QString path, bool needsAuth, QObject
                                         .salt = saltText,
                                         .encryptedTempFile = encryptedPath,
                                         .encryptionCorrespondingPubkey = publicKey}));
-        try {
-            answer = co_await read_(apiServiceProvider)
-                         .encryptAndUploadFile(hash.doubleHashBase58, path, phrase, reqId, saltText,
-                                               hash.singleHashBase58);
-        } catch (const SocketException&) {
-            // The upload does not pass through _try, which says the same for every other call.
-            throw APIException(QStringLiteral("Problem with Internet Connection"));
-        }
+        answer = co_await read_(apiServiceProvider)
+                     .encryptAndUploadFile(hash.doubleHashBase58, path, phrase, reqId, saltText, hash.singleHashBase58);
         if (!answer.is_object()) throw Exception(QStringLiteral("Failed to Encrypt and upload"));
     } catch (const APIException&) {
         markPublicationFailed(read_, reqId);

@@ -39,8 +39,7 @@ public:
 
     // Hashes, encrypts and posts one file; its result arrives later over the WebSocket. A
     // failure after its record was pushed turns the record into a failed upload (or removes it
-    // while it was still being hashed) and passes on; a broken connection passes on as
-    // APIException "Problem with Internet Connection".
+    // while it was still being hashed) and passes on.
     QCoro::Task<> publishIpfsFile(QString path, bool needsAuth, QObject* context,
                                   std::optional<QString> mnemonicOverride = std::nullopt);
     // The file encrypted under the phrase, in the temporary directory under the double hash.

@@ -14,13 +14,9 @@ namespace {
 
 UploadedFile uploadedFileWithCid(Reader read, const QString& cid)
 {
-    if (const IpfsFileMap* files = read(ipfsFileProvider).state().valueOrNull()) {
-        for (const auto& [reqId, file] : files->entries()) {
-            const auto* uploaded = std::get_if<UploadedFile>(&file.variant());
-            if (uploaded && uploaded->cid() == cid) return *uploaded;
-        }
-    }
-    throw StateError(QStringLiteral("No uploaded file with cid ") + cid);
+    std::optional<UploadedFile> file = read(singleIpfsFileByCid(cid));
+    if (!file) throw StateError(QStringLiteral("No uploaded file with cid ") + cid);
+    return std::move(*file);
 }
 
 } // namespace

@@ -42,8 +42,11 @@ private:
 inline const NotifierProvider<IpfsFileNotifier> ipfsFileProvider{
     [](Reader read) { return std::make_unique<IpfsFileNotifier>(read); }};
 
-// The record the vault screens show as the latest one; every publication starts by clearing it.
-inline const StateProvider<std::optional<IpfsFile>> mostRecentIpfsFileProvider{
-    [](Reader) { return std::optional<IpfsFile>(); }};
+// The records being hashed or uploaded, in list order.
+extern const DerivedProvider<AsyncValue<IpfsFileMap>> loadingIpfsFileProvider;
+// The first stored record with the cid; nothing when none has it or the list is not loaded.
+extern const DerivedProviderFamily<std::optional<UploadedFile>, QString> singleIpfsFileByCid;
+// Nothing at first; every publication sets it to nothing as it starts.
+extern const StateProvider<std::optional<IpfsFile>> mostRecentIpfsFileProvider;
 
 } // namespace vandrel

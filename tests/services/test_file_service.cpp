@@ -19,7 +19,7 @@
 #include "support/await_task.h"
 #include "support/log_capture.h"
 #include "support/test_backend.h"
-#include "support/vault_client.h"
+#include "support/client_fixture.h"
 #include "utils/bytes.h"
 #include "utils/crypto.h"
 
@@ -68,16 +68,11 @@ const char* variantName(const IpfsFile& file)
 
 } // namespace
 
-class TestFileService : public QObject {
+class TestFileService : public QObject, public ClientSession {
     Q_OBJECT
 
-    LoopbackVault vault;
-    FakeClock& clock = vault.clock;
-    std::unique_ptr<TestBackend>& backend = vault.backend;
-    TestAccount& alice = vault.alice;
     std::unique_ptr<QTemporaryDir> home;    // the user's own files
     std::unique_ptr<QTemporaryDir> tmpRoot; // holds the client's temporary directory
-    std::unique_ptr<ProviderContainer> container;
     Reader read;
 
     QString tempDir() const { return tmpRoot->filePath(QStringLiteral("vandrel-tmp")); }
@@ -118,16 +113,16 @@ class TestFileService : public QObject {
         return path;
     }
 
-    qsizetype requestsTo(const QString& path) const { return backend->requestsTo(path).size(); }
+    qsizetype requestsTo(const QString& path) { return backend.requestsTo(path).size(); }
 
-    std::optional<backend::Transaction> transaction(const QString& reqId) const
+    std::optional<backend::Transaction> transaction(const QString& reqId)
     {
-        for (const auto& t : backend->state().transactions())
+        for (const auto& t : backend.state().transactions())
             if (t.reqId == reqId) return t;
         return std::nullopt;
     }
 
-    // A stored file of alice's as the backend keeps it: encrypted under `phrase`, listed with
+    // A stored file of the account's as the backend keeps it: encrypted under `phrase`, listed with
     // `key` (empty: a private upload).
     UploadedFile seedUpload(const QString& path, const QByteArray& content, const QString& phrase,
                             const QString& key = QString())
@@ -138,7 +133,7 @@ class TestFileService : public QObject {
         const QString encryptedPath = encryptString(phrase, path);
         const QByteArray encrypted = encryptFile({content, phrase, toBase58(random16Bytes())});
         const QString cid =
-            backend->state().addUpload(alice.username, {reqId, hash, salt, encryptedPath, encrypted, key, 1767225600000LL});
+            backend.state().addUpload(user.username(), {reqId, hash, salt, encryptedPath, encrypted, key, 1767225600000LL});
         return UploadedFile({.reqId = reqId,
                              .hash = hash,
                              .salt = salt,
@@ -147,34 +142,34 @@ class TestFileService : public QObject {
                              .requestedAt = 1767225600000LL,
                              .fullpath = path,
                              .encryptedFilepath = encryptedPath,
-                             .encryptionCorrespondingPubkey = key.isEmpty() ? alice.publicKey : key});
+                             .encryptionCorrespondingPubkey = key.isEmpty() ? user.publicKey() : key});
     }
 
-    // A shared vault alice owns, made through the backend's API; gives its key.
+    // A shared vault the account owns, made through the backend's API; gives its key.
     QString createVault(const QString& phrase)
     {
         const SignedTimestamp stamp = awaitTask(read(mnemonicServiceProvider).generateSignatureForMnemonic(phrase));
         Json body = Json::object();
-        body["encrypted_mnemonic"] = encryptString(alice.mnemonic, phrase).toStdString();
+        body["encrypted_mnemonic"] = encryptString(user.dek(), phrase).toStdString();
         body["encrypted_name"] = encryptString(phrase, QStringLiteral("Team")).toStdString();
         body["can_members_upload"] = true;
         body["can_members_delete"] = true;
-        awaitTask(read(httpServiceProvider).post(kShareVaultURL(), body, alice.token, ApiService::_createSharedVaultHeaders(stamp)));
+        awaitTask(read(httpServiceProvider).post(kShareVaultURL(), body, user.token(), ApiService::_createSharedVaultHeaders(stamp)));
         read(sharedVaultProvider)
             .setState(AsyncValue<QList<SharedVault>>::data(
-                {SharedVault({.mnemonic = phrase, .publicKey = stamp.publicKey(), .ownerUsername = alice.username})}));
+                {SharedVault({.mnemonic = phrase, .publicKey = stamp.publicKey(), .ownerUsername = user.username()})}));
         return stamp.publicKey();
     }
 
 private slots:
-    void initTestCase() { vault.start(); }
+    void initTestCase() { QVERIFY(startBackend()); }
 
     void init()
     {
         home = std::make_unique<QTemporaryDir>();
         tmpRoot = std::make_unique<QTemporaryDir>();
         const QString temporary = tempDir();
-        container = vault.makeContainer({
+        startTest({
             getTemporaryDirectoryProvider.overrideWith([temporary](Reader) {
                 return GetTemporaryDirectory([temporary]() -> QCoro::Task<QString> { co_return temporary; });
             }),
@@ -186,9 +181,15 @@ private slots:
             platformProvider.overrideWith([](Reader) { return Platform::Android; }),
             analyticsProvider.overrideWith([](Reader) { return std::make_unique<RecordingAnalyticsClient>(); })});
         read = container->reader();
+        setList({});
     }
 
-    void cleanup() { vault.finish(container); }
+    void cleanup()
+    {
+        awaitTask(read(wsProvider).disconnect());
+        container.reset();
+        QTRY_COMPARE(backend.webSocketCount(), 0);
+    }
 
     // ----- choosing files ---------------------------------------------------------------
 
@@ -348,7 +349,7 @@ private slots:
     void publishedFileGoesProcessingUploadingUploaded()
     {
         awaitTask(read(wsProvider).init());
-        QTRY_COMPARE(backend->webSocketCount(), 1);
+        QTRY_COMPARE(backend.webSocketCount(), 1);
         const QByteArray content = randomBytes(300'000);
         const QString path = homeFile(QStringLiteral("report.pdf"), content);
         QStringList seen;
@@ -364,12 +365,12 @@ private slots:
 
         const UploadedFile stored = std::get<UploadedFile>(list().entries().first().second.variant());
         QCOMPARE(stored.fullpath(), path);
-        QCOMPARE(stored.encryptionCorrespondingPubkey(), std::optional<QString>(alice.publicKey));
+        QCOMPARE(stored.encryptionCorrespondingPubkey(), std::optional<QString>(user.publicKey()));
         const auto sent = transaction(stored.reqId());
         QVERIFY(sent);
-        QCOMPARE(decryptString(sent->encryptedFilepath, alice.mnemonic), std::optional<QString>(path));
-        QCOMPARE(decryptFile({*backend->state().pinnedBytes(stored.cid()), alice.mnemonic, stored.hash()}), content);
-        QCOMPARE(backend->requestsTo(QStringLiteral("/transaction/upload")).last().header("DoubleHash"), stored.hash().toUtf8());
+        QCOMPARE(decryptString(sent->encryptedFilepath, user.dek()), std::optional<QString>(path));
+        QCOMPARE(decryptFile({*backend.state().pinnedBytes(stored.cid()), user.dek(), stored.hash()}), content);
+        QCOMPARE(backend.requestsTo(QStringLiteral("/transaction/upload")).last().header("DoubleHash"), stored.hash().toUtf8());
     }
 
     void publishingIntoASharedVaultUsesItsKeyAndPhrase()
@@ -388,9 +389,9 @@ private slots:
         const UploadingFile uploading = std::get<UploadingFile>(pushed.last().variant());
         QCOMPARE(decryptString(uploading.encryptedFilepath(), phrase), std::optional<QString>(path));
         QCOMPARE(uploading.encryptedTempFile(), uploading.encryptedFilepath());
-        const ReceivedRequest upload = backend->requestsTo(QStringLiteral("/transaction/upload")).last();
+        const ReceivedRequest upload = backend.requestsTo(QStringLiteral("/transaction/upload")).last();
         QCOMPARE(upload.header("PublicKey"), vaultKey.toUtf8());
-        QCOMPARE(upload.header("Authorization"), "Bearer " + alice.token.toUtf8());
+        QCOMPARE(upload.header("Authorization"), "Bearer " + user.token().toUtf8());
     }
 
     void failuresAfterTheRecordWasPushed_data()
@@ -410,9 +411,9 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, userFacing);
         const QString uploadPath = QStringLiteral("/transaction/upload");
-        if (fault == QLatin1String("refused")) backend->answerNext(uploadPath, BackendAnswer::refusal(413, QStringLiteral("too big")));
-        if (fault == QLatin1String("closed")) backend->closeConnectionNext(uploadPath);
-        if (fault == QLatin1String("malformed")) backend->answerNext(uploadPath, BackendAnswer::malformedJson());
+        if (fault == QLatin1String("refused")) backend.answerNext(uploadPath, BackendAnswer::refusal(413, QStringLiteral("too big")));
+        if (fault == QLatin1String("closed")) backend.closeConnectionNext(uploadPath);
+        if (fault == QLatin1String("malformed")) backend.answerNext(uploadPath, BackendAnswer::malformedJson());
         QList<IpfsFile> pushed;
         QObject::connect(&read(ipfsFileProvider), &ChangeNotifier::changed,
                          [&] { if (!list().isEmpty()) pushed << list().entries().first().second; });
@@ -454,12 +455,12 @@ private slots:
         const QByteArray content = randomBytes(70'000);
         const QString path = homeFile(QStringLiteral("photo.jpg"), content);
         QVERIFY(!QFileInfo::exists(tempDir()));
-        const QString copy = awaitTask(files().writeTempEncryptedFile(QStringLiteral("DoubleHashBase58"), alice.mnemonic, path));
+        const QString copy = awaitTask(files().writeTempEncryptedFile(QStringLiteral("DoubleHashBase58"), user.dek(), path));
         QCOMPARE(copy, tempDir() + QStringLiteral("/DoubleHashBase58"));
         const QByteArray encrypted = contentsOf(copy);
         // The content and its digest padded to whole blocks, then the IV.
         QCOMPARE(encrypted.size(), 16 * ((content.size() + 32) / 16 + 1) + 16);
-        QCOMPARE(decryptFile({encrypted, alice.mnemonic, QString()}), content);
+        QCOMPARE(decryptFile({encrypted, user.dek(), QString()}), content);
     }
 
     void anExistingCopyIsKeptAsItIs()
@@ -468,7 +469,7 @@ private slots:
         QVERIFY(QDir().mkpath(tempDir()));
         writeContents(tempDir() + QStringLiteral("/Taken"), "earlier");
         const QString copy =
-            awaitTask(files().writeTempEncryptedFile(QStringLiteral("Taken"), alice.mnemonic, homeFile(QStringLiteral("a"), "new")));
+            awaitTask(files().writeTempEncryptedFile(QStringLiteral("Taken"), user.dek(), homeFile(QStringLiteral("a"), "new")));
         QCOMPARE(copy, tempDir() + QStringLiteral("/Taken"));
         QCOMPARE(contentsOf(copy), QByteArray("earlier"));
         QVERIFY(log.lines().contains(QStringLiteral("PROBABLE ERROR? TEMP FILE ALREADY EXISTS")));
@@ -539,7 +540,7 @@ private slots:
     void downloadsAndDecryptsIntoTheTemporaryDirectoryOnly()
     {
         const QByteArray content = randomBytes(50'000);
-        const UploadedFile file = seedUpload(QStringLiteral("/docs/a.pdf"), content, alice.mnemonic);
+        const UploadedFile file = seedUpload(QStringLiteral("/docs/a.pdf"), content, user.dek());
         const QString written = awaitTask(files().downloadAndDecryptFile(file, QStringLiteral("../../escape.pdf")));
         QCOMPARE(written, tempDir() + QStringLiteral("/.._.._escape.pdf"));
         QCOMPARE(contentsOf(written), content);
@@ -585,13 +586,13 @@ private slots:
     void renamingKeepsTheExtensionAndTellsTheBackend()
     {
         const QString local = homeFile(QStringLiteral("old.pdf"), "pdf bytes");
-        const UploadedFile file = seedUpload(local, "pdf bytes", alice.mnemonic);
+        const UploadedFile file = seedUpload(local, "pdf bytes", user.dek());
         setList({file});
         const QString renamed = awaitTask(files().renameUpload(file, QStringLiteral("summary")));
         QCOMPARE(renamed, home->filePath(QStringLiteral("summary.pdf")));
         const UploadedFile listed = std::get<UploadedFile>(list().entries().first().second.variant());
         QCOMPARE(listed.fullpath(), renamed);
-        QCOMPARE(decryptString(listed.encryptedFilepath(), alice.mnemonic), std::optional<QString>(renamed));
+        QCOMPARE(decryptString(listed.encryptedFilepath(), user.dek()), std::optional<QString>(renamed));
         QCOMPARE(transaction(file.reqId())->encryptedFilepath, listed.encryptedFilepath());
         QVERIFY(!QFileInfo::exists(local));
         QCOMPARE(contentsOf(renamed), QByteArray("pdf bytes"));
@@ -610,10 +611,10 @@ private slots:
     void aRefusedRenameGivesTheOldNameBack()
     {
         const QString local = homeFile(QStringLiteral("keep.txt"), "x");
-        const UploadedFile file = seedUpload(local, "x", alice.mnemonic);
-        const UploadedFile other = seedUpload(QStringLiteral("/o.txt"), "o", alice.mnemonic);
+        const UploadedFile file = seedUpload(local, "x", user.dek());
+        const UploadedFile other = seedUpload(QStringLiteral("/o.txt"), "o", user.dek());
         setList({other, file});
-        backend->answerNext(QStringLiteral("/transaction/edit_nickname"), BackendAnswer::refusal(403, QStringLiteral("Not yours")));
+        backend.answerNext(QStringLiteral("/transaction/edit_nickname"), BackendAnswer::refusal(403, QStringLiteral("Not yours")));
         try {
             awaitTask(files().renameUpload(file, QStringLiteral("gone")));
             QFAIL("a refused rename passed for done");
@@ -638,7 +639,7 @@ private slots:
     {
         QFETCH(QString, name);
         const QString local = homeFile(QStringLiteral("stay.txt"), "x");
-        const UploadedFile file = seedUpload(local, "x", alice.mnemonic);
+        const UploadedFile file = seedUpload(local, "x", user.dek());
         setList({file});
         const qsizetype renames = requestsTo(QStringLiteral("/transaction/edit_nickname"));
         QVERIFY_THROWS_EXCEPTION(ArgumentError, awaitTask(files().renameUpload(file, name)));
@@ -651,8 +652,8 @@ private slots:
 
     void unpinningRemovesTheRecordAndTheDecryptedCopy()
     {
-        const UploadedFile file = seedUpload(QStringLiteral("/docs/a.pdf"), "a", alice.mnemonic);
-        const UploadedFile before = seedUpload(QStringLiteral("/b"), "b", alice.mnemonic);
+        const UploadedFile file = seedUpload(QStringLiteral("/docs/a.pdf"), "a", user.dek());
+        const UploadedFile before = seedUpload(QStringLiteral("/b"), "b", user.dek());
         setList({before, file});
         const QString copy = awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
         awaitTask(files().unpin(file, decryptedCopyName(file)));
@@ -663,12 +664,12 @@ private slots:
 
     void aRefusedUnpinPutsTheRecordBackInItsPlace()
     {
-        const UploadedFile first = seedUpload(QStringLiteral("/1"), "1", alice.mnemonic);
-        const UploadedFile file = seedUpload(QStringLiteral("/docs/a.pdf"), "a", alice.mnemonic);
-        const UploadedFile last = seedUpload(QStringLiteral("/3"), "3", alice.mnemonic);
+        const UploadedFile first = seedUpload(QStringLiteral("/1"), "1", user.dek());
+        const UploadedFile file = seedUpload(QStringLiteral("/docs/a.pdf"), "a", user.dek());
+        const UploadedFile last = seedUpload(QStringLiteral("/3"), "3", user.dek());
         setList({first, file, last});
         const QString copy = awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
-        backend->answerNext(QStringLiteral("/transaction/unpin"), BackendAnswer::refusal(403, QStringLiteral("Not yours")));
+        backend.answerNext(QStringLiteral("/transaction/unpin"), BackendAnswer::refusal(403, QStringLiteral("Not yours")));
         int changes = 0;
         QObject::connect(&read(ipfsFileProvider), &ChangeNotifier::changed, [&] { ++changes; });
         QVERIFY_THROWS_EXCEPTION(APIException, awaitTask(files().unpin(file, decryptedCopyName(file))));

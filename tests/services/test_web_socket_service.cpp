@@ -8,7 +8,7 @@
 #include "support/await_task.h"
 #include "support/log_capture.h"
 #include "support/test_backend.h"
-#include "support/vault_client.h"
+#include "support/client_fixture.h"
 #include "utils/crypto.h"
 
 #include <QTest>
@@ -63,26 +63,21 @@ IpfsFileMap mapOf(const QList<IpfsFile>& files)
 
 } // namespace
 
-class TestWebSocketService : public QObject {
+class TestWebSocketService : public QObject, public ClientSession {
     Q_OBJECT
 
-    LoopbackVault vault;
-    FakeClock& clock = vault.clock;
-    std::unique_ptr<TestBackend>& backend = vault.backend;
-    TestAccount& alice = vault.alice;
-    std::unique_ptr<ProviderContainer> container;
     Reader read;
 
     WebSocketService& ws() { return read(wsProvider); }
-    int accepted() const { return backend->webSocketsAccepted(); }
-    qsizetype handshakes() const { return backend->requestsTo(TestBackend::kWebSocketPath).size(); }
+    int accepted() const { return backend.webSocketsAccepted(); }
+    qsizetype handshakes() const { return backend.requestsTo(TestBackend::kWebSocketPath).size(); }
 
     void connectNow()
     {
         const int before = accepted();
         awaitTask(ws().init());
         QTRY_COMPARE(accepted(), before + 1);
-        QTRY_COMPARE(backend->webSocketCount(), 1);
+        QTRY_COMPARE(backend.webSocketCount(), 1);
     }
 
     void setFiles(const QList<IpfsFile>& files)
@@ -92,38 +87,44 @@ class TestWebSocketService : public QObject {
     const IpfsFileMap& files() { return read(ipfsFileProvider).state().requireValue(); }
     const IpfsFile* file(const QString& reqId) { return files().find(reqId); }
 
-    void deliver(const Json& message) { backend->sendWebSocketText(alice.username, jsonText(message)); }
+    void deliver(const Json& message) { backend.sendWebSocketText(user.username(), jsonText(message)); }
 
     // A result from another device, handled after everything sent before it.
     void deliverSentinelAndWait()
     {
         const QString reqId = QStringLiteral("00000000-0000-4000-8000-00000000000%1").arg(++sentinels_);
-        deliver(resultMessage(reqId, encryptString(alice.mnemonic, QStringLiteral("/sentinel")), alice.publicKey, false));
+        deliver(resultMessage(reqId, encryptString(user.dek(), QStringLiteral("/sentinel")), user.publicKey(), false));
         QTRY_VERIFY(file(reqId));
     }
     int sentinels_ = 0;
 
 private slots:
-    void initTestCase() { vault.start(); }
+    void initTestCase() { QVERIFY(startBackend()); }
 
     void init()
     {
-        container = vault.makeContainer();
+        startTest();
         read = container->reader();
+        setFiles({});
     }
 
-    void cleanup() { vault.finish(container); }
+    void cleanup()
+    {
+        awaitTask(ws().disconnect());
+        container.reset();
+        QTRY_COMPARE(backend.webSocketCount(), 0);
+    }
 
     void connectsOnceWithTheAccountsToken()
     {
         connectNow();
-        QCOMPARE(backend->requestsTo(TestBackend::kWebSocketPath).last().header("Authorization"),
-                 "Bearer " + alice.token.toUtf8());
+        QCOMPARE(backend.requestsTo(TestBackend::kWebSocketPath).last().header("Authorization"),
+                 "Bearer " + user.token().toUtf8());
         const qsizetype before = handshakes();
         awaitTask(ws().init());
         QTest::qWait(100);
         QCOMPARE(handshakes(), before);
-        QCOMPARE(backend->webSocketCount(), 1);
+        QCOMPARE(backend.webSocketCount(), 1);
     }
 
     void disconnectThenInitConnectsAgain()
@@ -131,7 +132,7 @@ private slots:
         connectNow();
         awaitTask(ws().disconnect());
         QVERIFY(!ws().initialized());
-        QTRY_COMPARE(backend->webSocketCount(), 0);
+        QTRY_COMPARE(backend.webSocketCount(), 0);
         QCOMPARE(clock.pendingTimers(), 0);
         connectNow();
         QVERIFY(ws().initialized());
@@ -139,10 +140,10 @@ private slots:
 
     void initWithoutAnUnlockedAccountFailsAndCanBeRetried()
     {
-        read(userAuthProvider).setState(User::locked({alice.username}));
+        read(userAuthProvider).setState(User::locked({user.username()}));
         QVERIFY_THROWS_EXCEPTION(StateError, awaitTask(ws().init()));
         QVERIFY(!ws().initialized());
-        read(userAuthProvider).setState(User(alice.unlocked()));
+        read(userAuthProvider).setState(User(user));
         connectNow();
     }
 
@@ -159,11 +160,11 @@ private slots:
         QFETCH(int, refusals);
         LogCapture log;
         if (refusals > 0) {
-            backend->answerNext(TestBackend::kWebSocketPath, BackendAnswer::refusal(401, QStringLiteral("No")), refusals);
+            backend.answerNext(TestBackend::kWebSocketPath, BackendAnswer::refusal(401, QStringLiteral("No")), refusals);
             awaitTask(ws().init());
         } else {
             connectNow();
-            backend->closeWebSockets();
+            backend.closeWebSockets();
         }
         for (int attempt = 0; attempt < std::max(refusals, 1); ++attempt) {
             // The end of the stream shows as a reconnect waiting on the clock, for a refused
@@ -176,7 +177,7 @@ private slots:
             QCOMPARE(clock.pendingTimers(), 0);
             QTRY_COMPARE(handshakes(), before + 1);
         }
-        QTRY_COMPARE(backend->webSocketCount(), 1);
+        QTRY_COMPARE(backend.webSocketCount(), 1);
         QCOMPARE(log.contains(QStringLiteral("WebSocket error:")), refusals > 0);
     }
 
@@ -192,15 +193,15 @@ private slots:
         QFETCH(bool, lockedBeforeTheEnd);
         LogCapture log;
         connectNow();
-        if (lockedBeforeTheEnd) read(userAuthProvider).setState(User::locked({alice.username}));
-        backend->closeWebSockets();
-        QTRY_COMPARE(backend->webSocketCount(), 0);
+        if (lockedBeforeTheEnd) read(userAuthProvider).setState(User::locked({user.username()}));
+        backend.closeWebSockets();
+        QTRY_COMPARE(backend.webSocketCount(), 0);
         if (lockedBeforeTheEnd) {
             QTest::qWait(100);
             QCOMPARE(clock.pendingTimers(), 0);
         } else {
             QTRY_COMPARE(clock.pendingTimers(), 1);
-            read(userAuthProvider).setState(User::locked({alice.username}));
+            read(userAuthProvider).setState(User::locked({user.username()}));
         }
         const qsizetype before = handshakes();
         clock.advance(20s);
@@ -213,7 +214,7 @@ private slots:
     void disconnectCancelsAWaitingReconnect()
     {
         connectNow();
-        backend->closeWebSockets();
+        backend.closeWebSockets();
         QTRY_COMPARE(clock.pendingTimers(), 1);
         awaitTask(ws().disconnect());
         QCOMPARE(clock.pendingTimers(), 0);
@@ -222,7 +223,7 @@ private slots:
         clock.advance(30s);
         QTest::qWait(100);
         QCOMPARE(accepted(), before + 1);
-        QCOMPARE(backend->webSocketCount(), 1);
+        QCOMPARE(backend.webSocketCount(), 1);
     }
 
     void initWaitsForADisconnectUnderWay()
@@ -240,14 +241,14 @@ private slots:
         QVERIFY(disconnectWasUnderWay);
         QVERIFY(ws().initialized());
         QTRY_COMPARE(accepted(), before + 1);
-        QTRY_COMPARE(backend->webSocketCount(), 1);
+        QTRY_COMPARE(backend.webSocketCount(), 1);
     }
 
     void resultOfAFollowedUploadKeepsTheChosenPath()
     {
         connectNow();
-        setFiles({uploadingRecord(kHeldReqId, QStringLiteral("/home/alice/report.pdf"), alice.publicKey)});
-        Json message = resultMessage(kHeldReqId, QStringLiteral("ENC"), alice.publicKey, false);
+        setFiles({uploadingRecord(kHeldReqId, QStringLiteral("/home/alice/report.pdf"), user.publicKey())});
+        Json message = resultMessage(kHeldReqId, QStringLiteral("ENC"), user.publicKey(), false);
         message["fullpath"] = "/somewhere/else.pdf";
         deliver(message);
         QTRY_VERIFY(std::holds_alternative<UploadedFile>(file(kHeldReqId)->variant()));
@@ -261,7 +262,7 @@ private slots:
     {
         LogCapture log;
         connectNow();
-        const UploadingFile uploading = uploadingRecord(kHeldReqId, QStringLiteral("/home/alice/a.txt"), alice.publicKey);
+        const UploadingFile uploading = uploadingRecord(kHeldReqId, QStringLiteral("/home/alice/a.txt"), user.publicKey());
         setFiles({uploading});
         deliver(Json{{"reqId", kHeldReqId.toStdString()}, {"shared", false}, {"error", "Pinning failed"}});
         QTRY_VERIFY(std::holds_alternative<FailedUpload>(file(kHeldReqId)->variant()));
@@ -275,7 +276,7 @@ private slots:
         const ProcessingFile other = processingRecord(kHeldReqId, QStringLiteral("/x"));
         setFiles({other});
         const QString reqId = QStringLiteral("7d3c2b1a-0f9e-4d8c-b7a6-958473625140");
-        deliver(resultMessage(reqId, encryptString(alice.mnemonic, QStringLiteral("/docs/tax ü.pdf")), alice.publicKey, false));
+        deliver(resultMessage(reqId, encryptString(user.dek(), QStringLiteral("/docs/tax ü.pdf")), user.publicKey(), false));
         QTRY_VERIFY(file(reqId));
         QCOMPARE(files().entries().first().first, reqId);
         QCOMPARE(file(reqId)->fullpath(), QStringLiteral("/docs/tax ü.pdf"));
@@ -348,18 +349,18 @@ private slots:
         LogCapture log;
         connectNow();
         if (held == QLatin1String("uploading"))
-            setFiles({uploadingRecord(kHeldReqId, QStringLiteral("/a"), alice.publicKey)});
+            setFiles({uploadingRecord(kHeldReqId, QStringLiteral("/a"), user.publicKey())});
         if (held == QLatin1String("processing")) setFiles({processingRecord(kHeldReqId, QStringLiteral("/a"))});
         const IpfsFileMap before = files();
 
-        if (binary) backend->sendWebSocketBinary(alice.username, frame.toUtf8());
-        else backend->sendWebSocketText(alice.username, frame);
+        if (binary) backend.sendWebSocketBinary(user.username(), frame.toUtf8());
+        else backend.sendWebSocketText(user.username(), frame);
         deliverSentinelAndWait();
 
         IpfsFileMap after = files();
         after.remove(after.entries().first().first);
         QCOMPARE(after, before);
-        QCOMPARE(backend->webSocketCount(), 1);
+        QCOMPARE(backend.webSocketCount(), 1);
         if (expectedLine.isEmpty()) QVERIFY(!log.contains(QStringLiteral("Did not process message")));
         else QVERIFY2(log.contains(expectedLine), qPrintable(log.lines().join(u'\n')));
     }

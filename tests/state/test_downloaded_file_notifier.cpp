@@ -6,7 +6,7 @@
 #include "state/shared_vault_notifier.h"
 #include "support/await_task.h"
 #include "support/test_backend.h"
-#include "support/vault_client.h"
+#include "support/client_fixture.h"
 #include "utils/bytes.h"
 #include "utils/crypto.h"
 
@@ -30,17 +30,15 @@ QByteArray contentsOf(const QString& path)
 
 } // namespace
 
-class TestDownloadedFileNotifier : public QObject {
+class TestDownloadedFileNotifier : public QObject, public ClientSession {
     Q_OBJECT
 
-    LoopbackVault vault;
     std::unique_ptr<QTemporaryDir> tmp;
-    std::unique_ptr<ProviderContainer> container;
     Reader read;
 
     DownloadedFileNotifier& downloads(const UploadedFile& file) { return read(downloadedFileProvider(file.cid())); }
     QString copyOf(const UploadedFile& file) const { return tmp->filePath(decryptedCopyName(file)); }
-    qsizetype gatewayRequests() const { return vault.backend->requestsTo(QStringLiteral("/ipfs")).size(); }
+    qsizetype gatewayRequests() const { return backend.requestsTo(QStringLiteral("/ipfs")).size(); }
 
     void setList(const QList<UploadedFile>& files)
     {
@@ -49,34 +47,34 @@ class TestDownloadedFileNotifier : public QObject {
         read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data(map));
     }
 
-    // A file of alice's that the backend stores encrypted (or, with `encrypted` false, as given).
+    // A file of the account's that the backend stores encrypted (or, with `encrypted` false, as given).
     UploadedFile stored(const QString& path, const QByteArray& content, bool encrypted = true,
                         std::optional<QString> key = std::nullopt)
     {
         const QString reqId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const QString hash = toBase58(bytesSha256(random16Bytes()));
-        const QString encryptedPath = encryptString(vault.alice.mnemonic, path);
-        const QByteArray bytes = encrypted ? encryptFile({content, vault.alice.mnemonic, QStringLiteral("iv")}) : content;
-        const QString cid = vault.backend->state().addUpload(
-            vault.alice.username, {reqId, hash, QStringLiteral("salt"), encryptedPath, bytes, QString(), std::nullopt});
+        const QString encryptedPath = encryptString(user.dek(), path);
+        const QByteArray bytes = encrypted ? encryptFile({content, user.dek(), QStringLiteral("iv")}) : content;
+        const QString cid = backend.state().addUpload(
+            user.username(), {reqId, hash, QStringLiteral("salt"), encryptedPath, bytes, QString(), std::nullopt});
         return UploadedFile({.reqId = reqId,
                              .hash = hash,
                              .cid = cid,
                              .fileSizeBytes = bytes.size(),
                              .fullpath = path,
                              .encryptedFilepath = encryptedPath,
-                             .encryptionCorrespondingPubkey = key.value_or(vault.alice.publicKey)});
+                             .encryptionCorrespondingPubkey = key.value_or(user.publicKey())});
     }
 
 private slots:
-    void initTestCase() { vault.start(); }
+    void initTestCase() { QVERIFY(startBackend()); }
 
     void init()
     {
         tmp = std::make_unique<QTemporaryDir>();
         const QString directory = tmp->path();
         // The directory comes a turn of the loop later, as a platform's answer would.
-        container = vault.makeContainer({getTemporaryDirectoryProvider.overrideWith([directory](Reader) {
+        startTest({getTemporaryDirectoryProvider.overrideWith([directory](Reader) {
             return GetTemporaryDirectory([directory]() -> QCoro::Task<QString> {
                 QTimer later;
                 later.setSingleShot(true);
@@ -86,9 +84,10 @@ private slots:
             });
         })});
         read = container->reader();
+        setList({});
     }
 
-    void cleanup() { vault.finish(container); }
+    void cleanup() { container.reset(); }
 
     void anEarlierCopyIsFoundWithoutDownloading()
     {
@@ -145,8 +144,8 @@ private slots:
                                          fault == QLatin1String("unknown vault") ? std::optional<QString>(QStringLiteral("VaultKey"))
                                                                                  : std::nullopt);
         setList({file});
-        if (fault == QLatin1String("refused")) vault.backend->answerNext(QStringLiteral("/ipfs"), BackendAnswer::refusal(503, QStringLiteral("busy")));
-        if (fault == QLatin1String("closed")) vault.backend->closeConnectionNext(QStringLiteral("/ipfs"));
+        if (fault == QLatin1String("refused")) backend.answerNext(QStringLiteral("/ipfs"), BackendAnswer::refusal(503, QStringLiteral("busy")));
+        if (fault == QLatin1String("closed")) backend.closeConnectionNext(QStringLiteral("/ipfs"));
         DownloadedFileNotifier& state = downloads(file);
         QTRY_COMPARE(state.state(), DownloadedFile::notDownloaded());
 

@@ -64,24 +64,26 @@ QCoro::Task<QByteArray> ApiService::downloadFile(QString cid)
     co_return reply->readAll();
 }
 
-QCoro::Task<Json> ApiService::encryptAndUploadFile(QString doubleHash, QString fullpath, QString phrase, QString reqId,
+QCoro::Task<Json> ApiService::encryptAndUploadFile(QString doubleHash, QString fullpath, QString mnemonic, QString reqId,
                                                    QString salt, QString singleHash)
 {
     const UnlockedUserAuth account = read_(userAuthProvider).asUnlockedUserAuth();
     HttpParams headers =
-        _createSharedVaultHeaders(co_await read_(mnemonicServiceProvider).generateSignatureForMnemonic(phrase));
+        _createSharedVaultHeaders(co_await read_(mnemonicServiceProvider).generateSignatureForMnemonic(mnemonic));
     headers.append({QStringLiteral("Authorization"), QStringLiteral("Bearer ") + account.token()});
     headers.append({QStringLiteral("SingleHash"), singleHash});
     headers.append({QStringLiteral("Salt"), salt});
     headers.append({QStringLiteral("DoubleHash"), doubleHash});
     headers.append({QStringLiteral("ReqId"), reqId});
-    headers.append({QStringLiteral("EncryptedFilepath"), encryptString(phrase, fullpath)});
-    const QString temporary = co_await read_(fileServiceProvider).writeTempEncryptedFile(doubleHash, phrase, fullpath);
+    headers.append({QStringLiteral("EncryptedFilepath"), encryptString(mnemonic, fullpath)});
+    const QString temporary = co_await read_(fileServiceProvider).writeTempEncryptedFile(doubleHash, mnemonic, fullpath);
     Json answer;
     try {
         answer = co_await _http.uploadFile(temporary, headers);
     } catch (const HttpFailure& failure) {
         throw APIException(failure.message());
+    } catch (const SocketException&) {
+        throw APIException(QStringLiteral("Problem with Internet Connection"));
     }
     QFile::remove(temporary);
     co_return answer;

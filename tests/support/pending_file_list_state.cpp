@@ -5,6 +5,28 @@
 
 namespace vandrel {
 
+const DerivedProvider<AsyncValue<IpfsFileMap>> loadingIpfsFileProvider{[](Watch& watch) {
+    return watch(ipfsFileProvider).state().whenData([](const IpfsFileMap& files) {
+        IpfsFileMap loading;
+        for (const auto& [reqId, file] : files.entries())
+            if (isIpfsFileLoading(file)) loading.insert(reqId, file);
+        return loading;
+    });
+}};
+
+const DerivedProviderFamily<std::optional<UploadedFile>, QString> singleIpfsFileByCid{
+    [](Watch& watch, const QString& cid) -> std::optional<UploadedFile> {
+        const IpfsFileMap* files = watch(ipfsFileProvider).state().valueOrNull();
+        if (!files) return std::nullopt;
+        for (const auto& [reqId, file] : files->entries()) {
+            const auto* uploaded = std::get_if<UploadedFile>(&file.variant());
+            if (uploaded && uploaded->cid() == cid) return *uploaded;
+        }
+        return std::nullopt;
+    }};
+
+const StateProvider<std::optional<IpfsFile>> mostRecentIpfsFileProvider{[](Reader) { return std::optional<IpfsFile>(); }};
+
 IpfsFileNotifier::IpfsFileNotifier(Reader read) : StateNotifier<AsyncValue<IpfsFileMap>>(AsyncValue<IpfsFileMap>::loading()), read_(read) {}
 
 void IpfsFileNotifier::updateFile(const IpfsFile& file)

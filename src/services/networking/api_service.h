@@ -39,10 +39,14 @@ public:
 
     QCoro::Task<> updateAliasOrFilepath(QString cid, QString encryptedFilepath, QString token);
     QCoro::Task<> unpinFile(QString cid);
-    // The encrypted bytes the storage gateway holds under the cid.
+    // The encrypted bytes from the storage gateway. An answer other than 200 is an error page,
+    // never the file: APIException. Connection failures pass unchanged.
     QCoro::Task<QByteArray> downloadFile(QString cid);
-    // Posts the file encrypted under the phrase; gives the backend's answer.
-    QCoro::Task<Json> encryptAndUploadFile(QString doubleHash, QString fullpath, QString phrase, QString reqId,
+    // Signs with mnemonic (a shared vault's phrase for an upload into it, else the account's),
+    // writes the encrypted temporary copy and posts it; removes the copy once posted (not
+    // waited for) and keeps it after a failure. Refusals (the reason phrase) and connection
+    // failures leave as APIException.
+    QCoro::Task<Json> encryptAndUploadFile(QString doubleHash, QString fullpath, QString mnemonic, QString reqId,
                                            QString salt, QString singleHash);
 
 private:

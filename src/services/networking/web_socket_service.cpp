@@ -20,10 +20,9 @@ namespace {
 // The record of an upload this client is still following: processing or uploading under reqId.
 std::optional<IpfsFile> followedUpload(Reader read, const QString& reqId)
 {
-    const IpfsFileMap* files = read(ipfsFileProvider).state().valueOrNull();
-    const IpfsFile* file = files ? files->find(reqId) : nullptr;
-    if (!file || !isIpfsFileLoading(*file)) return std::nullopt;
-    return *file;
+    const AsyncValue<IpfsFileMap> loading = read(loadingIpfsFileProvider);
+    const IpfsFile* file = loading.hasValue() ? loading.valueOrNull()->find(reqId) : nullptr;
+    return file ? std::optional<IpfsFile>(*file) : std::nullopt;
 }
 
 // The message's clear path: its encrypted path under the phrase, the hash labelling the legacy IV.
