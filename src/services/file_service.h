@@ -1,25 +1,86 @@
 #pragma once
 
+#include "models/ipfs_file.h"
+#include "platform/file_picker.h"
 #include "platform/provider.h"
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
 
 namespace vandrel {
 
-// The one service through which the vault touches local files.
+// The largest file that may be stored; one of exactly this size is accepted.
+inline constexpr qint64 kMaxUploadBytes = 100'000'000;
+
+// Writes the bytes to the file (replacing it) and completes with the file's path.
+using WriteAsBytes = std::function<QCoro::Task<QString>(QString file, QByteArray bytes)>;
+// Creates the directory and completes with its path.
+using CreateDirectory = std::function<QCoro::Task<QString>(QString directory)>;
+// Completes with the platform's temporary directory.
+using GetTemporaryDirectory = std::function<QCoro::Task<QString>()>;
+
+// The one service through which the vault touches local files: the chooser, publishing a
+// file, its encrypted temporary copy, downloads, renames and removals. `context` is the
+// screen that asked, handed on to alerts and the register prompt; it may be null.
 class FileService {
 public:
     explicit FileService(Reader read) : read_(read) {}
 
-    // Writes the file at path, encrypted under mnemonic, to the temporary directory under the
-    // name doubleHash; gives the written file's path.
+    // Nothing while another chooser counts as busy, or when the chooser cannot be used (the
+    // alert "File Selection Unavailable" then tells why).
+    QCoro::Task<std::optional<QStringList>> selectFile(QObject* context, Reader read);
+    QCoro::Task<std::optional<QStringList>> pickFile();
+
+    // Hashes, encrypts and posts one file; its result arrives later over the WebSocket. A
+    // failure after its record was pushed turns the record into a failed upload (or removes it
+    // while it was still being hashed) and passes on.
+    QCoro::Task<> publishIpfsFile(QString path, bool needsAuth, QObject* context,
+                                  std::optional<QString> mnemonicOverride = std::nullopt);
+    // The file encrypted under the phrase, in the temporary directory under the double hash.
     QCoro::Task<QString> writeTempEncryptedFile(QString doubleHash, QString mnemonic, QString path);
+    QCoro::Task<QByteArray> readFile(QString path);
+    QCoro::Task<QString> writeToFile(QString path, QByteArray bytes);
+
+    // Downloads and decrypts the file to the temporary directory under `name` (made a single
+    // safe file name there); gives the path of the decrypted copy.
+    QCoro::Task<QString> downloadAndDecryptFile(UploadedFile file, QString name);
+    // Gives the new full path, which keeps the old extension. The record carries the new name
+    // at once and gets its old one back when the backend refuses; `newName` must be a single
+    // file name (ArgumentError otherwise).
+    QCoro::Task<QString> renameUpload(UploadedFile file, QString newName);
+    static QString replaceBasename(const QString& path, const QString& name);
+    // Removes the record and unpins the file; when the backend refuses, the record is put back
+    // in its place and the failure passes on. Then deletes the decrypted copy `name`.
+    QCoro::Task<> unpin(UploadedFile file, QString name);
+
+    // The path of `name`, made a safe file name, in the temporary directory (created if missing).
+    QCoro::Task<QString> temporaryPath(QString name);
 
 private:
     Reader read_;
 };
 
+// A single file name whatever the text holds: separators, drive colons and control
+// characters become "_", and so do trailing dots and spaces (which Windows drops, turning
+// ".. " into ".."); Windows device names get a leading "_"; the empty text gives "_".
+QString safeFileName(const QString& name);
+// The name of a file's decrypted copy: its hash, "-" and its path's base name, as a safe
+// file name. The download state writes it and removing the file deletes it.
+QString decryptedCopyName(const UploadedFile& file);
+
 inline const Provider<FileService> fileServiceProvider{[](Reader read) { return std::make_unique<FileService>(read); }};
+
+// True while a chooser that has been open for 500 ms is still open.
+inline const StateProvider<bool> isFetchingFile{[](Reader) { return false; }};
+
+extern const Provider<WriteAsBytes> writeAsBytesProvider;
+extern const Provider<CreateDirectory> createDirectoryProvider;
+extern const Provider<GetTemporaryDirectory> getTemporaryDirectoryProvider;
 
 } // namespace vandrel

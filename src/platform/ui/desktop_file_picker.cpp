@@ -1,0 +1,34 @@
+#include "platform/ui/desktop_file_picker.h"
+
+#include "platform/change_notifier.h"
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QFileDialog>
+
+namespace vandrel {
+
+QCoro::Task<std::optional<PickedPaths>> DesktopFilePicker::pickFiles()
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
+    dialog->setObjectName(QStringLiteral("FilePickerDialog"));
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    // Closing the dialog, or losing it with its window, ends the wait.
+    ChangeNotifier closed;
+    int result = QDialog::Rejected;
+    QObject::connect(dialog, &QDialog::finished, &closed, [&](int code) {
+        result = code;
+        emit closed.changed();
+    });
+    QObject::connect(dialog, &QObject::destroyed, &closed, [&] { emit closed.changed(); });
+    dialog->open();
+    co_await qCoro(&closed, &ChangeNotifier::changed);
+    if (!dialog) co_return std::nullopt;
+    dialog->deleteLater();
+    if (result != QDialog::Accepted) co_return std::nullopt;
+    PickedPaths paths;
+    for (const QString& file : dialog->selectedFiles()) paths.append(file);
+    co_return paths;
+}
+
+} // namespace vandrel

@@ -1,0 +1,362 @@
+#include "services/file_service.h"
+
+#include "platform/alert_presenter.h"
+#include "platform/clock.h"
+#include "platform/fire_and_forget.h"
+#include "platform/haptics.h"
+#include "platform/register_prompt.h"
+#include "platform/worker.h"
+#include "services/analytics_service.h"
+#include "services/networking/api_service.h"
+#include "state/ipfs_file_notifier.h"
+#include "state/req_id_provider.h"
+#include "state/shared_vault_notifier.h"
+#include "state/user_auth_notifier.h"
+#include "utils/bytes.h"
+#include "utils/crypto.h"
+#include "utils/exceptions.h"
+#include "utils/file_hash.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace vandrel {
+
+namespace {
+
+// What encryption adds to a file: its digest, at most a block of padding, and the IV.
+constexpr qsizetype kEncryptionOverhead = 64;
+
+// The whole file, in a buffer with room for what encryption adds, so that it is encrypted
+// where it lies.
+QByteArray readWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileSystemError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    const qint64 size = file.size();
+    QByteArray bytes;
+    bytes.reserve(size + kEncryptionOverhead);
+    bytes.resize(size);
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 read = file.read(bytes.data() + done, size - done);
+        if (read < 0) throw FileSystemError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        if (read == 0) break;
+        done += read;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+// Replaces the file only once every byte is written, so a failed write never leaves a
+// truncated copy that a later run would take for a complete one.
+void writeWholeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw FileSystemError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+QString baseName(const QString& path)
+{
+    return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+}
+
+bool isSingleFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/')
+        && !name.contains(u'\\');
+}
+
+// The phrase under which a file's path is encrypted: a shared vault's when the file's key
+// names one the account holds, else the account's own.
+QString pathPhraseFor(Reader read, const UploadedFile& file, const UnlockedUserAuth& account)
+{
+    const QString key = file.encryptionCorrespondingPubkey().value_or(QString());
+    if (key.isEmpty() || key == account.publicKey()) return account.dek();
+    const std::optional<SharedVault> vault = read(sharedVaultProvider).getSharedVaultByPublicKey(key);
+    return vault ? vault->mnemonic() : account.dek();
+}
+
+// The file list's record under reqId, if the list is loaded and holds one.
+std::optional<IpfsFile> listedRecord(Reader read, const QString& reqId)
+{
+    const IpfsFileMap* files = read(ipfsFileProvider).state().valueOrNull();
+    const IpfsFile* file = files ? files->find(reqId) : nullptr;
+    return file ? std::optional<IpfsFile>(*file) : std::nullopt;
+}
+
+// A publication that failed must not leave its record spinning: an upload becomes a failed
+// upload, a file still being hashed (nothing was sent) leaves the list. A record that has
+// moved on meanwhile (a result arrived over the WebSocket) is left as it is.
+void markPublicationFailed(Reader read, const QString& reqId)
+{
+    const std::optional<IpfsFile> record = listedRecord(read, reqId);
+    if (!record) return;
+    IpfsFileNotifier& files = read(ipfsFileProvider);
+    if (const auto* uploading = std::get_if<UploadingFile>(&record->variant()))
+        files.updateFile(FailedUpload(uploading->fields()));
+    else if (std::holds_alternative<ProcessingFile>(record->variant()))
+        files.deleteFile(reqId);
+}
+
+// Puts a removed record back at its old place in the list.
+void restoreRecord(Reader read, const IpfsFile& record, qsizetype index)
+{
+    IpfsFileNotifier& files = read(ipfsFileProvider);
+    const IpfsFileMap* current = files.state().valueOrNull();
+    if (!current || current->contains(record.reqId())) return;
+    IpfsFileMap restored;
+    const auto& entries = current->entries();
+    for (qsizetype i = 0; i <= entries.size(); ++i) {
+        if (i == std::min(index, entries.size())) restored.insert(record.reqId(), record);
+        if (i < entries.size()) restored.insert(entries[i].first, entries[i].second);
+    }
+    files.setState(AsyncValue<IpfsFileMap>::data(std::move(restored)));
+}
+
+} // namespace
+
+const Provider<WriteAsBytes> writeAsBytesProvider{[](Reader) {
+    return WriteAsBytes([](QString file, QByteArray bytes) -> QCoro::Task<QString> {
+        co_await runOnWorker([&file, &bytes] {
+            const QByteArray content = std::move(bytes);
+            writeWholeFile(file, content);
+        });
+        co_return file;
+    });
+}};
+
+const Provider<CreateDirectory> createDirectoryProvider{[](Reader) {
+    return CreateDirectory([](QString directory) -> QCoro::Task<QString> {
+        if (!QDir().mkpath(directory)) throw FileSystemError(QStringLiteral("Cannot create %1").arg(directory));
+        co_return directory;
+    });
+}};
+
+const Provider<GetTemporaryDirectory> getTemporaryDirectoryProvider{[](Reader) {
+    return GetTemporaryDirectory([]() -> QCoro::Task<QString> { co_return QDir::tempPath(); });
+}};
+
+QString safeFileName(const QString& name)
+{
+    static const QString kForbidden = QStringLiteral("/\\:<>\"|?*");
+    QString safe = name;
+    for (QChar& c : safe)
+        if (c.unicode() < 0x20 || kForbidden.contains(c)) c = u'_';
+    for (qsizetype i = safe.size() - 1; i >= 0 && (safe[i] == u'.' || safe[i] == u' '); --i) safe[i] = u'_';
+    if (safe.isEmpty()) return QStringLiteral("_");
+    static const QRegularExpression kDeviceName(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(\\..*)?\\z"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (kDeviceName.match(safe).hasMatch()) safe.prepend(u'_');
+    return safe;
+}
+
+QString decryptedCopyName(const UploadedFile& file)
+{
+    return safeFileName(file.hash() + u'-' + baseName(file.fullpath()));
+}
+
+QCoro::Task<std::optional<QStringList>> FileService::selectFile(QObject* context, Reader read)
+{
+    if (read(isFetchingFile).value()) co_return std::nullopt;
+    std::optional<QString> unavailable;
+    try {
+        co_return co_await pickFile();
+    } catch (const FileSystemError& e) {
+        unavailable = e.message();
+    } catch (const PlatformException& e) {
+        unavailable = e.message();
+    }
+    read(alertPresenterProvider).showAlert(context, QStringLiteral("File Selection Unavailable"), *unavailable);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QStringList>> FileService::pickFile()
+{
+    StateController<bool>& busy = read_(isFetchingFile);
+    // A chooser that closes within 500 ms never counts as busy.
+    std::unique_ptr<OneShotTimer> busySoon =
+        read_(clockProvider).singleShot(std::chrono::milliseconds(500), [&busy] { busy.set(true); });
+    std::optional<PickedPaths> picked;
+    try {
+        picked = co_await read_(filePickerPackageProvider).pickFiles();
+    } catch (...) {
+        busySoon.reset();
+        busy.set(false);
+        throw;
+    }
+    busySoon.reset();
+    busy.set(false);
+    if (!picked) co_return std::nullopt;
+    QStringList paths;
+    for (const std::optional<QString>& path : *picked)
+        if (path && !path->isEmpty()) paths.append(*path);
+    co_return paths;
+}
+
+QCoro::Task<> FileService::publishIpfsFile(QString path, bool needsAuth, QObject* context,
+                                           std::optional<QString> mnemonicOverride)
+{
+    if (path.isEmpty()) {
+        qWarning().noquote() << "Warning: null filepath submitted";
+        co_return;
+    }
+    read_(mostRecentIpfsFileProvider).set(std::nullopt);
+
+    const QFileInfo info(path);
+    if (!info.isFile()) throw FileSystemError(QStringLiteral("Cannot find file %1").arg(path));
+    if (info.size() > kMaxUploadBytes) throw ArgumentError(QStringLiteral("File too large, maximum of 100MB allowed."));
+
+    const QByteArray salt = random16Bytes();
+    const QString saltText = toBase58(salt);
+    const QString reqId = read_(newReqIdProvider)();
+
+    if (needsAuth) {
+        co_await read_(registerPromptProvider).show(context, kRegisterPromptPrivateKeyBody);
+        co_return;
+    }
+    const UnlockedUserAuth account = read_(userAuthProvider).asUnlockedUserAuth();
+    const QString phrase = mnemonicOverride.value_or(account.dek());
+    const QString publicKey = getKeyPairFromMnemonic(phrase).address;
+
+    IpfsFileNotifier& files = read_(ipfsFileProvider);
+    files.updateFile(ProcessingFile({.reqId = reqId, .fullpath = path, .salt = saltText,
+                                     .encryptionCorrespondingPubkey = publicKey}));
+    Json answer;
+    try {
+        const HashResult hash = co_await getSingleAndDoubleHash(path, read_, reqId, salt);
+        const QString encryptedPath = encryptString(phrase, path);
+        files.updateFile(UploadingFile({.reqId = reqId,
+                                        .fullpath = path,
+                                        .encryptedFilepath = encryptedPath,
+                                        .singleHash = hash.singleHashBase58,
+                                        .hash = hash.doubleHashBase58,
+                                        .salt = saltText,
+                                        .encryptedTempFile = encryptedPath,
+                                        .encryptionCorrespondingPubkey = publicKey}));
+        answer = co_await read_(apiServiceProvider)
+                     .encryptAndUploadFile(hash.doubleHashBase58, path, phrase, reqId, saltText, hash.singleHashBase58);
+        if (!answer.is_object()) throw Exception(QStringLiteral("Failed to Encrypt and upload"));
+    } catch (const APIException&) {
+        markPublicationFailed(read_, reqId);
+        fireAndForget(logAnalyticsEvent(read_, QStringLiteral("upload_fail")), "Analytics event");
+        throw;
+    } catch (...) {
+        markPublicationFailed(read_, reqId);
+        throw;
+    }
+    fireAndForget(logAnalyticsEvent(read_, QStringLiteral("upload_success")), "Analytics event");
+    read_(hapticsProvider).heavyImpact();
+}
+
+QCoro::Task<QString> FileService::writeTempEncryptedFile(QString doubleHash, QString mnemonic, QString path)
+{
+    QByteArray bytes = co_await readFile(path);
+    const QString iv = toBase58(random16Bytes());
+    QByteArray encrypted = co_await runOnWorker([&bytes, &mnemonic, &iv] {
+        return encryptFile({std::move(bytes), mnemonic, iv});
+    });
+    const QString target = co_await temporaryPath(doubleHash);
+    if (QFileInfo::exists(target)) {
+        qWarning().noquote() << "PROBABLE ERROR? TEMP FILE ALREADY EXISTS";
+        co_return target;
+    }
+    co_return co_await writeToFile(target, std::move(encrypted));
+}
+
+QCoro::Task<QByteArray> FileService::readFile(QString path)
+{
+    co_return co_await runOnWorker([&path] { return readWholeFile(path); });
+}
+
+QCoro::Task<QString> FileService::writeToFile(QString path, QByteArray bytes)
+{
+    co_return co_await read_(writeAsBytesProvider)(path, std::move(bytes));
+}
+
+QCoro::Task<QString> FileService::downloadAndDecryptFile(UploadedFile file, QString name)
+{
+    const QString target = co_await temporaryPath(name);
+    const UnlockedUserAuth account = read_(userAuthProvider).asUnlockedUserAuth();
+    QString phrase = account.dek();
+    if (file.encryptionCorrespondingPubkey() != account.publicKey()) {
+        const std::optional<SharedVault> vault = read_(sharedVaultProvider)
+                                                     .getSharedVaultByPublicKey(file.encryptionCorrespondingPubkey().value_or(QString()));
+        if (!vault) throw APIException(QStringLiteral("Cannot decrypt the file, shared key not found"));
+        phrase = vault->mnemonic();
+    }
+    QByteArray encrypted = co_await read_(apiServiceProvider).downloadFile(file.cid());
+    QByteArray decrypted = co_await runOnWorker([&encrypted, &phrase, &file] {
+        return decryptFile({std::move(encrypted), phrase, file.hash()});
+    });
+    co_return co_await writeToFile(target, std::move(decrypted));
+}
+
+QCoro::Task<QString> FileService::renameUpload(UploadedFile file, QString newName)
+{
+    if (!isSingleFileName(newName)) throw ArgumentError(QStringLiteral("A file name cannot hold a path"));
+    const QString newPath = replaceBasename(file.fullpath(), newName);
+    const UnlockedUserAuth account = read_(userAuthProvider).asUnlockedUserAuth();
+    const QString encryptedPath = encryptString(pathPhraseFor(read_, file, account), newPath);
+    const UploadedFile renamed = file.copyWith({.fullpath = newPath, .encryptedFilepath = encryptedPath});
+
+    IpfsFileNotifier& files = read_(ipfsFileProvider);
+    files.updateFile(renamed);
+    try {
+        co_await read_(apiServiceProvider).updateAliasOrFilepath(file.cid(), encryptedPath, account.token());
+    } catch (...) {
+        // The backend keeps the old name, and so must the list, or the next fetch undoes it.
+        if (listedRecord(read_, file.reqId()) == std::optional<IpfsFile>(renamed)) files.updateFile(file);
+        throw;
+    }
+    if (QFileInfo::exists(file.fullpath()) && !QFile::rename(file.fullpath(), newPath))
+        qWarning().noquote() << "Could not rename the local file" << file.fullpath();
+    co_return newPath;
+}
+
+QString FileService::replaceBasename(const QString& path, const QString& name)
+{
+    const QString oldBase = baseName(path);
+    const qsizetype dot = oldBase.lastIndexOf(u'.');
+    const QString extension = dot > 0 ? oldBase.mid(dot) : QString();
+    QString renamed = path.left(path.size() - oldBase.size()) + name;
+    if (!renamed.endsWith(extension)) renamed += extension;
+    return renamed;
+}
+
+QCoro::Task<> FileService::unpin(UploadedFile file, QString name)
+{
+    IpfsFileNotifier& files = read_(ipfsFileProvider);
+    // Where the record stood, to put it back there if the backend refuses.
+    std::optional<IpfsFile> record;
+    qsizetype index = 0;
+    if (const IpfsFileMap* listed = files.state().valueOrNull()) {
+        const auto& entries = listed->entries();
+        while (index < entries.size() && entries[index].first != file.reqId()) ++index;
+        if (index < entries.size()) record = entries[index].second;
+    }
+    files.deleteFile(file.reqId());
+    try {
+        co_await read_(apiServiceProvider).unpinFile(file.cid());
+    } catch (...) {
+        if (record) restoreRecord(read_, *record, index);
+        throw;
+    }
+    const QString copy = co_await temporaryPath(name);
+    if (QFileInfo::exists(copy) && !QFile::remove(copy))
+        qWarning().noquote() << "Could not delete the decrypted copy" << copy;
+}
+
+QCoro::Task<QString> FileService::temporaryPath(QString name)
+{
+    QString directory = co_await read_(getTemporaryDirectoryProvider)();
+    if (!QFileInfo(directory).isDir()) directory = co_await read_(createDirectoryProvider)(directory);
+    co_return directory + u'/' + safeFileName(name);
+}
+
+} // namespace vandrel

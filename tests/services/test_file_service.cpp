@@ -1,0 +1,684 @@
+// The file pipeline against the local backend over loopback: the chooser and the screens'
+// hooks are the recording ones, the temporary directory a fresh one per test, time a fake
+// clock the backend shares.
+#include "services/file_service.h"
+
+#include "constants.h"
+#include "platform/alert_presenter.h"
+#include "platform/analytics_client.h"
+#include "platform/haptics.h"
+#include "platform/host_platform.h"
+#include "platform/register_prompt.h"
+#include "services/analytics_service.h"
+#include "services/mnemonic_service.h"
+#include "services/networking/api_service.h"
+#include "services/networking/web_socket_service.h"
+#include "state/ipfs_file_notifier.h"
+#include "state/shared_vault_notifier.h"
+#include "state/user_auth_notifier.h"
+#include "support/await_task.h"
+#include "support/log_capture.h"
+#include "support/test_backend.h"
+#include "support/client_fixture.h"
+#include "utils/bytes.h"
+#include "utils/crypto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+using namespace vandrel;
+using namespace vandrel::test;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(vandrel::PickedPaths)
+Q_DECLARE_METATYPE(std::optional<QStringList>)
+
+namespace {
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes;
+    while (bytes.size() < size) bytes += random16Bytes();
+    bytes.truncate(size);
+    return bytes;
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeContents(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The variant names of a record, in the order the list took them.
+const char* variantName(const IpfsFile& file)
+{
+    static const char* const kNames[] = {"uploaded", "processing", "uploading", "failed"};
+    return kNames[file.variant().index()];
+}
+
+} // namespace
+
+class TestFileService : public QObject, public ClientSession {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> home;    // the user's own files
+    std::unique_ptr<QTemporaryDir> tmpRoot; // holds the client's temporary directory
+    Reader read;
+
+    QString tempDir() const { return tmpRoot->filePath(QStringLiteral("vandrel-tmp")); }
+    FileService& files() { return read(fileServiceProvider); }
+    ScriptedFilePicker& picker() { return static_cast<ScriptedFilePicker&>(read(filePickerPackageProvider)); }
+    RecordingAlertPresenter& alerts() { return static_cast<RecordingAlertPresenter&>(read(alertPresenterProvider)); }
+    RecordingRegisterPrompt& prompt() { return static_cast<RecordingRegisterPrompt&>(read(registerPromptProvider)); }
+    RecordingHaptics& haptics() { return static_cast<RecordingHaptics&>(read(hapticsProvider)); }
+    QStringList events() { return static_cast<RecordingAnalyticsClient&>(read(analyticsProvider)).events; }
+    const IpfsFileMap& list() { return read(ipfsFileProvider).state().requireValue(); }
+
+    void setList(const QList<IpfsFile>& records)
+    {
+        IpfsFileMap map;
+        for (const IpfsFile& record : records) map.insert(record.reqId(), record);
+        read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data(map));
+    }
+    QStringList listedReqIds()
+    {
+        QStringList ids;
+        for (const auto& entry : list().entries()) ids << entry.first;
+        return ids;
+    }
+
+    QString homeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = home->filePath(name);
+        writeContents(path, bytes);
+        return path;
+    }
+
+    // A sparse file of the given size, so the size check is tested without writing 100 MB.
+    QString sizedFile(qint64 size)
+    {
+        const QString path = home->filePath(QStringLiteral("sized-%1.bin").arg(size));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) qFatal("cannot make a sparse file");
+        return path;
+    }
+
+    qsizetype requestsTo(const QString& path) { return backend.requestsTo(path).size(); }
+
+    std::optional<backend::Transaction> transaction(const QString& reqId)
+    {
+        for (const auto& t : backend.state().transactions())
+            if (t.reqId == reqId) return t;
+        return std::nullopt;
+    }
+
+    // A stored file of the account's as the backend keeps it: encrypted under `phrase`, listed with
+    // `key` (empty: a private upload).
+    UploadedFile seedUpload(const QString& path, const QByteArray& content, const QString& phrase,
+                            const QString& key = QString())
+    {
+        const QString reqId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString hash = toBase58(bytesSha256(random16Bytes()));
+        const QString salt = toBase58(random16Bytes());
+        const QString encryptedPath = encryptString(phrase, path);
+        const QByteArray encrypted = encryptFile({content, phrase, toBase58(random16Bytes())});
+        const QString cid =
+            backend.state().addUpload(user.username(), {reqId, hash, salt, encryptedPath, encrypted, key, 1767225600000LL});
+        return UploadedFile({.reqId = reqId,
+                             .hash = hash,
+                             .salt = salt,
+                             .cid = cid,
+                             .fileSizeBytes = encrypted.size(),
+                             .requestedAt = 1767225600000LL,
+                             .fullpath = path,
+                             .encryptedFilepath = encryptedPath,
+                             .encryptionCorrespondingPubkey = key.isEmpty() ? user.publicKey() : key});
+    }
+
+    // A shared vault the account owns, made through the backend's API; gives its key.
+    QString createVault(const QString& phrase)
+    {
+        const SignedTimestamp stamp = awaitTask(read(mnemonicServiceProvider).generateSignatureForMnemonic(phrase));
+        Json body = Json::object();
+        body["encrypted_mnemonic"] = encryptString(user.dek(), phrase).toStdString();
+        body["encrypted_name"] = encryptString(phrase, QStringLiteral("Team")).toStdString();
+        body["can_members_upload"] = true;
+        body["can_members_delete"] = true;
+        awaitTask(read(httpServiceProvider).post(kShareVaultURL(), body, user.token(), ApiService::_createSharedVaultHeaders(stamp)));
+        read(sharedVaultProvider)
+            .setState(AsyncValue<QList<SharedVault>>::data(
+                {SharedVault({.mnemonic = phrase, .publicKey = stamp.publicKey(), .ownerUsername = user.username()})}));
+        return stamp.publicKey();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(startBackend()); }
+
+    void init()
+    {
+        home = std::make_unique<QTemporaryDir>();
+        tmpRoot = std::make_unique<QTemporaryDir>();
+        const QString temporary = tempDir();
+        startTest({
+            getTemporaryDirectoryProvider.overrideWith([temporary](Reader) {
+                return GetTemporaryDirectory([temporary]() -> QCoro::Task<QString> { co_return temporary; });
+            }),
+            filePickerPackageProvider.overrideWith([](Reader) { return std::make_unique<ScriptedFilePicker>(); }),
+            alertPresenterProvider.overrideWith([](Reader) { return std::make_unique<RecordingAlertPresenter>(); }),
+            registerPromptProvider.overrideWith([](Reader) { return std::make_unique<RecordingRegisterPrompt>(); }),
+            hapticsProvider.overrideWith([](Reader) { return std::make_unique<RecordingHaptics>(); }),
+            // Events are sent on phones only.
+            platformProvider.overrideWith([](Reader) { return Platform::Android; }),
+            analyticsProvider.overrideWith([](Reader) { return std::make_unique<RecordingAnalyticsClient>(); })});
+        read = container->reader();
+        setList({});
+    }
+
+    void cleanup()
+    {
+        awaitTask(read(wsProvider).disconnect());
+        container.reset();
+        QTRY_COMPARE(backend.webSocketCount(), 0);
+    }
+
+    // ----- choosing files ---------------------------------------------------------------
+
+    void chooserAnswers_data()
+    {
+        QTest::addColumn<std::optional<PickedPaths>>("answer");
+        QTest::addColumn<std::optional<QStringList>>("expected");
+        QTest::newRow("paths in order, absent and empty ones dropped")
+            << std::optional<PickedPaths>(PickedPaths{QStringLiteral("/a/x.txt"), std::nullopt, QString(), QStringLiteral("/b/y.pdf")})
+            << std::optional<QStringList>(QStringList{QStringLiteral("/a/x.txt"), QStringLiteral("/b/y.pdf")});
+        QTest::newRow("only absent paths give an empty list")
+            << std::optional<PickedPaths>(PickedPaths{std::nullopt, std::nullopt})
+            << std::optional<QStringList>(QStringList{});
+        QTest::newRow("closed without a choice") << std::optional<PickedPaths>() << std::optional<QStringList>();
+    }
+
+    void chooserAnswers()
+    {
+        QFETCH(std::optional<PickedPaths>, answer);
+        QFETCH(std::optional<QStringList>, expected);
+        if (answer) picker().setNextFiles(*answer);
+        else picker().setNextCancel();
+        QCOMPARE(awaitTask(files().selectFile(nullptr, read)), expected);
+        QVERIFY(!read(isFetchingFile).value());
+        QVERIFY(alerts().alerts.isEmpty());
+    }
+
+    void aChooserOpenForHalfASecondIsBusy()
+    {
+        picker().setHeld(true);
+        picker().setNextFiles({QStringLiteral("/a/x.txt")});
+        QCoro::Task<std::optional<QStringList>> first = files().selectFile(nullptr, read);
+        clock.advance(499ms);
+        QVERIFY(!read(isFetchingFile).value());
+        clock.advance(1ms);
+        QVERIFY(read(isFetchingFile).value());
+        QCOMPARE(awaitTask(files().selectFile(nullptr, read)), std::optional<QStringList>());
+        QCOMPARE(picker().openCount(), 1);
+        picker().release();
+        QCOMPARE(awaitTask(std::move(first)), std::optional<QStringList>(QStringList{QStringLiteral("/a/x.txt")}));
+        QVERIFY(!read(isFetchingFile).value());
+    }
+
+    void aChooserClosedWithinHalfASecondNeverCountsAsBusy()
+    {
+        picker().setHeld(true);
+        picker().setNextCancel();
+        QCoro::Task<std::optional<QStringList>> choosing = files().selectFile(nullptr, read);
+        clock.advance(499ms);
+        picker().release();
+        QCOMPARE(awaitTask(std::move(choosing)), std::optional<QStringList>());
+        clock.advance(10s);
+        QVERIFY(!read(isFetchingFile).value());
+        QCOMPARE(clock.pendingTimers(), 0);
+    }
+
+    void chooserFailures_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("alerted");
+        QTest::newRow("file system") << "file system" << true;
+        QTest::newRow("platform") << "platform" << true;
+        QTest::newRow("anything else") << "state" << false;
+    }
+
+    void chooserFailures()
+    {
+        QFETCH(QString, failure);
+        QFETCH(bool, alerted);
+        if (failure == QLatin1String("file system")) picker().setNextFailure(FileSystemError(QStringLiteral("Disk gone")));
+        if (failure == QLatin1String("platform")) picker().setNextFailure(PlatformException(QStringLiteral("Disk gone")));
+        if (failure == QLatin1String("state")) picker().setNextFailure(StateError(QStringLiteral("Disk gone")));
+        if (alerted) {
+            QCOMPARE(awaitTask(files().selectFile(nullptr, read)), std::optional<QStringList>());
+            QCOMPARE(alerts().alerts,
+                     (QList<RecordingAlertPresenter::Alert>{{QStringLiteral("File Selection Unavailable"), QStringLiteral("Disk gone")}}));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(StateError, awaitTask(files().selectFile(nullptr, read)));
+            QVERIFY(alerts().alerts.isEmpty());
+        }
+        QVERIFY(!read(isFetchingFile).value());
+    }
+
+    void aBuildWithoutAChooserSaysSo()
+    {
+        ProviderContainer bare({alertPresenterProvider.overrideWith([](Reader) { return std::make_unique<RecordingAlertPresenter>(); })});
+        Reader r = bare.reader();
+        QCOMPARE(awaitTask(r(fileServiceProvider).selectFile(nullptr, r)), std::optional<QStringList>());
+        const auto& shown = static_cast<RecordingAlertPresenter&>(r(alertPresenterProvider)).alerts;
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().title, QStringLiteral("File Selection Unavailable"));
+        QVERIFY(!shown.first().body.isEmpty());
+    }
+
+    // ----- publishing -------------------------------------------------------------------
+
+    void sizeLimit_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("exactly 100,000,000 bytes") << qint64(100'000'000) << true;
+        QTest::newRow("one byte more") << qint64(100'000'001) << false;
+    }
+
+    // Logged out, an accepted file reaches the register prompt, which comes after the check.
+    void sizeLimit()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, accepted);
+        read(userAuthProvider).setState(User::loggedOut());
+        const QString path = sizedFile(size);
+        if (accepted) {
+            awaitTask(files().publishIpfsFile(path, true, nullptr));
+            QCOMPARE(prompt().bodies, QStringList{kRegisterPromptPrivateKeyBody});
+        } else {
+            try {
+                awaitTask(files().publishIpfsFile(path, true, nullptr));
+                QFAIL("a file over the limit was accepted");
+            } catch (const ArgumentError& e) {
+                QCOMPARE(e.message(), QStringLiteral("File too large, maximum of 100MB allowed."));
+            }
+            QVERIFY(prompt().bodies.isEmpty());
+        }
+        QVERIFY(list().isEmpty());
+    }
+
+    void aFileOverTheLimitAddsNoRecord()
+    {
+        QVERIFY_THROWS_EXCEPTION(ArgumentError, awaitTask(files().publishIpfsFile(sizedFile(100'000'001), false, nullptr)));
+        QVERIFY(list().isEmpty());
+        QCOMPARE(requestsTo(QStringLiteral("/transaction/upload")), 0);
+    }
+
+    void aLoggedOutUserGetsTheRegisterPromptAndNothingIsStored()
+    {
+        read(userAuthProvider).setState(User::loggedOut());
+        read(mostRecentIpfsFileProvider).set(IpfsFile(ProcessingFile({.reqId = QStringLiteral("r")})));
+        const qsizetype uploads = requestsTo(QStringLiteral("/transaction/upload"));
+        awaitTask(files().publishIpfsFile(homeFile(QStringLiteral("a.txt"), "hello"), true, nullptr));
+        QCOMPARE(prompt().bodies, QStringList{kRegisterPromptPrivateKeyBody});
+        QVERIFY(list().isEmpty());
+        QCOMPARE(read(mostRecentIpfsFileProvider).value(), std::optional<IpfsFile>());
+        QCOMPARE(requestsTo(QStringLiteral("/transaction/upload")), uploads);
+    }
+
+    void anEmptyPathIsOnlyReported()
+    {
+        LogCapture log;
+        const IpfsFile recent = ProcessingFile({.reqId = QStringLiteral("r")});
+        read(mostRecentIpfsFileProvider).set(recent);
+        awaitTask(files().publishIpfsFile(QString(), false, nullptr));
+        QVERIFY(log.lines().contains(QStringLiteral("Warning: null filepath submitted")));
+        QCOMPARE(read(mostRecentIpfsFileProvider).value(), std::optional<IpfsFile>(recent));
+        QVERIFY(list().isEmpty());
+    }
+
+    void publishedFileGoesProcessingUploadingUploaded()
+    {
+        awaitTask(read(wsProvider).init());
+        QTRY_COMPARE(backend.webSocketCount(), 1);
+        const QByteArray content = randomBytes(300'000);
+        const QString path = homeFile(QStringLiteral("report.pdf"), content);
+        QStringList seen;
+        QObject::connect(&read(ipfsFileProvider), &ChangeNotifier::changed, [&] {
+            for (const auto& [reqId, file] : list().entries())
+                if (file.fullpath() == path && (seen.isEmpty() || seen.last() != variantName(file))) seen << variantName(file);
+        });
+
+        awaitTask(files().publishIpfsFile(path, false, nullptr));
+        QCOMPARE(events(), QStringList{QStringLiteral("upload_success")});
+        QCOMPARE(haptics().feedback, QStringList{QStringLiteral("heavyImpact")});
+        QTRY_COMPARE(seen, (QStringList{"processing", "uploading", "uploaded"}));
+
+        const UploadedFile stored = std::get<UploadedFile>(list().entries().first().second.variant());
+        QCOMPARE(stored.fullpath(), path);
+        QCOMPARE(stored.encryptionCorrespondingPubkey(), std::optional<QString>(user.publicKey()));
+        const auto sent = transaction(stored.reqId());
+        QVERIFY(sent);
+        QCOMPARE(decryptString(sent->encryptedFilepath, user.dek()), std::optional<QString>(path));
+        QCOMPARE(decryptFile({*backend.state().pinnedBytes(stored.cid()), user.dek(), stored.hash()}), content);
+        QCOMPARE(backend.requestsTo(QStringLiteral("/transaction/upload")).last().header("DoubleHash"), stored.hash().toUtf8());
+    }
+
+    void publishingIntoASharedVaultUsesItsKeyAndPhrase()
+    {
+        const QString phrase = QStringLiteral("letter advice cage absurd amount doctor acoustic avoid letter advice cage above");
+        const QString vaultKey = createVault(phrase);
+        const QString path = homeFile(QStringLiteral("plan.odt"), "the plan");
+        QList<IpfsFile> pushed;
+        QObject::connect(&read(ipfsFileProvider), &ChangeNotifier::changed,
+                         [&] { pushed << list().entries().first().second; });
+
+        awaitTask(files().publishIpfsFile(path, false, nullptr, phrase));
+        QCOMPARE(pushed.size(), 2);
+        for (const IpfsFile& record : pushed)
+            QCOMPARE(record.encryptionCorrespondingPubkey(), std::optional<QString>(vaultKey));
+        const UploadingFile uploading = std::get<UploadingFile>(pushed.last().variant());
+        QCOMPARE(decryptString(uploading.encryptedFilepath(), phrase), std::optional<QString>(path));
+        QCOMPARE(uploading.encryptedTempFile(), uploading.encryptedFilepath());
+        const ReceivedRequest upload = backend.requestsTo(QStringLiteral("/transaction/upload")).last();
+        QCOMPARE(upload.header("PublicKey"), vaultKey.toUtf8());
+        QCOMPARE(upload.header("Authorization"), "Bearer " + user.token().toUtf8());
+    }
+
+    void failuresAfterTheRecordWasPushed_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("userFacing");
+        QTest::newRow("refused by the backend") << "refused" << QStringLiteral("Payload Too Large") << true;
+        QTest::newRow("connection lost during the post")
+            << "closed" << QStringLiteral("Problem with Internet Connection") << true;
+        QTest::newRow("an answer that is not JSON") << "malformed" << QString() << false;
+    }
+
+    void failuresAfterTheRecordWasPushed()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QFETCH(bool, userFacing);
+        const QString uploadPath = QStringLiteral("/transaction/upload");
+        if (fault == QLatin1String("refused")) backend.answerNext(uploadPath, BackendAnswer::refusal(413, QStringLiteral("too big")));
+        if (fault == QLatin1String("closed")) backend.closeConnectionNext(uploadPath);
+        if (fault == QLatin1String("malformed")) backend.answerNext(uploadPath, BackendAnswer::malformedJson());
+        QList<IpfsFile> pushed;
+        QObject::connect(&read(ipfsFileProvider), &ChangeNotifier::changed,
+                         [&] { if (!list().isEmpty()) pushed << list().entries().first().second; });
+
+        const QString path = homeFile(QStringLiteral("a.txt"), "some bytes");
+        try {
+            awaitTask(files().publishIpfsFile(path, false, nullptr));
+            QFAIL("the failure did not reach the caller");
+        } catch (const APIException& e) {
+            QVERIFY(userFacing);
+            QCOMPARE(e.message(), message);
+        } catch (const Exception&) {
+            QVERIFY(!userFacing);
+        }
+        QCOMPARE(list().size(), 1);
+        const auto* failed = std::get_if<FailedUpload>(&list().entries().first().second.variant());
+        QVERIFY(failed);
+        QCOMPARE(failed->fields(), std::get<UploadingFile>(pushed.at(1).variant()).fields());
+        QCOMPARE(events(), userFacing ? QStringList{QStringLiteral("upload_fail")} : QStringList{});
+        QVERIFY(haptics().feedback.isEmpty());
+    }
+
+    void aFileThatCannotBeReadWhileHashingLeavesTheList()
+    {
+        // The kernel lets this file be opened, but any read of it from its start fails.
+        const QString unreadable = QStringLiteral("/proc/self/mem");
+        if (!QFileInfo(unreadable).isFile()) QSKIP("needs Linux's /proc");
+        int changes = 0;
+        QObject::connect(&read(ipfsFileProvider), &ChangeNotifier::changed, [&] { ++changes; });
+        QVERIFY_THROWS_EXCEPTION(Exception, awaitTask(files().publishIpfsFile(unreadable, false, nullptr)));
+        QCOMPARE(changes, 2); // pushed, then removed
+        QVERIFY(list().isEmpty());
+    }
+
+    // ----- the encrypted temporary copy -------------------------------------------------
+
+    void theEncryptedCopyIsNamedByTheDoubleHash()
+    {
+        const QByteArray content = randomBytes(70'000);
+        const QString path = homeFile(QStringLiteral("photo.jpg"), content);
+        QVERIFY(!QFileInfo::exists(tempDir()));
+        const QString copy = awaitTask(files().writeTempEncryptedFile(QStringLiteral("DoubleHashBase58"), user.dek(), path));
+        QCOMPARE(copy, tempDir() + QStringLiteral("/DoubleHashBase58"));
+        const QByteArray encrypted = contentsOf(copy);
+        // The content and its digest padded to whole blocks, then the IV.
+        QCOMPARE(encrypted.size(), 16 * ((content.size() + 32) / 16 + 1) + 16);
+        QCOMPARE(decryptFile({encrypted, user.dek(), QString()}), content);
+    }
+
+    void anExistingCopyIsKeptAsItIs()
+    {
+        LogCapture log;
+        QVERIFY(QDir().mkpath(tempDir()));
+        writeContents(tempDir() + QStringLiteral("/Taken"), "earlier");
+        const QString copy =
+            awaitTask(files().writeTempEncryptedFile(QStringLiteral("Taken"), user.dek(), homeFile(QStringLiteral("a"), "new")));
+        QCOMPARE(copy, tempDir() + QStringLiteral("/Taken"));
+        QCOMPARE(contentsOf(copy), QByteArray("earlier"));
+        QVERIFY(log.lines().contains(QStringLiteral("PROBABLE ERROR? TEMP FILE ALREADY EXISTS")));
+    }
+
+    // ----- names ------------------------------------------------------------------------
+
+    void replaceBasename_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the old extension is added") << "/docs/old.pdf" << "report.txt" << "/docs/report.txt.pdf";
+        QTest::newRow("the same extension is kept once") << "/docs/old.pdf" << "new.pdf" << "/docs/new.pdf";
+        QTest::newRow("only the last extension") << "dir/a.tar.gz" << "b" << "dir/b.gz";
+        QTest::newRow("no extension") << "/docs/README" << "notes.md" << "/docs/notes.md";
+        QTest::newRow("a leading dot is no extension") << "/home/u/.bashrc" << "profile" << "/home/u/profile";
+        QTest::newRow("a bare name") << "old.txt" << "new" << "new.txt";
+        QTest::newRow("Windows separators") << "C:\\Users\\u\\old.docx" << "cv" << "C:\\Users\\u\\cv.docx";
+    }
+
+    void replaceBasename()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(FileService::replaceBasename(path, name), expected);
+    }
+
+    void safeFileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("an ordinary name") << "3vQB7B6M-report 2024 (final).pdf" << "3vQB7B6M-report 2024 (final).pdf";
+        QTest::newRow("non-ASCII") << QStringLiteral("Ærø ✓.txt") << QStringLiteral("Ærø ✓.txt");
+        QTest::newRow("climbing out") << "../../etc/passwd" << ".._.._etc_passwd";
+        QTest::newRow("parent") << ".." << "__";
+        QTest::newRow("current") << "." << "_";
+        QTest::newRow("empty") << "" << "_";
+        QTest::newRow("drive and backslashes") << "C:\\Windows\\win.ini" << "C__Windows_win.ini";
+        QTest::newRow("trailing dots and spaces") << "name. ." << "name___";
+        QTest::newRow("control characters") << QStringLiteral("a\nb\tc") << "a_b_c";
+        QTest::newRow("Windows wildcards") << "a*b?c<d>e|f\"g" << "a_b_c_d_e_f_g";
+        QTest::newRow("a device name") << "con.txt" << "_con.txt";
+        QTest::newRow("a device-like name") << "console.txt" << "console.txt";
+    }
+
+    void safeFileName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(vandrel::safeFileName(name), expected);
+        QCOMPARE(vandrel::safeFileName(expected), expected);
+    }
+
+    void theDecryptedCopysNameComesFromHashAndBaseName()
+    {
+        const auto file = [](QString hash, QString path) {
+            return UploadedFile({.hash = std::move(hash), .fullpath = std::move(path)});
+        };
+        QCOMPARE(decryptedCopyName(file(QStringLiteral("HASH"), QStringLiteral("/docs/a.pdf"))), QStringLiteral("HASH-a.pdf"));
+        QCOMPARE(decryptedCopyName(file(QStringLiteral("../x"), QStringLiteral("/docs/.."))), QStringLiteral(".._x-__"));
+        QCOMPARE(decryptedCopyName(file(QStringLiteral("H"), QStringLiteral("C:\\u\\b.txt"))), QStringLiteral("H-b.txt"));
+    }
+
+    // ----- downloads --------------------------------------------------------------------
+
+    void downloadsAndDecryptsIntoTheTemporaryDirectoryOnly()
+    {
+        const QByteArray content = randomBytes(50'000);
+        const UploadedFile file = seedUpload(QStringLiteral("/docs/a.pdf"), content, user.dek());
+        const QString written = awaitTask(files().downloadAndDecryptFile(file, QStringLiteral("../../escape.pdf")));
+        QCOMPARE(written, tempDir() + QStringLiteral("/.._.._escape.pdf"));
+        QCOMPARE(contentsOf(written), content);
+        QVERIFY(!QFileInfo::exists(tmpRoot->filePath(QStringLiteral("escape.pdf"))));
+        QVERIFY(!QFileInfo::exists(QFileInfo(tmpRoot->path()).dir().filePath(QStringLiteral("escape.pdf"))));
+    }
+
+    void aSharedVaultFileOpensWithTheVaultsPhrase()
+    {
+        const QString phrase = QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow");
+        const QString vaultKey = createVault(phrase);
+        const UploadedFile file = seedUpload(QStringLiteral("/team/b.txt"), "team bytes", phrase, vaultKey);
+        const QString written = awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
+        QCOMPARE(contentsOf(written), QByteArray("team bytes"));
+    }
+
+    void noPhraseForTheFilesKey_data()
+    {
+        QTest::addColumn<std::optional<QString>>("key");
+        QTest::newRow("no key") << std::optional<QString>();
+        QTest::newRow("a vault the account does not hold") << std::optional<QString>(QStringLiteral("UnknownVaultKey"));
+    }
+
+    void noPhraseForTheFilesKey()
+    {
+        QFETCH(std::optional<QString>, key);
+        const UploadedFile file = UploadedFile({.reqId = QStringLiteral("r"), .hash = QStringLiteral("H"),
+                                                .cid = QStringLiteral("bafkreix"), .fullpath = QStringLiteral("/a.txt"),
+                                                .encryptionCorrespondingPubkey = key});
+        const qsizetype downloads = requestsTo(QStringLiteral("/ipfs"));
+        try {
+            awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
+            QFAIL("downloaded without a phrase");
+        } catch (const APIException& e) {
+            QCOMPARE(e.message(), QStringLiteral("Cannot decrypt the file, shared key not found"));
+        }
+        QCOMPARE(requestsTo(QStringLiteral("/ipfs")), downloads);
+        QVERIFY(!QFileInfo::exists(tempDir() + QStringLiteral("/H-a.txt")));
+    }
+
+    // ----- renaming ---------------------------------------------------------------------
+
+    void renamingKeepsTheExtensionAndTellsTheBackend()
+    {
+        const QString local = homeFile(QStringLiteral("old.pdf"), "pdf bytes");
+        const UploadedFile file = seedUpload(local, "pdf bytes", user.dek());
+        setList({file});
+        const QString renamed = awaitTask(files().renameUpload(file, QStringLiteral("summary")));
+        QCOMPARE(renamed, home->filePath(QStringLiteral("summary.pdf")));
+        const UploadedFile listed = std::get<UploadedFile>(list().entries().first().second.variant());
+        QCOMPARE(listed.fullpath(), renamed);
+        QCOMPARE(decryptString(listed.encryptedFilepath(), user.dek()), std::optional<QString>(renamed));
+        QCOMPARE(transaction(file.reqId())->encryptedFilepath, listed.encryptedFilepath());
+        QVERIFY(!QFileInfo::exists(local));
+        QCOMPARE(contentsOf(renamed), QByteArray("pdf bytes"));
+    }
+
+    void renamingASharedVaultFileEncryptsUnderTheVaultsPhrase()
+    {
+        const QString phrase = QStringLiteral("scissors invite lock maple supreme raw rapid void congress muscle digital elegant");
+        const QString vaultKey = createVault(phrase);
+        const UploadedFile file = seedUpload(QStringLiteral("/team/notes.txt"), "notes", phrase, vaultKey);
+        setList({file});
+        const QString renamed = awaitTask(files().renameUpload(file, QStringLiteral("minutes")));
+        QCOMPARE(decryptString(transaction(file.reqId())->encryptedFilepath, phrase), std::optional<QString>(renamed));
+    }
+
+    void aRefusedRenameGivesTheOldNameBack()
+    {
+        const QString local = homeFile(QStringLiteral("keep.txt"), "x");
+        const UploadedFile file = seedUpload(local, "x", user.dek());
+        const UploadedFile other = seedUpload(QStringLiteral("/o.txt"), "o", user.dek());
+        setList({other, file});
+        backend.answerNext(QStringLiteral("/transaction/edit_nickname"), BackendAnswer::refusal(403, QStringLiteral("Not yours")));
+        try {
+            awaitTask(files().renameUpload(file, QStringLiteral("gone")));
+            QFAIL("a refused rename passed for done");
+        } catch (const APIException& e) {
+            QCOMPARE(e.message(), QStringLiteral("Not yours"));
+        }
+        QCOMPARE(listedReqIds(), (QStringList{other.reqId(), file.reqId()}));
+        QCOMPARE(*list().find(file.reqId()), IpfsFile(file));
+        QVERIFY(QFileInfo::exists(local));
+    }
+
+    void aNameThatHoldsAPathIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a separator") << "../elsewhere";
+        QTest::newRow("a backslash") << "a\\b";
+        QTest::newRow("parent") << "..";
+        QTest::newRow("empty") << "";
+    }
+
+    void aNameThatHoldsAPathIsRefused()
+    {
+        QFETCH(QString, name);
+        const QString local = homeFile(QStringLiteral("stay.txt"), "x");
+        const UploadedFile file = seedUpload(local, "x", user.dek());
+        setList({file});
+        const qsizetype renames = requestsTo(QStringLiteral("/transaction/edit_nickname"));
+        QVERIFY_THROWS_EXCEPTION(ArgumentError, awaitTask(files().renameUpload(file, name)));
+        QCOMPARE(*list().find(file.reqId()), IpfsFile(file));
+        QCOMPARE(requestsTo(QStringLiteral("/transaction/edit_nickname")), renames);
+        QVERIFY(QFileInfo::exists(local));
+    }
+
+    // ----- removing ---------------------------------------------------------------------
+
+    void unpinningRemovesTheRecordAndTheDecryptedCopy()
+    {
+        const UploadedFile file = seedUpload(QStringLiteral("/docs/a.pdf"), "a", user.dek());
+        const UploadedFile before = seedUpload(QStringLiteral("/b"), "b", user.dek());
+        setList({before, file});
+        const QString copy = awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
+        awaitTask(files().unpin(file, decryptedCopyName(file)));
+        QCOMPARE(listedReqIds(), QStringList{before.reqId()});
+        QVERIFY(!transaction(file.reqId()));
+        QVERIFY(!QFileInfo::exists(copy));
+    }
+
+    void aRefusedUnpinPutsTheRecordBackInItsPlace()
+    {
+        const UploadedFile first = seedUpload(QStringLiteral("/1"), "1", user.dek());
+        const UploadedFile file = seedUpload(QStringLiteral("/docs/a.pdf"), "a", user.dek());
+        const UploadedFile last = seedUpload(QStringLiteral("/3"), "3", user.dek());
+        setList({first, file, last});
+        const QString copy = awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
+        backend.answerNext(QStringLiteral("/transaction/unpin"), BackendAnswer::refusal(403, QStringLiteral("Not yours")));
+        int changes = 0;
+        QObject::connect(&read(ipfsFileProvider), &ChangeNotifier::changed, [&] { ++changes; });
+        QVERIFY_THROWS_EXCEPTION(APIException, awaitTask(files().unpin(file, decryptedCopyName(file))));
+        QCOMPARE(changes, 2); // gone at once, back after the refusal
+        QCOMPARE(listedReqIds(), (QStringList{first.reqId(), file.reqId(), last.reqId()}));
+        QVERIFY(transaction(file.reqId()));
+        QVERIFY(QFileInfo::exists(copy));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileService)
+#include "test_file_service.moc"

@@ -1,0 +1,206 @@
+// The download state of one stored file, downloading from the local backend's gateway.
+#include "state/downloaded_file_notifier.h"
+
+#include "services/file_service.h"
+#include "state/ipfs_file_notifier.h"
+#include "state/shared_vault_notifier.h"
+#include "support/await_task.h"
+#include "support/test_backend.h"
+#include "support/client_fixture.h"
+#include "utils/bytes.h"
+#include "utils/crypto.h"
+
+#include <QCoroTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+using namespace vandrel;
+using namespace vandrel::test;
+
+namespace {
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestDownloadedFileNotifier : public QObject, public ClientSession {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    Reader read;
+
+    DownloadedFileNotifier& downloads(const UploadedFile& file) { return read(downloadedFileProvider(file.cid())); }
+    QString copyOf(const UploadedFile& file) const { return tmp->filePath(decryptedCopyName(file)); }
+    qsizetype gatewayRequests() const { return backend.requestsTo(QStringLiteral("/ipfs")).size(); }
+
+    void setList(const QList<UploadedFile>& files)
+    {
+        IpfsFileMap map;
+        for (const UploadedFile& file : files) map.insert(file.reqId(), file);
+        read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data(map));
+    }
+
+    // A file of the account's that the backend stores encrypted (or, with `encrypted` false, as given).
+    UploadedFile stored(const QString& path, const QByteArray& content, bool encrypted = true,
+                        std::optional<QString> key = std::nullopt)
+    {
+        const QString reqId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString hash = toBase58(bytesSha256(random16Bytes()));
+        const QString encryptedPath = encryptString(user.dek(), path);
+        const QByteArray bytes = encrypted ? encryptFile({content, user.dek(), QStringLiteral("iv")}) : content;
+        const QString cid = backend.state().addUpload(
+            user.username(), {reqId, hash, QStringLiteral("salt"), encryptedPath, bytes, QString(), std::nullopt});
+        return UploadedFile({.reqId = reqId,
+                             .hash = hash,
+                             .cid = cid,
+                             .fileSizeBytes = bytes.size(),
+                             .fullpath = path,
+                             .encryptedFilepath = encryptedPath,
+                             .encryptionCorrespondingPubkey = key.value_or(user.publicKey())});
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(startBackend()); }
+
+    void init()
+    {
+        tmp = std::make_unique<QTemporaryDir>();
+        const QString directory = tmp->path();
+        // The directory comes a turn of the loop later, as a platform's answer would.
+        startTest({getTemporaryDirectoryProvider.overrideWith([directory](Reader) {
+            return GetTemporaryDirectory([directory]() -> QCoro::Task<QString> {
+                QTimer later;
+                later.setSingleShot(true);
+                later.start(0);
+                co_await later;
+                co_return directory;
+            });
+        })});
+        read = container->reader();
+        setList({});
+    }
+
+    void cleanup() { container.reset(); }
+
+    void anEarlierCopyIsFoundWithoutDownloading()
+    {
+        const UploadedFile file = stored(QStringLiteral("/docs/a.pdf"), "a");
+        setList({file});
+        QFile earlier(copyOf(file));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.close();
+        const qsizetype requests = gatewayRequests();
+
+        DownloadedFileNotifier& state = downloads(file);
+        QCOMPARE(state.state(), DownloadedFile::loading());
+        QTRY_COMPARE(state.state(), DownloadedFile(DownloadedCopy(copyOf(file))));
+        QCOMPARE(gatewayRequests(), requests);
+    }
+
+    void withoutACopyItIsNotDownloaded()
+    {
+        const UploadedFile file = stored(QStringLiteral("/docs/b.pdf"), "b");
+        setList({file});
+        QTRY_COMPARE(downloads(file).state(), DownloadedFile::notDownloaded());
+    }
+
+    void downloadingGivesTheSameBytes()
+    {
+        const QByteArray content = QByteArray(100'000, 'v') + random16Bytes();
+        const UploadedFile file = stored(QStringLiteral("/docs/large.bin"), content);
+        setList({file});
+        DownloadedFileNotifier& state = downloads(file);
+        QTRY_COMPARE(state.state(), DownloadedFile::notDownloaded());
+        QList<DownloadedFile> seen;
+        QObject::connect(&state, &ChangeNotifier::changed, [&] { seen << state.state(); });
+
+        const QString copy = awaitTask(state.downloadAndDecrypt());
+        QCOMPARE(copy, copyOf(file));
+        QCOMPARE(contentsOf(copy), content);
+        QCOMPARE(seen, (QList<DownloadedFile>{DownloadedFile::downloading(), DownloadedCopy(copy)}));
+    }
+
+    void aFailedDownloadCanBeTriedAgain_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("the gateway refuses") << "refused";
+        QTest::newRow("the connection breaks") << "closed";
+        QTest::newRow("the bytes do not decrypt") << "damaged";
+        QTest::newRow("the vault's key is not held") << "unknown vault";
+    }
+
+    void aFailedDownloadCanBeTriedAgain()
+    {
+        QFETCH(QString, fault);
+        const bool damaged = fault == QLatin1String("damaged");
+        const UploadedFile file = stored(QStringLiteral("/docs/c.txt"), "short", !damaged,
+                                         fault == QLatin1String("unknown vault") ? std::optional<QString>(QStringLiteral("VaultKey"))
+                                                                                 : std::nullopt);
+        setList({file});
+        if (fault == QLatin1String("refused")) backend.answerNext(QStringLiteral("/ipfs"), BackendAnswer::refusal(503, QStringLiteral("busy")));
+        if (fault == QLatin1String("closed")) backend.closeConnectionNext(QStringLiteral("/ipfs"));
+        DownloadedFileNotifier& state = downloads(file);
+        QTRY_COMPARE(state.state(), DownloadedFile::notDownloaded());
+
+        QVERIFY_THROWS_EXCEPTION(Exception, awaitTask(state.downloadAndDecrypt()));
+        QCOMPARE(state.state(), DownloadedFile::notDownloaded());
+        QVERIFY(!QFileInfo::exists(copyOf(file)));
+    }
+
+    void aFileWhosePathDidNotDecryptIsNotDownloaded()
+    {
+        const UploadedFile file = stored(QString(), "x");
+        setList({file});
+        DownloadedFileNotifier& state = downloads(file);
+        QTRY_COMPARE(state.state(), DownloadedFile::notDownloaded());
+        const qsizetype requests = gatewayRequests();
+        try {
+            awaitTask(state.downloadAndDecrypt());
+            QFAIL("an indecipherable file was downloaded");
+        } catch (const ArgumentError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Indecipherable file"));
+        }
+        QCOMPARE(state.state(), DownloadedFile::notDownloaded());
+        QCOMPARE(gatewayRequests(), requests);
+    }
+
+    void filesOfTheSameNameGetCopiesOfTheirOwn()
+    {
+        const UploadedFile first = stored(QStringLiteral("/a/report.pdf"), "first");
+        const UploadedFile second = stored(QStringLiteral("/b/report.pdf"), "second");
+        setList({first, second});
+        const QString firstCopy = awaitTask(downloads(first).downloadAndDecrypt());
+        const QString secondCopy = awaitTask(downloads(second).downloadAndDecrypt());
+        QVERIFY(firstCopy != secondCopy);
+        QCOMPARE(contentsOf(firstCopy), QByteArray("first"));
+        QCOMPARE(contentsOf(secondCopy), QByteArray("second"));
+    }
+
+    void theRecordIsTheOneListedWhenFirstRead()
+    {
+        const UploadedFile file = stored(QStringLiteral("/docs/old.txt"), "text");
+        setList({file});
+        DownloadedFileNotifier& state = downloads(file);
+        setList({file.copyWith({.fullpath = QStringLiteral("/docs/new.txt")})});
+        QCOMPARE(&downloads(file), &state);
+        QCOMPARE(state.file(), file);
+        QCOMPARE(awaitTask(state.downloadAndDecrypt()), copyOf(file));
+        QVERIFY(copyOf(file).endsWith(QStringLiteral("-old.txt")));
+    }
+
+    void aCidTheListDoesNotHoldHasNoState()
+    {
+        setList({});
+        QVERIFY_THROWS_EXCEPTION(StateError, read(downloadedFileProvider(QStringLiteral("bafkreinothere"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDownloadedFileNotifier)
+#include "test_downloaded_file_notifier.moc"
