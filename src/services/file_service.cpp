@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vandrel {
 
@@ -52,13 +51,21 @@ QByteArray readWholeFile(const QString& path)
     return bytes;
 }
 
-// Replaces the file only once every byte is written, so a failed write never leaves a
-// truncated copy that a later run would take for a complete one.
+// Written beside its place and renamed into it once complete, so a failed write never leaves
+// a truncated copy that a later run would take for a whole one. (No sync to disk: a copy lost
+// with the machine is made again; QSaveFile's sync made each write several times slower.)
 void writeWholeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileSystemError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    const QString partial = path + QStringLiteral(".part");
+    QFile file(partial);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+        && file.flush();
+    const QString error = file.errorString();
+    file.close();
+    if (!written || (QFileInfo::exists(path) && !QFile::remove(path)) || !QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        throw FileSystemError(QStringLiteral("Cannot write %1: %2").arg(path, error));
+    }
 }
 
 QString baseName(const QString& path)

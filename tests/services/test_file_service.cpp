@@ -475,6 +475,15 @@ private slots:
         QVERIFY(log.lines().contains(QStringLiteral("PROBABLE ERROR? TEMP FILE ALREADY EXISTS")));
     }
 
+    void aWriteThatFailsLeavesNothingBehind()
+    {
+        const QString blocked = home->filePath(QStringLiteral("taken"));
+        QVERIFY(QDir().mkpath(blocked + QStringLiteral("/inside")));
+        QVERIFY_THROWS_EXCEPTION(FileSystemError, awaitTask(files().writeToFile(blocked, "bytes")));
+        QVERIFY(QFileInfo(blocked).isDir());
+        QVERIFY(!QFileInfo::exists(blocked + QStringLiteral(".part")));
+    }
+
     // ----- names ------------------------------------------------------------------------
 
     void replaceBasename_data()
