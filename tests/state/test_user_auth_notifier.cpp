@@ -263,7 +263,7 @@ private slots:
     {
         const QString user = cachedAccount();
         awaitTask(auth().unlock(kPassword, user));
-        QTRY_VERIFY(c_->read(ipfsFileProvider).state().isLoading());
+        QTRY_VERIFY(!backend().requestsTo(QStringLiteral("/transaction/all")).isEmpty());
         awaitTask(c_->read(hiveServiceProvider).deleteUsernameAndMnemonic(user));
         try {
             awaitTask(auth().lock());
