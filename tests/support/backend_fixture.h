@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/provider.h"
 #include "platform/store/hive_package.h"
+#include "support/client_fixture.h"
 #include "support/test_backend.h"
 
 #include <QTemporaryDir>
@@ -14,20 +15,6 @@
 
 namespace vandrel::test {
 
-// Lets the container hold a clock that the test owns.
-class ClockRef final : public Clock {
-public:
-    explicit ClockRef(Clock& clock) : clock_(clock) {}
-    UtcTime now() const override { return clock_.now(); }
-    std::unique_ptr<OneShotTimer> singleShot(std::chrono::milliseconds delay, std::function<void()> callback) override
-    {
-        return clock_.singleShot(delay, std::move(callback));
-    }
-
-private:
-    Clock& clock_;
-};
-
 // The local backend of one test program, with the client's addresses pointed at it. The
 // addresses are read once per process, so make this before anything reads them.
 class BackendFixture {
@@ -35,9 +22,7 @@ public:
     BackendFixture() : backend(&clock)
     {
         if (!backend.listen(0)) qFatal("The local backend could not listen");
-        qputenv("VANDREL_BASE_URL", backend.baseUrl().toUtf8());
-        qputenv("VANDREL_STORAGE_GATEWAY_URL", backend.gatewayUrl().toUtf8());
-        qputenv("VANDREL_APP_STORE_LOOKUP_URL", backend.lookupUrl().toUtf8());
+        pointClientAt(backend);
         if (kBaseURL() != backend.baseUrl()) qFatal("The client's addresses were read before the backend started");
     }
 
