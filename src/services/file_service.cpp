@@ -79,14 +79,14 @@ bool isSingleFileName(const QString& name)
         && !name.contains(u'\\');
 }
 
-// The phrase under which a file's path is encrypted: a shared vault's when the file's key
-// names one the account holds, else the account's own.
-QString pathPhraseFor(Reader read, const UploadedFile& file, const UnlockedUserAuth& account)
+// The phrase a file of this key is encrypted under: the account's own, or that of the shared
+// vault the key names. Anything else would write a name the vault's members cannot read.
+QString phraseForKey(Reader read, const QString& key, const UnlockedUserAuth& account)
 {
-    const QString key = file.encryptionCorrespondingPubkey().value_or(QString());
-    if (key.isEmpty() || key == account.publicKey()) return account.dek();
+    if (key == account.publicKey()) return account.dek();
     const std::optional<SharedVault> vault = read(sharedVaultProvider).getSharedVaultByPublicKey(key);
-    return vault ? vault->mnemonic() : account.dek();
+    if (!vault) throw APIException(QStringLiteral("Cannot decrypt the file, shared key not found"));
+    return vault->mnemonic();
 }
 
 // The file list's record under reqId, if the list is loaded and holds one.
@@ -290,13 +290,7 @@ QCoro::Task<QString> FileService::downloadAndDecryptFile(UploadedFile file, QStr
 {
     const QString target = co_await temporaryPath(name);
     const UnlockedUserAuth account = read_(userAuthProvider).asUnlockedUserAuth();
-    QString phrase = account.dek();
-    if (file.encryptionCorrespondingPubkey() != account.publicKey()) {
-        const std::optional<SharedVault> vault = read_(sharedVaultProvider)
-                                                     .getSharedVaultByPublicKey(file.encryptionCorrespondingPubkey().value_or(QString()));
-        if (!vault) throw APIException(QStringLiteral("Cannot decrypt the file, shared key not found"));
-        phrase = vault->mnemonic();
-    }
+    const QString phrase = phraseForKey(read_, file.encryptionCorrespondingPubkey().value_or(QString()), account);
     QByteArray encrypted = co_await read_(apiServiceProvider).downloadFile(file.cid());
     QByteArray decrypted = co_await runOnWorker([&encrypted, &phrase, &file] {
         return decryptFile({std::move(encrypted), phrase, file.hash()});
@@ -309,7 +303,9 @@ QCoro::Task<QString> FileService::renameUpload(UploadedFile file, QString newNam
     if (!isSingleFileName(newName)) throw ArgumentError(QStringLiteral("A file name cannot hold a path"));
     const QString newPath = replaceBasename(file.fullpath(), newName);
     const UnlockedUserAuth account = read_(userAuthProvider).asUnlockedUserAuth();
-    const QString encryptedPath = encryptString(pathPhraseFor(read_, file, account), newPath);
+    // A record without a key is an upload of the account's from before keys were recorded.
+    const QString phrase = phraseForKey(read_, file.encryptionCorrespondingPubkey().value_or(account.publicKey()), account);
+    const QString encryptedPath = encryptString(phrase, newPath);
     const UploadedFile renamed = file.copyWith({.fullpath = newPath, .encryptedFilepath = encryptedPath});
 
     IpfsFileNotifier& files = read_(ipfsFileProvider);

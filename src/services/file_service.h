@@ -52,7 +52,7 @@ public:
     QCoro::Task<QString> downloadAndDecryptFile(UploadedFile file, QString name);
     // Gives the new full path, which keeps the old extension. The record carries the new name
     // at once and gets its old one back when the backend refuses; `newName` must be a single
-    // file name (ArgumentError otherwise).
+    // file name (ArgumentError otherwise), and a shared vault's file needs its vault held.
     QCoro::Task<QString> renameUpload(UploadedFile file, QString newName);
     static QString replaceBasename(const QString& path, const QString& name);
     // Removes the record and unpins the file; when the backend refuses, the record is put back

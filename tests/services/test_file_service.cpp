@@ -617,6 +617,21 @@ private slots:
         QCOMPARE(decryptString(transaction(file.reqId())->encryptedFilepath, phrase), std::optional<QString>(renamed));
     }
 
+    void renamingAFileOfAVaultNotHeldSendsNothing()
+    {
+        const UploadedFile file = seedUpload(QStringLiteral("/team/plan.txt"), "plan", user.dek(), QStringLiteral("UnknownVaultKey"));
+        setList({file});
+        const qsizetype renames = requestsTo(QStringLiteral("/transaction/edit_nickname"));
+        try {
+            awaitTask(files().renameUpload(file, QStringLiteral("other")));
+            QFAIL("renamed under a phrase the vault's members do not hold");
+        } catch (const APIException& e) {
+            QCOMPARE(e.message(), QStringLiteral("Cannot decrypt the file, shared key not found"));
+        }
+        QCOMPARE(*list().find(file.reqId()), IpfsFile(file));
+        QCOMPARE(requestsTo(QStringLiteral("/transaction/edit_nickname")), renames);
+    }
+
     void aRefusedRenameGivesTheOldNameBack()
     {
         const QString local = homeFile(QStringLiteral("keep.txt"), "x");
