@@ -111,6 +111,27 @@ void markPublicationFailed(Reader read, const QString& reqId)
         files.deleteFile(reqId);
 }
 
+// A salted double hash: Base58 of 32 bytes, so never under 32 characters. Only a text like
+// that is specific enough to pick out one file's copies in a temporary directory that other
+// programs share.
+bool isDoubleHashText(const QString& hash)
+{
+    static const QRegularExpression kBase58(QStringLiteral("^[1-9A-HJ-NP-Za-km-z]{32,}\\z"));
+    return kBase58.match(hash).hasMatch();
+}
+
+// Every decrypted copy of the file, whatever path it was named after: a rename gives the copy
+// a new name, while the download state made before the rename keeps writing under the old one.
+void removeDecryptedCopies(const QString& directory, const UploadedFile& file)
+{
+    if (!isDoubleHashText(file.hash())) return;
+    const QString prefix = file.hash() + u'-';
+    const QDir dir(directory);
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.startsWith(prefix) && !QFile::remove(dir.filePath(entry)))
+            qWarning().noquote() << "Could not delete the decrypted copy" << dir.filePath(entry);
+}
+
 // Puts a removed record back at its old place in the list.
 void restoreRecord(Reader read, const IpfsFile& record, qsizetype index)
 {
@@ -353,6 +374,7 @@ QCoro::Task<> FileService::unpin(UploadedFile file, QString name)
     const QString copy = co_await temporaryPath(name);
     if (QFileInfo::exists(copy) && !QFile::remove(copy))
         qWarning().noquote() << "Could not delete the decrypted copy" << copy;
+    removeDecryptedCopies(QFileInfo(copy).path(), file);
 }
 
 QCoro::Task<QString> FileService::temporaryPath(QString name)

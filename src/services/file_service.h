@@ -56,7 +56,8 @@ public:
     QCoro::Task<QString> renameUpload(UploadedFile file, QString newName);
     static QString replaceBasename(const QString& path, const QString& name);
     // Removes the record and unpins the file; when the backend refuses, the record is put back
-    // in its place and the failure passes on. Then deletes the decrypted copy `name`.
+    // in its place and the failure passes on. Then deletes the decrypted copy `name`, and every
+    // other decrypted copy of the file (one named after its path before a rename).
     QCoro::Task<> unpin(UploadedFile file, QString name);
 
     // The path of `name`, made a safe file name, in the temporary directory (created if missing).

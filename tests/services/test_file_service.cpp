@@ -125,10 +125,10 @@ class TestFileService : public QObject, public ClientSession {
     // A stored file of the account's as the backend keeps it: encrypted under `phrase`, listed with
     // `key` (empty: a private upload).
     UploadedFile seedUpload(const QString& path, const QByteArray& content, const QString& phrase,
-                            const QString& key = QString())
+                            const QString& key = QString(), QString hash = QString())
     {
         const QString reqId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        const QString hash = toBase58(bytesSha256(random16Bytes()));
+        if (hash.isEmpty()) hash = toBase58(bytesSha256(random16Bytes()));
         const QString salt = toBase58(random16Bytes());
         const QString encryptedPath = encryptString(phrase, path);
         const QByteArray encrypted = encryptFile({content, phrase, toBase58(random16Bytes())});
@@ -684,6 +684,37 @@ private slots:
         QCOMPARE(listedReqIds(), QStringList{before.reqId()});
         QVERIFY(!transaction(file.reqId()));
         QVERIFY(!QFileInfo::exists(copy));
+    }
+
+    void unpinningAfterARenameRemovesTheCopyMadeBeforeIt()
+    {
+        const UploadedFile file = seedUpload(homeFile(QStringLiteral("draft.txt"), "d"), "d", user.dek());
+        const UploadedFile neighbour = seedUpload(QStringLiteral("/docs/n.txt"), "n", user.dek());
+        setList({file, neighbour});
+        const QString copy = awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
+        const QString neighbourCopy = awaitTask(files().downloadAndDecryptFile(neighbour, decryptedCopyName(neighbour)));
+        const QString encryptedCopy = tempDir() + u'/' + file.hash(); // an upload's, named by the hash alone
+        writeContents(encryptedCopy, "e");
+        awaitTask(files().renameUpload(file, QStringLiteral("final")));
+        const UploadedFile renamed = std::get<UploadedFile>(list().find(file.reqId())->variant());
+        QVERIFY(decryptedCopyName(renamed) != decryptedCopyName(file));
+        awaitTask(files().unpin(renamed, decryptedCopyName(renamed)));
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(QFileInfo::exists(neighbourCopy));
+        QVERIFY(QFileInfo::exists(encryptedCopy));
+    }
+
+    // A hash that is no double hash could name other programs' files: only the copy named goes.
+    void aShortHashRemovesOnlyTheNamedCopy()
+    {
+        const UploadedFile file = seedUpload(QStringLiteral("/docs/a.txt"), "a", user.dek(), QString(), QStringLiteral("ab"));
+        setList({file});
+        const QString copy = awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
+        const QString stranger = tempDir() + QStringLiteral("/ab-notes.txt");
+        writeContents(stranger, "someone else's");
+        awaitTask(files().unpin(file, decryptedCopyName(file)));
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(QFileInfo::exists(stranger));
     }
 
     void aRefusedUnpinPutsTheRecordBackInItsPlace()
