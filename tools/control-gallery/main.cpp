@@ -173,7 +173,8 @@ QWidget* controlsPage()
 
     auto* bar = new QHBoxLayout;
     bar->addStretch(1);
-    bar->addWidget(new BottomNavigationMenu);
+    static ProviderContainer scope;
+    bar->addWidget(new BottomNavigationMenu(scope.reader()));
     bar->addSpacing(95 - 48);
     grid->addLayout(bar, 2, 0, 1, 2);
     grid->setRowStretch(1, 1);

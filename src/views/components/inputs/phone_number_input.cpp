@@ -161,7 +161,8 @@ PhoneNumberInput::PhoneNumberInput(PhoneNumber initial, std::function<void()> on
     row->setSpacing(6);
     row->addWidget(countryButton_, 0, Qt::AlignTop);
     row->addWidget(field_, 1);
-    setFocusProxy(field_);
+    // No focus proxy: Tab would then jump from the field before this one straight into the
+    // digits, past the country selector.
 }
 
 void PhoneNumberInput::edited(const QString& text)

@@ -97,6 +97,29 @@ private slots:
         QCOMPARE(shown.left(p.edit()->cursorPosition()).count(QRegularExpression("\\d")), 1);
     }
 
+    // The field before the phone number moves on to its digits; Tab visits the country
+    // selector on the way, and Escape in the country sheet's search closes the sheet.
+    void keyboardThroughThePhoneNumber()
+    {
+        WindowFixture f;
+        auto* before = f.add(new InputField("Email", {}, "SignUpEmailKey", {.textInputAction = TextInputAction::next}));
+        Phone p(f);
+        before->lineEdit()->setFocus();
+        QTest::keyClick(before->lineEdit(), Qt::Key_Return);
+        QCOMPARE(f.window->focusWidget(), p.edit());
+        before->lineEdit()->setFocus();
+        QTest::keyClick(before->lineEdit(), Qt::Key_Tab);
+        QCOMPARE(f.window->focusWidget(), p.input->countryButton());
+        QTest::keyClick(p.input->countryButton(), Qt::Key_Return);
+        auto* search = f.window->findChild<QLineEdit*>("CountrySearchKey");
+        QTRY_VERIFY(search && search->hasFocus());
+        QTest::keyClick(search, Qt::Key_Escape);
+        QVERIFY(f.host->routes().isEmpty());
+        QTRY_COMPARE(f.window->focusWidget(), p.input->countryButton());
+        QTest::keyClick(p.input->countryButton(), Qt::Key_Tab);
+        QCOMPARE(f.window->focusWidget(), p.edit());
+    }
+
     void choosingACountryFromTheSheet()
     {
         WindowFixture f;
