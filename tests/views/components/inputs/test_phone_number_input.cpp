@@ -63,13 +63,32 @@ private slots:
         QCOMPARE(p.reported.last().dialCode, phoneCountry(iso)->dialCode);
     }
 
+    // A number it starts with is shown as if typed (a trunk prefix included), and an edit of
+    // it gives the same number back.
+    void startsFromTheGivenNumberWithoutReporting_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("iso");
+        QTest::addColumn<QString>("dial");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("US") << "+12015550123" << "US" << "+1" << "(201) 555-0123";
+        QTest::newRow("GB") << "+447911123456" << "GB" << "+44" << "07911 123456";
+    }
     void startsFromTheGivenNumberWithoutReporting()
     {
+        QFETCH(QString, number);
+        QFETCH(QString, iso);
+        QFETCH(QString, dial);
+        QFETCH(QString, shown);
         WindowFixture f;
-        Phone p(f, {QString("+12015550123"), "US", "+1"});
-        QCOMPARE(p.edit()->text(), QStringLiteral("(201) 555-0123"));
-        QCOMPARE(p.input->countryButton()->text().left(2), QStringLiteral("+1"));
+        Phone p(f, {number, iso, dial});
+        QCOMPARE(p.edit()->text(), shown);
+        QVERIFY(p.input->countryButton()->text().startsWith(dial + ' '));
         QVERIFY(p.reported.isEmpty());
+        QTest::keyClick(p.edit(), Qt::Key_End);
+        QTest::keyClick(p.edit(), Qt::Key_Backspace);
+        QTest::keyClicks(p.edit(), number.right(1));
+        QCOMPARE(p.reported.last().phoneNumber, std::optional<QString>(number));
     }
 
     void submitAndValidatorGetTheTypedText()
