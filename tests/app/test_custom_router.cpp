@@ -305,6 +305,22 @@ private slots:
         QCOMPARE(f.router().topScreen(), parentScreen.data());
     }
 
+    // A screen's handler may navigate, even twice over (the second move ends the first one's
+    // transition at once): the screen it runs in is deleted on a later turn of the loop.
+    void aScreenOutlivesTheHandlerThatNavigatesAway()
+    {
+        ShellFixture f;
+        f.show(User::loggedOut());
+        f.go(QStringLiteral("/login"));
+        QPointer<QWidget> login = f.router().topScreen();
+        f.router().go(QStringLiteral("/register"));
+        f.router().go(QStringLiteral("/landing"));
+        QCOMPARE(f.router().currentPath(), QStringLiteral("/landing"));
+        QVERIFY(login);
+        QVERIFY(!f.router().isShowing(login));
+        QTRY_VERIFY(!login);
+    }
+
     void relativePathsJoinTheCurrentOne()
     {
         ShellFixture f;
@@ -465,12 +481,13 @@ private slots:
     {
         ShellFixture f;
         f.show(User::loggedOut());
-        auto* bar = f.shell->findChild<BottomNavigationMenu*>();
+        QPointer<BottomNavigationMenu> bar = f.shell->findChild<BottomNavigationMenu*>();
         QTRY_VERIFY(bar->tab(0)->isActive());
         QTest::mouseClick(bar->tab(2), Qt::LeftButton);
         settle();
         QCOMPARE(f.router().currentPath(), QStringLiteral("/settings"));
-        bar = f.shell->findChild<BottomNavigationMenu*>();
+        // The bar whose tab was tapped is the one that stays: a tab change rebuilds no frame.
+        QCOMPARE(f.shell->findChild<BottomNavigationMenu*>(), bar.data());
         QVERIFY(bar->tab(2)->isActive());
         f.go(QStringLiteral("/vaultFilesystem/k"));
         QVERIFY(f.shell->findChild<BottomNavigationMenu*>()->tab(1)->isActive());

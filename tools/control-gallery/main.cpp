@@ -4,7 +4,8 @@
 //   xvfb-run -s "-screen 0 1400x900x24" build/tools/control-gallery/vandrel-control-gallery
 //       --page alert --size 900x700 --out shots/alert-900.png
 //
-// Pages: controls, alert, message, register, seed, country, images.
+// Pages: controls, alert (the DELETE confirmation), message, register, seed (with messages),
+// seed-empty, seed-filled, phone, switches (setting rows), country (a bottom sheet), images.
 
 #include "constants.h"
 #include "platform/ui/icon_provider.h"
@@ -173,7 +174,8 @@ QWidget* controlsPage()
 
     auto* bar = new QHBoxLayout;
     bar->addStretch(1);
-    bar->addWidget(new BottomNavigationMenu);
+    static ProviderContainer scope;
+    bar->addWidget(new BottomNavigationMenu(scope.reader()));
     bar->addSpacing(95 - 48);
     grid->addLayout(bar, 2, 0, 1, 2);
     grid->setRowStretch(1, 1);
@@ -199,23 +201,116 @@ QWidget* imagesPage()
     return page;
 }
 
-QWidget* seedPage()
+const QStringList kPhrase{"orbit", "velvet", "canyon", "thrive", "ladder", "pepper",
+                          "mosaic", "random", "wheat", "judge", "lemon", "shadow"};
+
+// A page as the account screens lay it out: a heading, a line under it, then the content.
+QVBoxLayout* formPage(QWidget* page, const QString& title, const QString& subtitle)
 {
-    auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(48, 40, 48, 40);
     v->setSpacing(10);
-    v->addWidget(heading(QStringLiteral("Enter your recovery phrase")));
-    auto* sub = new QLabel(QStringLiteral("Type the twelve words in order, or paste the whole phrase into the first field."));
+    v->addWidget(heading(title));
+    auto* sub = new QLabel(subtitle);
     sub->setWordWrap(true);
     sub->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hintColor().name(QColor::HexArgb)));
     v->addWidget(sub);
     v->addSpacing(22);
-    QStringList words{"orbit", "velvet", "canyon", "thrive", "ladder", "pepper", "", "mosaic", "random", "wheat", "", ""};
+    return v;
+}
+
+// The twelve words: "empty" none typed, "filled" all of them, otherwise some missing and the
+// form checked.
+QWidget* seedPage(const QString& state)
+{
+    auto* page = new QWidget;
+    QVBoxLayout* v = formPage(page, QStringLiteral("Enter your recovery phrase"),
+                              QStringLiteral("Type the twelve words in order, or paste the whole phrase into the first field."));
+    QStringList words = state == u"filled" ? kPhrase : QStringList(kSeedWordCount, QString());
+    if (state == u"seed")
+        for (int i : {0, 1, 2, 3, 4, 5, 7, 8, 9}) words[i] = kPhrase[i];
     auto* grid = new SeedPhraseInputField(words, {}, {});
     grid->setMaximumWidth(4 * 180 + 3 * 16);
-    for (int i : {6, 10, 11}) grid->input(i)->field()->validate();
+    if (state == u"seed") validateForm(grid);
     v->addWidget(grid);
+    v->addSpacing(12);
+    v->addWidget(new PillButton({.color = theme::color(kSeafoamAccentColor), .secondColor = theme::color(kMintAccentColor),
+                                 .label = QStringLiteral("SUBMIT"), .width = 180, .onTap = [] {}}));
+    v->addStretch(1);
+    return page;
+}
+
+QWidget* phonePage()
+{
+    auto* page = new QWidget;
+    QVBoxLayout* v = formPage(page, QStringLiteral("Create your account"),
+                              QStringLiteral("We send a code to your phone to confirm it is yours."));
+    auto* form = new QWidget;
+    form->setMaximumWidth(460);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+    column->addWidget(new InputField(QStringLiteral("Username"), {}, QStringLiteral("SignUpUsernameKey"),
+                                     {.icon = QStringLiteral("assets/icons/profile.png"), .initialValue = QStringLiteral("ada")}));
+    column->addWidget(new InputField(QStringLiteral("Email"), {}, QStringLiteral("SignUpEmailKey"),
+                                     {.icon = QStringLiteral("assets/icons/email.png"), .initialValue = QStringLiteral("ada@vandrel.example")}));
+    auto* phoneRow = new QHBoxLayout;
+    phoneRow->setSpacing(12);
+    phoneRow->addWidget(new AssetImage(QStringLiteral("assets/icons/phone.png"), QSize(22, 34)), 0, Qt::AlignTop);
+    auto* phone = new PhoneNumberInput({QStringLiteral("+447911123456"), QStringLiteral("GB"), QStringLiteral("+44")}, {}, {}, {},
+                                       QStringLiteral("SignUpPhoneKey"), QStringLiteral("Phone"), {});
+    phoneRow->addWidget(phone, 1);
+    column->addLayout(phoneRow);
+    auto* empty = new QHBoxLayout;
+    empty->setSpacing(12);
+    empty->addWidget(new AssetImage(QStringLiteral("assets/icons/phone.png"), QSize(22, 34)), 0, Qt::AlignTop);
+    empty->addWidget(new PhoneNumberInput({std::nullopt, QStringLiteral("US"), QStringLiteral("+1")}, {}, {}, {},
+                                          QStringLiteral("OtherPhoneKey"), QStringLiteral("Phone"), {}), 1);
+    column->addLayout(empty);
+    v->addWidget(form);
+    v->addSpacing(16);
+    v->addWidget(new PillButton({.color = theme::color(kSeafoamAccentColor), .secondColor = theme::color(kMintAccentColor),
+                                 .label = QStringLiteral("NEXT"), .width = 180, .onTap = [] {}}));
+    v->addStretch(1);
+    QTimer::singleShot(0, phone, [phone] { phone->field()->lineEdit()->setFocus(); });
+    return page;
+}
+
+// Setting rows as the settings and shared-vault pages group them, in panels.
+QWidget* switchesPage()
+{
+    auto* page = new QWidget;
+    QVBoxLayout* v = formPage(page, QStringLiteral("Settings"), QStringLiteral("Switches in their three states."));
+    auto panel = [](std::initializer_list<std::pair<const char*, ToggleState>> rows) {
+        auto* inner = new QWidget;
+        auto* column = new QVBoxLayout(inner);
+        column->setContentsMargins(20, 6, 20, 6);
+        column->setSpacing(0);
+        bool first = true;
+        for (const auto& [label, state] : rows) {
+            if (!first) {
+                auto* line = new QWidget;
+                line->setFixedHeight(1);
+                line->setStyleSheet(QStringLiteral("background: %1;").arg(theme::dividerColor().name(QColor::HexArgb)));
+                column->addWidget(line);
+            }
+            first = false;
+            auto* row = new ToggleSwitchRowItem(QString::fromUtf8(label), [] {}, state);
+            row->setMinimumHeight(56);
+            column->addWidget(row);
+        }
+        auto* section = new BackgroundSection({.height = int(rows.size()) * 57 + 11, .child = inner,
+                                               .color = theme::color(kBlackberryBackgroundColor), .radius = 16,
+                                               .horizontalMargin = 0});
+        section->setMaximumWidth(560);
+        return section;
+    };
+    v->addWidget(caption(QStringLiteral("Security")));
+    v->addWidget(panel({{"Enable Login Biometrics", ToggleState::on}, {"Two-factor authentication", ToggleState::off},
+                        {"FaceID not available on this device", ToggleState::inActive}}));
+    v->addSpacing(14);
+    v->addWidget(caption(QStringLiteral("Members of Family photos")));
+    v->addWidget(panel({{"Members can upload", ToggleState::on}, {"Members can delete", ToggleState::off}}));
     v->addStretch(1);
     return page;
 }
@@ -227,7 +322,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     theme::applyTheme(app);
     QCommandLineParser args;
-    args.addOption({"page", "controls, alert, register, seed or country", "page", "controls"});
+    args.addOption({"page", "controls, alert, message, register, seed, seed-empty, seed-filled, phone, switches, country or images", "page", "controls"});
     args.addOption({"size", "window size", "WxH", "900x700"});
     args.addOption({"out", "PNG file to write", "file"});
     args.process(app);
@@ -242,10 +337,12 @@ int main(int argc, char* argv[])
     new StillNavigator(&window);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    QWidget* content = page == u"controls" ? controlsPage()
-                      : page == u"seed"   ? seedPage()
-                      : page == u"images" ? imagesPage()
-                                          : vaultPage();
+    QWidget* content = page == u"controls"            ? controlsPage()
+                      : page.startsWith(u"seed")       ? seedPage(page.mid(5).isEmpty() ? page : page.mid(5))
+                      : page == u"phone"               ? phonePage()
+                      : page == u"switches"            ? switchesPage()
+                      : page == u"images"              ? imagesPage()
+                                                       : vaultPage();
     layout->addWidget(content);
     window.show();
     QApplication::setActiveWindow(&window); // no window manager under Xvfb gives it the focus

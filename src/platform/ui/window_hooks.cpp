@@ -1,5 +1,6 @@
 #include "platform/ui/window_hooks.h"
 
+#include "platform/change_notifier.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
 #include "views/components/modals/custom_alert_dialog.h"
@@ -34,7 +35,12 @@ QCoro::Task<> WindowRegisterPrompt::show(QObject* context, QString body)
 {
     QPointer<OverlayRoute> sheet = showModalAuthPrompt(windowFor(context), body);
     if (!sheet || !sheet->isOpen()) co_return;
-    co_await qCoro(sheet.data(), &OverlayRoute::closed);
+    // Waited for here rather than on the sheet: a sheet deleted with its window before the
+    // wait is resumed would otherwise leave the caller waiting for ever.
+    ChangeNotifier gone;
+    QObject::connect(sheet, &OverlayRoute::closed, &gone, &ChangeNotifier::changed);
+    QObject::connect(sheet, &QObject::destroyed, &gone, &ChangeNotifier::changed);
+    co_await qCoro(&gone, &ChangeNotifier::changed);
 }
 
 std::vector<Override> windowHookOverrides()

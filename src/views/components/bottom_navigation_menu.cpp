@@ -1,6 +1,7 @@
 #include "views/components/bottom_navigation_menu.h"
 
 #include "constants.h"
+#include "platform/haptics.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme.h"
@@ -18,7 +19,7 @@ constexpr qreal kInactiveIcon = 24;
 constexpr int kBarHeight = 64;
 } // namespace
 
-NavigationButton::NavigationButton(const QString& routePath, const QString& iconPath, QWidget* parent)
+NavigationButton::NavigationButton(Reader read, const QString& routePath, const QString& iconPath, QWidget* parent)
     : PressableButton({}, parent), routePath_(routePath), iconPath_(iconPath)
 {
     size_.setDuration(200);
@@ -26,7 +27,8 @@ NavigationButton::NavigationButton(const QString& routePath, const QString& icon
     size_.setStartValue(kInactiveIcon);
     size_.setEndValue(kInactiveIcon);
     connect(&size_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    setOnPressed([this] {
+    setOnPressed([this, read] {
+        read(hapticsProvider).selectionClick();
         // Also when already on the tab: going there again is what a tap means.
         if (Navigator* navigator = Navigator::of(this)) navigator->go(routePath_);
         else qWarning().noquote() << "No navigator on this window to go to" << routePath_;
@@ -62,7 +64,7 @@ void NavigationButton::paintEvent(QPaintEvent*)
     paintAsset(p, QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side), iconPath_, tint);
 }
 
-BottomNavigationMenu::BottomNavigationMenu(QWidget* parent) : QWidget(parent)
+BottomNavigationMenu::BottomNavigationMenu(Reader read, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("BottomNavigationMenu"));
     setFixedHeight(kBarHeight);
@@ -73,7 +75,7 @@ BottomNavigationMenu::BottomNavigationMenu(QWidget* parent) : QWidget(parent)
                                                            {"/search", "assets/icons/folderInactiveIcon.png"},
                                                            {"/settings", "assets/icons/settings.png"}};
     for (const auto& [path, icon] : entries) {
-        auto* tab = new NavigationButton(QString::fromLatin1(path), QString::fromLatin1(icon), this);
+        auto* tab = new NavigationButton(read, QString::fromLatin1(path), QString::fromLatin1(icon), this);
         tab->setObjectName(QStringLiteral("NavigationButton%1").arg(tabs_.size()));
         row->addWidget(tab, 1);
         tabs_.append(tab);

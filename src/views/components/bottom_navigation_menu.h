@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/provider.h"
 #include "views/components/buttons/pressable_button.h"
 
 #include <QPointer>
@@ -9,11 +10,12 @@ namespace vandrel {
 
 class Navigator;
 
-// One tab of the bar: its icon, white and larger while its screen is shown.
+// One tab of the bar: its icon, white and larger while its screen is shown. A tap gives a
+// selection click, then goes to its screen.
 class NavigationButton : public PressableButton {
     Q_OBJECT
 public:
-    NavigationButton(const QString& routePath, const QString& iconPath, QWidget* parent = nullptr);
+    NavigationButton(Reader read, const QString& routePath, const QString& iconPath, QWidget* parent = nullptr);
 
     const QString& routePath() const { return routePath_; }
     bool isActive() const { return active_; }
@@ -38,7 +40,7 @@ private:
 class BottomNavigationMenu : public QWidget {
     Q_OBJECT
 public:
-    explicit BottomNavigationMenu(QWidget* parent = nullptr);
+    explicit BottomNavigationMenu(Reader read, QWidget* parent = nullptr);
 
     NavigationButton* tab(int index) const { return tabs_.value(index); }
 

@@ -10,7 +10,7 @@
 namespace vandrel {
 
 ScreenScaffold::ScreenScaffold(Reader read, QWidget* child, QWidget* parent)
-    : QWidget(parent), child_(child), menu_(new BottomNavigationMenu(this)),
+    : QWidget(parent), child_(child), menu_(new BottomNavigationMenu(read, this)),
       bottomOffset_(bottomOffset(read(bottomSystemInsetProvider)))
 {
     setObjectName(QStringLiteral("ScreenScaffold"));

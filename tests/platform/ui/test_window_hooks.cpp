@@ -74,6 +74,36 @@ private slots:
         QTRY_VERIFY(done);
         QCOMPARE(navigator->visited, QStringList{"/register"});
     }
+
+    // The caller's wait ends also when the sheet goes without closing itself: its window
+    // deleted, or deleted before the wait heard it close.
+    void theRegisterPromptCompletesWhenItsSheetIsGone_data()
+    {
+        QTest::addColumn<bool>("deleteWindow");
+        QTest::newRow("window deleted") << true;
+        QTest::newRow("deleted before the loop runs") << false;
+    }
+    void theRegisterPromptCompletesWhenItsSheetIsGone()
+    {
+        QFETCH(bool, deleteWindow);
+        auto f = std::make_unique<WindowFixture>();
+        new RecordingNavigator(f->window.get());
+        WindowRegisterPrompt prompt;
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<> {
+            co_await prompt.show(f->page, QStringLiteral("Register to store and share files."));
+            done = true;
+        };
+        QCoro::Task<> showing = run();
+        QVERIFY(f->host->top());
+        if (deleteWindow) {
+            f.reset();
+        } else {
+            f->host->top()->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QTRY_VERIFY(done);
+    }
 };
 
 QTEST_MAIN(WindowHooksTest)

@@ -1,16 +1,26 @@
 #include "window_fixture.h"
 
+#include "platform/haptics.h"
 #include "views/components/bottom_navigation_menu.h"
 
 using namespace vandrel;
 using namespace vandrel::testing;
+
+namespace {
+// The bar's scope, its haptics recorded.
+struct Scope {
+    ProviderContainer c{{hapticsProvider.overrideWith([](Reader) { return std::make_unique<RecordingHaptics>(); })}};
+    QStringList feedback() { return static_cast<RecordingHaptics&>(c.read(hapticsProvider)).feedback; }
+};
+} // namespace
 
 class BottomNavigationMenuTest : public QObject {
     Q_OBJECT
 private slots:
     void tabsLeadToTheirScreens()
     {
-        BottomNavigationMenu menu;
+        Scope scope;
+        BottomNavigationMenu menu(scope.c.reader());
         const QStringList paths{"/", "/search", "/settings"};
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(menu.tab(i)->objectName(), QStringLiteral("NavigationButton%1").arg(i));
@@ -36,9 +46,10 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QStringList, names);
         QFETCH(int, active);
+        Scope scope;
         WindowFixture f;
         auto* navigator = new RecordingNavigator(f.window.get());
-        auto* menu = f.add(new BottomNavigationMenu);
+        auto* menu = f.add(new BottomNavigationMenu(scope.c.reader()));
         navigator->setLocation(path, names);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(menu->tab(i)->isActive(), i == active);
@@ -48,13 +59,15 @@ private slots:
 
     void aTapGoesToTheTabAlsoWhenItIsActive()
     {
+        Scope scope;
         WindowFixture f;
         auto* navigator = new RecordingNavigator(f.window.get());
-        auto* menu = f.add(new BottomNavigationMenu);
+        auto* menu = f.add(new BottomNavigationMenu(scope.c.reader()));
         navigator->setLocation("/settings");
         QTest::mouseClick(menu->tab(2), Qt::LeftButton);
         QTest::mouseClick(menu->tab(0), Qt::LeftButton);
         QCOMPARE(navigator->visited, (QStringList{"/settings", "/"}));
+        QCOMPARE(scope.feedback(), (QStringList{"selectionClick", "selectionClick"}));
         QVERIFY(menu->tab(0)->isActive());
         QVERIFY(!menu->tab(2)->isActive());
     }
@@ -72,8 +85,9 @@ private slots:
         QFETCH(int, window);
         QFETCH(int, bar);
         QCOMPARE(BottomNavigationMenu::barWidthFor(window), bar);
+        Scope scope;
         WindowFixture f;
-        auto* menu = f.add(new BottomNavigationMenu);
+        auto* menu = f.add(new BottomNavigationMenu(scope.c.reader()));
         f.window->resize(window, 700);
         QTRY_COMPARE(menu->width(), bar);
     }

@@ -18,7 +18,14 @@ TextButton::TextButton(const QString& label, QColor color, std::function<void()>
 QSize TextButton::sizeHint() const
 {
     const QFontMetrics fm(font());
-    return {qMax(64, fm.horizontalAdvance(text()) + 32), 40};
+    return {qMax(minimumWidth_, fm.horizontalAdvance(text()) + 2 * padding_), 40};
+}
+
+void TextButton::setPadding(int horizontal)
+{
+    padding_ = horizontal;
+    minimumWidth_ = 0;
+    updateGeometry();
 }
 
 void TextButton::paintEvent(QPaintEvent*)

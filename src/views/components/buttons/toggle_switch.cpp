@@ -90,10 +90,10 @@ ToggleSwitchRowItem::ToggleSwitchRowItem(std::optional<QString> label, std::func
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(theme::kGap);
     if (label) {
-        auto* text = new QLabel(*label, this);
-        text->setFont(theme::textFont(15, QFont::Medium));
-        text->setWordWrap(true);
-        row->addWidget(text, 1);
+        label_ = new QLabel(*label, this);
+        label_->setFont(theme::textFont(15, QFont::Medium));
+        label_->setWordWrap(true);
+        row->addWidget(label_, 1);
     } else {
         row->addStretch(1);
     }
@@ -104,7 +104,12 @@ ToggleSwitchRowItem::ToggleSwitchRowItem(std::optional<QString> label, std::func
 void ToggleSwitchRowItem::setState(ToggleState state)
 {
     switch_->setState(state);
-    switch_->setOnPressed(state == ToggleState::inActive ? std::function<void()>() : onToggle_);
+    const bool inactive = state == ToggleState::inActive;
+    switch_->setOnPressed(inactive ? std::function<void()>() : onToggle_);
+    // An inactive row reads as unavailable, not only its switch.
+    if (label_)
+        label_->setStyleSheet(QStringLiteral("color: %1;").arg(
+            (inactive ? theme::hintColor() : theme::color(kRiceTextColor)).name(QColor::HexArgb)));
 }
 
 } // namespace vandrel

@@ -61,6 +61,7 @@ public:
 private:
     std::function<void()> onToggle_;
     ToggleSwitch* switch_;
+    QLabel* label_ = nullptr;
 };
 
 } // namespace vandrel

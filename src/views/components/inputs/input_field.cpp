@@ -2,6 +2,7 @@
 
 #include "constants.h"
 #include "platform/ui/icon_provider.h"
+#include "platform/ui/overlay_host.h"
 #include "platform/ui/theme.h"
 
 #include <QHBoxLayout>
@@ -92,6 +93,23 @@ InputField::InputField(const QString& hintText, std::function<void(const QString
     setFocusProxy(edit_);
 }
 
+namespace {
+// The next line edit after from in Tab order, within from's dialog or sheet when it is in one
+// and before the window's chain starts over; nullptr when none follows.
+QLineEdit* nextTextField(QLineEdit* from)
+{
+    QWidget* scope = OverlayRoute::of(from);
+    if (!scope) scope = from->window();
+    for (QWidget* w = from->nextInFocusChain(); w != from && w != from->window(); w = w->nextInFocusChain()) {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (edit && scope->isAncestorOf(edit) && edit->isVisibleTo(scope) && edit->isEnabled()
+            && (edit->focusPolicy() & Qt::TabFocus))
+            return edit;
+    }
+    return nullptr;
+}
+} // namespace
+
 void InputField::setText(const QString& text)
 {
     if (edit_->text() != text) edit_->setText(text);
@@ -132,7 +150,11 @@ void InputField::reserveErrorSpace()
 void InputField::submit()
 {
     if (options_.onFieldSubmitted) options_.onFieldSubmitted(edit_->text());
-    if (options_.textInputAction == TextInputAction::next) focusNextChild();
+    if (options_.textInputAction != TextInputAction::next) return;
+    // "next" goes to the next field, over buttons between them (a phone number's country
+    // selector, which Enter would open); after the last field it goes on like Tab.
+    if (QLineEdit* field = nextTextField(edit_)) field->setFocus(Qt::TabFocusReason);
+    else focusNextChild();
 }
 
 bool InputField::eventFilter(QObject* watched, QEvent* event)

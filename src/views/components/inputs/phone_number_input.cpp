@@ -117,6 +117,24 @@ PhoneNumber parsePhoneNumber(const QString& typed, const QString& isoCode)
     return number;
 }
 
+namespace {
+// How the field shows a number it starts with: as the country writes it at home, trunk prefix
+// included ("+447911123456" is "07911 123456"), as if the user had typed it.
+QString nationalForm(const QString& number, const PhoneNumber& of)
+{
+    const PhoneNumberUtil* util = PhoneNumberUtil::GetInstance();
+    i18n::phonenumbers::PhoneNumber parsed;
+    if (util->Parse(number.toStdString(), of.isoCode.toStdString(), &parsed) == PhoneNumberUtil::NO_PARSING_ERROR) {
+        std::string national;
+        util->Format(parsed, PhoneNumberUtil::NATIONAL, &national);
+        return formatPhoneDigits(digitsOf(QString::fromStdString(national)), of.isoCode);
+    }
+    QString digits = number;
+    if (digits.startsWith(of.dialCode)) digits.remove(0, of.dialCode.size());
+    return formatPhoneDigits(digitsOf(digits), of.isoCode);
+}
+} // namespace
+
 QString formatPhoneDigits(const QString& digits, const QString& isoCode)
 {
     std::unique_ptr<AsYouTypeFormatter> formatter(PhoneNumberUtil::GetInstance()->GetAsYouTypeFormatter(isoCode.toStdString()));
@@ -140,6 +158,7 @@ PhoneNumberInput::PhoneNumberInput(PhoneNumber initial, std::function<void()> on
     countryButton_->setFont(theme::textFont(16, QFont::Medium));
     countryButton_->setToolTip(QStringLiteral("Country"));
     countryButton_->setFixedHeight(34); // the height of the text field, so both share a line
+    countryButton_->setPadding(4);      // the dial code lines up with the text of the fields above
 
     InputFieldOptions options;
     options.enabledBorder = Qt::transparent;
@@ -148,20 +167,17 @@ PhoneNumberInput::PhoneNumberInput(PhoneNumber initial, std::function<void()> on
     options.onTap = std::move(onTap);
     options.onFieldSubmitted = std::move(onSubmit);
     options.validator = std::move(validator);
-    if (number_.phoneNumber) {
-        QString national = *number_.phoneNumber;
-        if (national.startsWith(number_.dialCode)) national.remove(0, number_.dialCode.size());
-        options.initialValue = formatPhoneDigits(digitsOf(national), number_.isoCode);
-    }
+    if (number_.phoneNumber) options.initialValue = nationalForm(*number_.phoneNumber, number_);
     field_ = new InputField(hintText, [this](const QString& text) { edited(text); }, fieldKey, options, this);
     field_->lineEdit()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter); // on one line with the dial code
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(10);
     row->addWidget(countryButton_, 0, Qt::AlignTop);
     row->addWidget(field_, 1);
-    setFocusProxy(field_);
+    // No focus proxy: Tab would then jump from the field before this one straight into the
+    // digits, past the country selector.
 }
 
 void PhoneNumberInput::edited(const QString& text)

@@ -1,5 +1,6 @@
 #include "../window_fixture.h"
 
+#include "views/components/buttons/text_button.h"
 #include "views/components/inputs/input_field.h"
 
 #include <QLabel>
@@ -55,6 +56,25 @@ private slots:
         QTest::keyClick(edit(f, "First"), Qt::Key_Return);
         QCOMPARE(f.window->focusWidget()->objectName(), focusAfter);
         QCOMPARE(got, submitted);
+    }
+
+    // Enter with "next" lands on the next field, past a button between them; Tab stops on
+    // the button, so the keyboard still reaches it; after the last field "next" goes on.
+    void nextGoesToTheNextFieldAndTabStopsOnButtons()
+    {
+        WindowFixture f;
+        f.add(new InputField("First", {}, "First", {.textInputAction = TextInputAction::next}));
+        f.add(new TextButton("SHOW", Qt::white, [] {}))->setObjectName("Between");
+        f.add(new InputField("Last", {}, "Last", {.textInputAction = TextInputAction::next}));
+        f.add(new TextButton("SUBMIT", Qt::white, [] {}))->setObjectName("Submit");
+        edit(f, "First")->setFocus();
+        QTest::keyClick(edit(f, "First"), Qt::Key_Return);
+        QCOMPARE(f.window->focusWidget()->objectName(), QStringLiteral("Last"));
+        QTest::keyClick(edit(f, "Last"), Qt::Key_Return);
+        QCOMPARE(f.window->focusWidget()->objectName(), QStringLiteral("Submit"));
+        edit(f, "First")->setFocus();
+        QTest::keyClick(edit(f, "First"), Qt::Key_Tab);
+        QCOMPARE(f.window->focusWidget()->objectName(), QStringLiteral("Between"));
     }
 
     void tabMovesThroughTheFieldsInOrder()

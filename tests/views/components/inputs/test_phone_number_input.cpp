@@ -63,13 +63,32 @@ private slots:
         QCOMPARE(p.reported.last().dialCode, phoneCountry(iso)->dialCode);
     }
 
+    // A number it starts with is shown as if typed (a trunk prefix included), and an edit of
+    // it gives the same number back.
+    void startsFromTheGivenNumberWithoutReporting_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("iso");
+        QTest::addColumn<QString>("dial");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("US") << "+12015550123" << "US" << "+1" << "(201) 555-0123";
+        QTest::newRow("GB") << "+447911123456" << "GB" << "+44" << "07911 123456";
+    }
     void startsFromTheGivenNumberWithoutReporting()
     {
+        QFETCH(QString, number);
+        QFETCH(QString, iso);
+        QFETCH(QString, dial);
+        QFETCH(QString, shown);
         WindowFixture f;
-        Phone p(f, {QString("+12015550123"), "US", "+1"});
-        QCOMPARE(p.edit()->text(), QStringLiteral("(201) 555-0123"));
-        QCOMPARE(p.input->countryButton()->text().left(2), QStringLiteral("+1"));
+        Phone p(f, {number, iso, dial});
+        QCOMPARE(p.edit()->text(), shown);
+        QVERIFY(p.input->countryButton()->text().startsWith(dial + ' '));
         QVERIFY(p.reported.isEmpty());
+        QTest::keyClick(p.edit(), Qt::Key_End);
+        QTest::keyClick(p.edit(), Qt::Key_Backspace);
+        QTest::keyClicks(p.edit(), number.right(1));
+        QCOMPARE(p.reported.last().phoneNumber, std::optional<QString>(number));
     }
 
     void submitAndValidatorGetTheTypedText()
@@ -95,6 +114,29 @@ private slots:
         QCOMPARE(p.reported.last().phoneNumber, std::optional<QString>("+192015550123"));
         const QString shown = p.edit()->text();
         QCOMPARE(shown.left(p.edit()->cursorPosition()).count(QRegularExpression("\\d")), 1);
+    }
+
+    // The field before the phone number moves on to its digits; Tab visits the country
+    // selector on the way, and Escape in the country sheet's search closes the sheet.
+    void keyboardThroughThePhoneNumber()
+    {
+        WindowFixture f;
+        auto* before = f.add(new InputField("Email", {}, "SignUpEmailKey", {.textInputAction = TextInputAction::next}));
+        Phone p(f);
+        before->lineEdit()->setFocus();
+        QTest::keyClick(before->lineEdit(), Qt::Key_Return);
+        QCOMPARE(f.window->focusWidget(), p.edit());
+        before->lineEdit()->setFocus();
+        QTest::keyClick(before->lineEdit(), Qt::Key_Tab);
+        QCOMPARE(f.window->focusWidget(), p.input->countryButton());
+        QTest::keyClick(p.input->countryButton(), Qt::Key_Return);
+        auto* search = f.window->findChild<QLineEdit*>("CountrySearchKey");
+        QTRY_VERIFY(search && search->hasFocus());
+        QTest::keyClick(search, Qt::Key_Escape);
+        QVERIFY(f.host->routes().isEmpty());
+        QTRY_COMPARE(f.window->focusWidget(), p.input->countryButton());
+        QTest::keyClick(p.input->countryButton(), Qt::Key_Tab);
+        QCOMPARE(f.window->focusWidget(), p.edit());
     }
 
     void choosingACountryFromTheSheet()

@@ -1,5 +1,6 @@
 #include "../window_fixture.h"
 
+#include "views/components/buttons/text_button.h"
 #include "views/components/inputs/input_field.h"
 #include "views/components/inputs/seed_phrase_input_field.h"
 
@@ -154,13 +155,29 @@ private slots:
         QVERIFY(!o.grid->input(6)->field()->errorText());
     }
 
-    void enterMovesToTheNextWord()
+    // Tab and Enter walk the words in their order, whatever the rows they wrap into; Enter
+    // on the last word goes on to what follows the grid.
+    void theKeyboardWalksTheWordsInOrder_data()
     {
+        QTest::addColumn<int>("key");
+        QTest::newRow("tab") << int(Qt::Key_Tab);
+        QTest::newRow("enter") << int(Qt::Key_Return);
+    }
+    void theKeyboardWalksTheWordsInOrder()
+    {
+        QFETCH(int, key);
         WindowFixture f;
         Owner o(f);
+        auto* submit = f.add(new TextButton("SUBMIT", Qt::white, [] {}));
+        f.window->resize(500, 700); // two words a row
+        QTRY_VERIFY(o.grid->input(2)->y() > o.grid->input(0)->y());
         o.edit(0)->setFocus();
-        QTest::keyClick(o.edit(0), Qt::Key_Return);
-        QCOMPARE(f.window->focusWidget(), o.edit(1));
+        for (int i = 1; i < kSeedWordCount; ++i) {
+            QTest::keyClick(f.window->focusWidget(), Qt::Key(key));
+            QCOMPARE(f.window->focusWidget(), o.edit(i));
+        }
+        QTest::keyClick(f.window->focusWidget(), Qt::Key(key));
+        QCOMPARE(f.window->focusWidget(), submit);
     }
 
     void ownerRulesStayInsideTheList_data()

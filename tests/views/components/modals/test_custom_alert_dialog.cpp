@@ -164,6 +164,11 @@ private slots:
         QCOMPARE(c.pressed, 0);
         QCOMPARE(f.host->routes().size(), 1);
         QVERIFY(openDialog(f)->findChildren<QPushButton*>().isEmpty()); // nothing a dialog could make default
+        QTest::keyClick(field, Qt::Key_Escape); // Escape from the field still closes it
+        QVERIFY(f.host->routes().isEmpty());
+        WindowFixture::settle();
+        QCOMPARE(c.pressed, 0);
+        QCOMPARE(c.unmounted, 1);
     }
 
     void blockingChoiceActsAndStaysUntilTappedOutside()
