@@ -270,6 +270,19 @@ private slots:
         QVERIFY(log.lines().contains(QStringLiteral("Failed TX ") + IpfsFile(uploading).toString()));
     }
 
+    void failureOfAnUploadMadeElsewhereListsNothing()
+    {
+        LogCapture log;
+        connectNow();
+        Json message = resultMessage(QStringLiteral("5a6b7c8d-9e0f-4a1b-8c2d-3e4f5a6b7c8d"),
+                                     encryptString(user.dek(), QStringLiteral("/docs/lost.txt")), user.publicKey(), false);
+        message["error"] = "Pinning failed";
+        deliver(message);
+        deliverSentinelAndWait();
+        QCOMPARE(files().size(), 1);
+        QVERIFY(log.contains(QStringLiteral("Failed TX null")));
+    }
+
     void resultFromAnotherDeviceIsAddedWithItsDecryptedPath()
     {
         connectNow();

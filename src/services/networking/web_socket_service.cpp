@@ -143,8 +143,9 @@ void WebSocketService::handleMessage(Json message)
     const bool shared = fields.optionalBool("shared").value_or(false);
     IpfsFileNotifier& files = read_(ipfsFileProvider);
 
-    if (!followed && !shared) {
-        // An upload of this account made elsewhere: its path is known only encrypted.
+    if (!followed && !shared && !error) {
+        // An upload of this account made elsewhere: its path is known only encrypted. (Its
+        // failure is only reported below: a failed upload must not be listed as stored.)
         const UnlockedUserAuth account = read_(userAuthProvider).asUnlockedUserAuth();
         files.updateFile(uploadedWithPath(message, decryptedPath(fields, account.dek())));
         return;
