@@ -8,11 +8,13 @@
 #include "services/file_service.h"
 #include "services/mnemonic_service.h"
 #include "services/networking/api_service.h"
+#include "services/networking/http_service.h"
 #include "state/ipfs_file_notifier.h"
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
 #include "utils/bytes.h"
 #include "utils/crypto_detail.h"
+#include "utils/file_hash.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -139,6 +141,25 @@ int main(int argc, char** argv)
     const qint64 longestStallMs = stalls.stop();
     const qint64 peakAboveIdleKb = statusKb("VmHWM:") - idleKb;
 
+    // Its steps one by one, to tell where the time goes.
+    clock.restart();
+    const HashResult hash = test::awaitTask(getSingleAndDoubleHash(path, read, QStringLiteral("bench"), random16Bytes()));
+    const qint64 hashMs = clock.elapsed();
+    clock.restart();
+    const QString copy = test::awaitTask(read(fileServiceProvider).writeTempEncryptedFile(hash.doubleHashBase58, phrase, path));
+    const qint64 copyMs = clock.elapsed();
+    QFile::remove(copy);
+
+    // The post alone, of a file of the same size, to the same backend: what the backend and
+    // the loopback take, which the publication cannot go below. (It refuses the unsigned post,
+    // but only after reading the whole body.)
+    clock.restart();
+    try {
+        test::awaitTask(read(httpServiceProvider).uploadFile(path, {}));
+    } catch (const HttpFailure&) {
+    }
+    const qint64 postMs = std::max<qint64>(1, clock.elapsed());
+
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read the test file");
     QByteArray bytes = file.readAll();
@@ -149,6 +170,9 @@ int main(int argc, char** argv)
 
     std::printf("publish 100 MB: %lld ms; raw SHA-256 + AES-256-CTR: %lld ms; ratio %.2f\n", publishMs, rawMs,
                 double(publishMs) / double(rawMs));
+    std::printf("the post alone of as many bytes: %lld ms; publish minus post %lld ms, ratio to raw %.2f\n", postMs,
+                publishMs - postMs, double(publishMs - postMs) / double(rawMs));
+    std::printf("steps alone: salted hash %lld ms, encrypted copy (read, encrypt, write) %lld ms\n", hashMs, copyMs);
     std::printf("peak resident memory above idle: %.1f MB (%.2f x the file; goal <= 1.30)\n", peakAboveIdleKb / 1024.0,
                 peakAboveIdleKb * 1024.0 / double(kFileSize));
     std::printf("longest event-loop stall: %lld ms (goal <= 50)\n", longestStallMs);
