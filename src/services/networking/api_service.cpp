@@ -252,7 +252,7 @@ QCoro::Task<IpfsFile> ApiService::getTransactionByReqId(QString reqId)
     const SignedTimestamp stamp = co_await stampOf(user.dek());
     const QString answer = co_await getJson(url, user.token(), _createSharedVaultHeaders(stamp));
     Json transaction = parseJsonObject(answer);
-    transaction["encryptionCorrespondingPubkey"] = getKeyPairFromMnemonic(user.dek()).address.toStdString();
+    transaction["encryptionCorrespondingPubkey"] = stamp.publicKey().toStdString();
     co_return IpfsFile::fromJson(transaction);
 }
 
