@@ -2,6 +2,7 @@
 #include "services/hive_service.h"
 #include "state/user_device_settings_provider.h"
 #include "support/await_task.h"
+#include "support/store_override.h"
 #include "utils/exceptions.h"
 
 #include <QTemporaryDir>
@@ -23,12 +24,7 @@ class HiveServiceTest : public QObject {
     void restart()
     {
         c_.reset();
-        c_ = std::make_unique<ProviderContainer>(std::vector<Override>{hivePackageProvider.overrideWith(
-            [dir = dir_->path()](Reader) {
-                auto engine = std::make_unique<BoxEngine>();
-                engine->init(dir);
-                return engine;
-            })});
+        c_ = std::make_unique<ProviderContainer>(std::vector<Override>{test::storeIn(dir_->path())});
     }
 
 private slots:

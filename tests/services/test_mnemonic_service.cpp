@@ -3,6 +3,7 @@
 #include "services/mnemonic_service.h"
 #include "support/await_task.h"
 #include "support/backend_fixture.h"
+#include "support/store_override.h"
 #include "utils/bytes.h"
 #include "constants.h"
 #include "utils/crypto.h"
@@ -39,11 +40,7 @@ private slots:
         dir_.swap(fresh);
         c_ = std::make_unique<ProviderContainer>(std::vector<Override>{
             clockProvider.overrideWith([this](Reader) { return std::make_unique<test::ClockRef>(clock_); }),
-            hivePackageProvider.overrideWith([dir = dir_.path()](Reader) {
-                auto engine = std::make_unique<BoxEngine>();
-                engine->init(dir);
-                return engine;
-            })});
+            test::storeIn(dir_.path())});
     }
 
     void signedTimeTextShowsMicrosecondsOnlyWhenThereAreAny_data()

@@ -10,6 +10,7 @@
 #include "services/share_service.h"
 #include "state/shared_vault_notifier.h"
 #include "support/client_fixture.h"
+#include "support/store_override.h"
 #include "utils/crypto.h"
 
 #include <QTemporaryDir>
@@ -103,11 +104,7 @@ class IpfsFileNotifierTest : public QObject, public ClientSession {
     {
         documents = std::make_unique<QTemporaryDir>();
         std::vector<Override> all{
-            hivePackageProvider.overrideWith([dir = documents->path()](Reader) {
-                auto engine = std::make_unique<BoxEngine>();
-                engine->init(dir);
-                return engine;
-            }),
+            test::storeIn(documents->path()),
             shareSheetProvider.overrideWith([this](Reader) {
                 auto sheet = std::make_unique<RecordingShareSheet>();
                 shareSheet = sheet.get();

@@ -8,6 +8,7 @@
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
 #include "support/backend_fixture.h"
+#include "support/log_capture.h"
 #include "utils/crypto.h"
 
 #include <QTemporaryDir>
@@ -21,25 +22,14 @@ const QString kPassword = QStringLiteral("Secret#123");
 const QString kPhone = QStringLiteral("+15551234567");
 const QString kPhrase = QStringLiteral(
     "legal winner thank year wave sausage worth useful legal winner thank yellow");
-
-// Every console line of the process, to check that no secret reaches it.
-QStringList& consoleLines()
-{
-    static QStringList lines;
-    return lines;
-}
-QtMessageHandler previousHandler = nullptr;
-void recordConsole(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    consoleLines() << message;
-    if (previousHandler) previousHandler(type, context, message);
-}
 } // namespace
 
 class UserAuthNotifierTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::BackendFixture> fixture_;
+    // Every console line of the program, to check that no secret reaches it.
+    std::unique_ptr<test::LogCapture> console_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ProviderContainer> c_;
     int accounts_ = 0;
@@ -82,7 +72,7 @@ private slots:
     void initTestCase()
     {
         fixture_ = std::make_unique<test::BackendFixture>();
-        previousHandler = qInstallMessageHandler(recordConsole);
+        console_ = std::make_unique<test::LogCapture>();
     }
     void cleanup()
     {
@@ -296,7 +286,7 @@ private slots:
         const QString token = auth().asUnlockedUserAuth().token();
         awaitTask(auth().lock());
         awaitTask(auth().unlock(kPassword, QStringLiteral("quiet")));
-        for (const QString& line : consoleLines()) {
+        for (const QString& line : console_->lines()) {
             QVERIFY2(!line.contains(kPassword), qPrintable(line));
             QVERIFY2(!line.contains(phrase), qPrintable(line));
             QVERIFY2(!line.contains(token), qPrintable(line));

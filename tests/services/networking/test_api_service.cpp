@@ -13,18 +13,6 @@ using vandrel::test::awaitTask;
 namespace {
 const QString kPhrase = QStringLiteral(
     "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about");
-
-QList<QByteArray> namesWithout(const ReceivedRequest& request, const QList<QByteArray>& transportHeaders)
-{
-    QList<QByteArray> names;
-    for (const QByteArray& name : request.headerNames())
-        if (!transportHeaders.contains(name.toLower())) names << name;
-    return names;
-}
-
-// Headers Qt's transport adds by itself, whatever the caller asks for.
-const QList<QByteArray> kTransportHeaders{"host", "connection", "accept-encoding", "accept-language",
-                                          "user-agent", "content-length"};
 } // namespace
 
 class ApiServiceTest : public QObject {
@@ -61,16 +49,16 @@ private slots:
         awaitTask(http().deleteRequest(url(QStringLiteral("/probe")), QStringLiteral("tok"), {}));
         const auto requests = backend().requestsTo(QStringLiteral("/probe"));
         QCOMPARE(requests.size(), 4);
-        QCOMPARE(namesWithout(requests[0], kTransportHeaders), (QList<QByteArray>{"Content-Type"}));
-        QCOMPARE(namesWithout(requests[1], kTransportHeaders),
-                 (QList<QByteArray>{"Content-Type", "Authorization", "Page-Number"}));
+        QCOMPARE(test::clientHeaderNames(requests[0]), QStringList{"Content-Type"});
+        QCOMPARE(test::clientHeaderNames(requests[1]),
+                 (QStringList{"Content-Type", "Authorization", "Page-Number"}));
         QCOMPARE(requests[1].header("Page-Number"), QByteArray("0"));
         QCOMPARE(requests[1].header("Authorization"), QByteArray("Bearer tok"));
-        QCOMPARE(namesWithout(requests[2], kTransportHeaders),
-                 (QList<QByteArray>{"Content-Type", "Accept", "Authorization"}));
+        QCOMPARE(test::clientHeaderNames(requests[2]),
+                 (QStringList{"Content-Type", "Accept", "Authorization"}));
         QCOMPARE(requests[2].body, QByteArray(R"({"b":1,"a":2})"));
         QCOMPARE(requests[3].method, QStringLiteral("DELETE"));
-        QCOMPARE(namesWithout(requests[3], kTransportHeaders), (QList<QByteArray>{"Content-Type", "Authorization"}));
+        QCOMPARE(test::clientHeaderNames(requests[3]), (QStringList{"Content-Type", "Authorization"}));
     }
 
     void paramsReplaceAFixedHeaderOfTheSameName()
