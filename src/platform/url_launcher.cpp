@@ -18,11 +18,4 @@ QUrl mailtoUrl(const QString& address, const QString& subject)
 
 bool DesktopUrlLauncher::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
-bool DesktopUrlLauncher::openMail(const QString& address, const QString& subject)
-{
-    return openUrl(mailtoUrl(address, subject));
-}
-
-bool DesktopUrlLauncher::openFile(const QString& path) { return openUrl(QUrl::fromLocalFile(path)); }
-
 } // namespace vandrel

@@ -10,24 +10,22 @@
 
 namespace vandrel {
 
+// The address of a new mail message to address with the subject filled in; the subject is
+// percent-encoded, so no text of it can add recipients or other fields.
+QUrl mailtoUrl(const QString& address, const QString& subject);
+
 class UrlLauncher {
 public:
     virtual ~UrlLauncher() = default;
     // Each gives false when the system has nothing that can open it.
     virtual bool openUrl(const QUrl& url) = 0;
-    virtual bool openMail(const QString& address, const QString& subject) = 0;
-    virtual bool openFile(const QString& path) = 0;
+    bool openMail(const QString& address, const QString& subject) { return openUrl(mailtoUrl(address, subject)); }
+    bool openFile(const QString& path) { return openUrl(QUrl::fromLocalFile(path)); }
 };
-
-// The address of a new mail message to address with the subject filled in; the subject is
-// percent-encoded, so no text of it can add recipients or other fields.
-QUrl mailtoUrl(const QString& address, const QString& subject);
 
 class DesktopUrlLauncher final : public UrlLauncher {
 public:
     bool openUrl(const QUrl& url) override;
-    bool openMail(const QString& address, const QString& subject) override;
-    bool openFile(const QString& path) override;
 };
 
 // Keeps what it was asked to open, and answers `opens`.
@@ -38,8 +36,6 @@ public:
         opened.append(url);
         return opens;
     }
-    bool openMail(const QString& address, const QString& subject) override { return openUrl(mailtoUrl(address, subject)); }
-    bool openFile(const QString& path) override { return openUrl(QUrl::fromLocalFile(path)); }
 
     QList<QUrl> opened;
     bool opens = true;

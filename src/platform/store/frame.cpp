@@ -79,36 +79,13 @@ public:
         case Kind::Double: u8(kDouble); f64(value.toDouble()); return;
         case Kind::Text: u8(kText); sizedUtf8(value.toText()); return;
         case Kind::Bytes: u8(kBytes); u32(quint64(value.toBytes().size())); bytes(value.toBytes()); return;
-        case Kind::IntList:
-            u8(kIntList);
-            u32(quint64(value.toIntList().size()));
-            for (qint64 v : value.toIntList())
-                f64(double(v));
-            return;
-        case Kind::DoubleList:
-            u8(kDoubleList);
-            u32(quint64(value.toDoubleList().size()));
-            for (double v : value.toDoubleList())
-                f64(v);
-            return;
-        case Kind::BoolList:
-            u8(kBoolList);
-            u32(quint64(value.toBoolList().size()));
-            for (bool v : value.toBoolList())
-                u8(v ? 1 : 0);
-            return;
-        case Kind::TextList:
-            u8(kTextList);
-            u32(quint64(value.toTextList().size()));
-            for (const QString& text : value.toTextList())
-                sizedUtf8(text);
-            return;
+        case Kind::IntList: list(kIntList, value.toIntList(), [this](qint64 v) { f64(double(v)); }); return;
+        case Kind::DoubleList: list(kDoubleList, value.toDoubleList(), [this](double v) { f64(v); }); return;
+        case Kind::BoolList: list(kBoolList, value.toBoolList(), [this](bool v) { u8(v ? 1 : 0); }); return;
+        case Kind::TextList: list(kTextList, value.toTextList(), [this](const QString& text) { sizedUtf8(text); }); return;
         case Kind::List:
             checkNesting(depth);
-            u8(kList);
-            u32(quint64(value.toList().size()));
-            for (const BoxValue& item : value.toList())
-                this->value(item, depth + 1);
+            list(kList, value.toList(), [this, depth](const BoxValue& item) { this->value(item, depth + 1); });
             return;
         case Kind::Map:
             checkNesting(depth);
@@ -144,6 +121,15 @@ public:
     }
 
 private:
+    // The type byte, the count, then each item.
+    template <typename List, typename WriteItem>
+    void list(quint8 type, const List& items, WriteItem writeItem)
+    {
+        u8(type);
+        u32(quint64(items.size()));
+        for (const auto& item : items)
+            writeItem(item);
+    }
     template <typename T>
     void putLittleEndian(T v)
     {

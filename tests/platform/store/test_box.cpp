@@ -1,6 +1,7 @@
 #include "platform/store/box_engine.h"
 #include "platform/store/box_error.h"
 #include "support/await_task.h"
+#include "support/log_capture.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -21,16 +22,6 @@ using vandrel::test::awaitTask;
 Q_DECLARE_METATYPE(vandrel::BoxValue)
 
 namespace {
-
-// The console lines of the test, for the lines the engine must (or must not) print.
-QStringList console;
-QtMessageHandler previousHandler = nullptr;
-void captureConsole(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    console.append(message);
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
 
 QByteArray bytesOf(const QString& path)
 {
@@ -102,6 +93,9 @@ class BoxTest : public QObject {
 
     QTemporaryDir dir_;
     std::unique_ptr<BoxEngine> engine_;
+    // The console lines of the test, for the lines the engine must (or must not) print.
+    std::optional<test::LogCapture> console_;
+    const QStringList& console() const { return console_->lines(); }
 
     QString path(const QString& file) const { return dir_.filePath(file); }
     std::shared_ptr<Box> open(const QString& name = QStringLiteral("box"))
@@ -122,12 +116,11 @@ private slots:
             QFile::remove(path(name));
         engine_ = std::make_unique<BoxEngine>();
         engine_->init(dir_.path());
-        console.clear();
-        previousHandler = qInstallMessageHandler(captureConsole);
+        console_.emplace();
     }
     void cleanup()
     {
-        qInstallMessageHandler(previousHandler);
+        console_.reset();
         engine_.reset();
     }
 
@@ -179,7 +172,7 @@ private slots:
         QCOMPARE(box->get(QStringLiteral("a")), BoxValue());
         // "b" replaced once and "a" removed once; the delete frame itself does not count.
         QCOMPARE(box->deletedCount(), 2);
-        QVERIFY(!console.contains(QStringLiteral("Recovering corrupted box.")));
+        QVERIFY(!console().contains(QStringLiteral("Recovering corrupted box.")));
     }
 
     void damagedTailIsCutOff_data()
@@ -207,13 +200,13 @@ private slots:
 
         auto box = open();
         QCOMPARE(box->length(), damagedFrame);
-        QCOMPARE(console.count(QStringLiteral("Recovering corrupted box.")), 1);
+        QCOMPARE(console().count(QStringLiteral("Recovering corrupted box.")), 1);
         QCOMPARE(bytesOf(path("box.hive")), file.left(damageAt));
 
-        console.clear();
+        console_->clear();
         box = reopen(box);
         QCOMPARE(box->length(), damagedFrame);
-        QVERIFY(!console.contains(QStringLiteral("Recovering corrupted box.")));
+        QVERIFY(!console().contains(QStringLiteral("Recovering corrupted box.")));
         // New frames go where the damage was.
         awaitTask(box->put(QStringLiteral("d"), 4));
         QCOMPARE(bytesOf(path("box.hive")), file.left(damageAt) + put(QStringLiteral("d"), 4));
@@ -229,7 +222,7 @@ private slots:
             QVERIFY(!engine_->isBoxOpen(QStringLiteral("box")));
         }
         QCOMPARE(bytesOf(path("box.hive")), file);
-        QVERIFY(!console.contains(QStringLiteral("Recovering corrupted box.")));
+        QVERIFY(!console().contains(QStringLiteral("Recovering corrupted box.")));
         QVERIFY(!QFile::exists(path("box.lock")));
     }
 
@@ -240,7 +233,7 @@ private slots:
         auto box = open();
         QCOMPARE(box->get(QStringLiteral("from")), BoxValue(QStringLiteral("store")));
         QVERIFY(!QFile::exists(path("box.hivec")));
-        QVERIFY(!console.contains(QStringLiteral("Restoring compacted file.")));
+        QVERIFY(!console().contains(QStringLiteral("Restoring compacted file.")));
     }
 
     void loneCompactionFileBecomesTheStoreFile()
@@ -249,7 +242,7 @@ private slots:
         writeFile(path("box.hivec"), compacted);
         auto box = open();
         QCOMPARE(box->get(QStringLiteral("from")), BoxValue(QStringLiteral("compaction")));
-        QCOMPARE(console.count(QStringLiteral("Restoring compacted file.")), 1);
+        QCOMPARE(console().count(QStringLiteral("Restoring compacted file.")), 1);
         QVERIFY(!QFile::exists(path("box.hivec")));
         QCOMPARE(bytesOf(path("box.hive")), compacted);
     }
@@ -281,7 +274,6 @@ private slots:
         if (compacted) {
             QCOMPARE(box->deletedCount(), 0);
             QVERIFY(bytesOf(path("box.hive")).endsWith(lastFrame));
-            QCOMPARE(bytesOf(path("box.hive")).size(), QFileInfo(path("box.hive")).size());
             qint64 liveBytes = 0;
             for (const auto& [key, value] : box->entries())
                 liveBytes += encodeFrame(Frame{key, value}).size();
