@@ -17,6 +17,7 @@
 #include "services/hive_service.h"
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
+#include "support/settle.h"
 #include "support/store_override.h"
 #include "support/backend_fixture.h"
 
@@ -43,14 +44,7 @@ inline UnlockedUserAuth unlockedUser(const QString& username)
                              .totalBytesPinned = 0});
 }
 
-// Lets deferred deletions and zero-delay calls run.
-inline void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
+using test::settle;
 
 struct ShellFixture {
     explicit ShellFixture(Platform platform = Platform::Linux, std::vector<Override> extra = {})

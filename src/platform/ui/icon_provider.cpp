@@ -116,14 +116,25 @@ void paintGlyph(QPainter& painter, const QRectF& square, const QString& name, co
     painter.fillPath(t.map(glyphPath(name)), colour);
 }
 
+// Each image is read and parsed once, not on every paint.
+QSvgRenderer& svgRenderer(const QString& file)
+{
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
+    std::shared_ptr<QSvgRenderer>& renderer = cache[file];
+    if (!renderer) {
+        renderer = std::make_shared<QSvgRenderer>(QStringLiteral(":/images/") + file);
+        renderer->setAspectRatioMode(Qt::KeepAspectRatio);
+    }
+    return *renderer;
+}
+
 void paintSvg(QPainter& painter, const QRectF& rect, const QString& file)
 {
-    QSvgRenderer renderer(QStringLiteral(":/images/") + file);
+    QSvgRenderer& renderer = svgRenderer(file);
     if (!renderer.isValid()) {
         warnUnknown(file);
         return;
     }
-    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
     renderer.render(&painter, rect);
 }
 

@@ -60,7 +60,7 @@ private slots:
         QTest::mouseClick(close, Qt::LeftButton);
         QVERIFY(f.host->routes().isEmpty());
         QVERIFY(alive); // deleted later, not under the running handler
-        WindowFixture::settle();
+        settle();
         QVERIFY(!alive);
     }
 
@@ -98,10 +98,10 @@ private slots:
         f.clock.advance(600ms);
         f.host->showSnackBar("Second", 1000ms);
         f.clock.advance(600ms);
-        WindowFixture::settle();
+        settle();
         QCOMPARE(qobject_cast<QLabel*>(f.host->snackBar())->text(), QStringLiteral("Second"));
         f.clock.advance(400ms);
-        WindowFixture::settle();
+        settle();
         QVERIFY(!f.host->snackBar());
     }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/theme.h"
+#include "support/settle.h"
 
 #include <QApplication>
 #include <QTest>
@@ -16,6 +17,8 @@
 #include <memory>
 
 namespace vandrel::testing {
+
+using test::settle;
 
 struct WindowFixture {
     WindowFixture()
@@ -40,15 +43,6 @@ struct WindowFixture {
         pageLayout->addWidget(widget);
         widget->show();
         return widget;
-    }
-
-    // Lets deferred deletions and zero-delay calls run.
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
     }
 
     FakeClock clock;

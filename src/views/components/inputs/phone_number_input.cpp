@@ -244,10 +244,9 @@ void PhoneNumberInput::chooseCountry()
     searchOptions.icon = QStringLiteral("search");
     searchOptions.onFieldSubmitted = [pick, firstShown](const QString&) { pick(firstShown()); };
     auto* search = new InputField(QStringLiteral("Search by name or code"), [list](const QString& text) {
-        for (int i = 0; i < list->count(); ++i)
-        {
+        const QString wanted = text.trimmed();
+        for (int i = 0; i < list->count(); ++i) {
             QListWidgetItem* item = list->item(i);
-            const QString wanted = text.trimmed();
             item->setHidden(!item->text().contains(wanted, Qt::CaseInsensitive)
                             && !item->data(Qt::UserRole + 1).toString().contains(wanted));
         }

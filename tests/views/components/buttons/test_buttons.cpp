@@ -137,10 +137,10 @@ private slots:
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(bar->text(), QStringLiteral("Copied to clipboard"));
         f.clock.advance(999ms);
-        WindowFixture::settle();
+        settle();
         QVERIFY(f.host->snackBar());
         f.clock.advance(1ms);
-        WindowFixture::settle();
+        settle();
         QVERIFY(!f.host->snackBar());
     }
 };

@@ -137,7 +137,7 @@ private slots:
         QTest::mouseClick(openDialog(f)->button(QStringLiteral("DELETE")), Qt::LeftButton);
         QVERIFY(f.host->routes().isEmpty()); // an ignorable dialog closes on either word
         QCOMPARE(c.pressed, pressed);
-        WindowFixture::settle();
+        settle();
         QCOMPARE(c.unmounted, 1 - pressed);
     }
 
@@ -160,13 +160,13 @@ private slots:
         QTest::keyClicks(field, QStringLiteral("DELETE"));
         QTest::keyClick(field, Qt::Key_Return);
         QTest::keyClick(field, Qt::Key_Enter);
-        WindowFixture::settle();
+        settle();
         QCOMPARE(c.pressed, 0);
         QCOMPARE(f.host->routes().size(), 1);
         QVERIFY(openDialog(f)->findChildren<QPushButton*>().isEmpty()); // nothing a dialog could make default
         QTest::keyClick(field, Qt::Key_Escape); // Escape from the field still closes it
         QVERIFY(f.host->routes().isEmpty());
-        WindowFixture::settle();
+        settle();
         QCOMPARE(c.pressed, 0);
         QCOMPARE(c.unmounted, 1);
     }
@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(f.host->routes().size(), 1);
         tapOutside(f);
         QVERIFY(f.host->routes().isEmpty());
-        WindowFixture::settle();
+        settle();
         QCOMPARE(c.unmounted, 0); // a valid press came first
     }
 
@@ -219,7 +219,7 @@ private slots:
         if (how == u"action") QTest::mouseClick(d->button(QStringLiteral("REMOVE")), Qt::LeftButton);
         QVERIFY(f.host->routes().isEmpty());
         QCOMPARE(c.unmounted, 0); // never during the removal itself
-        WindowFixture::settle();
+        settle();
         QCOMPARE(c.unmounted, unmounted);
         QCOMPARE(c.pressed, 1 - unmounted);
         QVERIFY(!f.window->findChild<CustomAlertDialog*>());
@@ -233,7 +233,7 @@ private slots:
         showAlertDialog(screen, counting(c, {.title = "No Internet"}));
         delete screen;
         QVERIFY(f.host->routes().isEmpty());
-        WindowFixture::settle();
+        settle();
         QCOMPARE(c.unmounted, 1);
         QVERIFY(!f.window->findChild<CustomAlertDialog*>());
     }
@@ -276,7 +276,7 @@ private slots:
         showAlertDialog(f.page, {.title = "Second", .key = "Second"});
         QCOMPARE(f.host->routes().size(), 2);
         tapOutside(f);
-        WindowFixture::settle();
+        settle();
         QVERIFY(f.window->findChild<CustomAlertDialog*>("First"));
         QVERIFY(!f.window->findChild<CustomAlertDialog*>("Second"));
     }
@@ -304,7 +304,7 @@ private slots:
         showAlertDialog(f.page, counting(c, {.isChoice = true, .choiceText = "DELETE", .isCritical = true}));
         QCOMPARE(c.pressed, 0); // answered on a later turn, as a user would
         QTRY_VERIFY(f.host->routes().isEmpty());
-        WindowFixture::settle();
+        settle();
         QCOMPARE(c.pressed, pressed);
         QCOMPARE(c.unmounted, unmounted);
     }

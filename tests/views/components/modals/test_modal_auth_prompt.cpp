@@ -50,7 +50,7 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(f.host->routes().isEmpty());
         QCOMPARE(navigator->visited, visited);
-        WindowFixture::settle();
+        settle();
         QVERIFY(!f.window->findChild<QWidget*>("RegisterModal"));
     }
 
