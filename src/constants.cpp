@@ -112,7 +112,7 @@ VANDREL_ENDPOINT(kWebsocketURL, websocket)
 
 QString ipfsUrlFor(const QString& gateway, const QString& cid)
 {
-    return gateway + QStringLiteral("/ipfs") + QStringLiteral("/") + cid;
+    return gateway + QStringLiteral("/ipfs/") + cid;
 }
 
 QString ipfsUrlFor(const QString& cid)

@@ -24,14 +24,12 @@ QString textOf(ToggleState state) { return QStringLiteral("ToggleState.") + togg
 
 ToggleState toggleStateFromJson(const Json& value)
 {
+    const QString shown = value.is_string() ? QString::fromStdString(value.get<std::string>()) : jsonText(value);
     QStringList names;
     for (ToggleState member : kMembers) {
-        if (value.is_string() && QString::fromStdString(value.get<std::string>()) == toggleStateName(member))
-            return member;
+        if (value.is_string() && shown == toggleStateName(member)) return member;
         names.append(toggleStateName(member));
     }
-    const QString shown = value.is_string() ? QString::fromStdString(value.get<std::string>())
-                                            : QString::fromStdString(value.dump());
     throw ArgumentError(u'`' + shown + QStringLiteral("` is not one of the supported values: ")
                         + names.join(QStringLiteral(", ")));
 }

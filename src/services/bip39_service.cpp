@@ -8,8 +8,6 @@
 #include <QHash>
 #include <QStringList>
 
-#include <openssl/rand.h>
-
 // Q_INIT_RESOURCE must be used outside a namespace. A static library's resources are not
 // registered until this runs, whatever the link order.
 static void registerCoreResources()

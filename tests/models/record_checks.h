@@ -23,6 +23,5 @@ QString thrownMessage(F&& f)
 }
 
 inline Json json(const char* text) { return Json::parse(text); }
-inline QString dumped(const Json& value) { return QString::fromStdString(value.dump()); }
 
 } // namespace vandrel::test

@@ -6,7 +6,6 @@
 #include <QTest>
 
 using namespace vandrel;
-using vandrel::test::dumped;
 using vandrel::test::json;
 using vandrel::test::thrownMessage;
 
@@ -108,10 +107,10 @@ private slots:
     void userSettingsJsonAndText()
     {
         const UserDeviceSettings defaults;
-        QCOMPARE(dumped(defaults.toJson()), R"({"showToolTips":true,"biometrics":"off"})");
+        QCOMPARE(jsonText(defaults.toJson()), R"({"showToolTips":true,"biometrics":"off"})");
         QCOMPARE(defaults.toString(), "UserDeviceSettings(showToolTips: true, biometrics: ToggleState.off)");
         const UserDeviceSettings custom({.showToolTips = false, .biometrics = ToggleState::inActive});
-        QCOMPARE(dumped(custom.toJson()), R"({"showToolTips":false,"biometrics":"inActive"})");
+        QCOMPARE(jsonText(custom.toJson()), R"({"showToolTips":false,"biometrics":"inActive"})");
         QCOMPARE(UserDeviceSettings::fromJson(Json::parse(custom.toJson().dump())), custom);
     }
 
@@ -121,7 +120,7 @@ private slots:
         QCOMPARE(defaults, GlobalDeviceSettings());
         QVERIFY(defaults.isFirstOpen());
         QVERIFY(!defaults.hideCreateSuccess());
-        QCOMPARE(dumped(defaults.toJson()), R"({"isFirstOpen":true,"hideCreateSuccess":false})");
+        QCOMPARE(jsonText(defaults.toJson()), R"({"isFirstOpen":true,"hideCreateSuccess":false})");
         QCOMPARE(defaults.toString(), "GlobalDeviceSettings(isFirstOpen: true, hideCreateSuccess: false)");
         const GlobalDeviceSettings custom({.isFirstOpen = false, .hideCreateSuccess = true});
         QCOMPARE(GlobalDeviceSettings::fromJson(Json::parse(custom.toJson().dump())), custom);

@@ -10,7 +10,6 @@
 #include <QTest>
 
 using namespace vandrel;
-using vandrel::test::dumped;
 using vandrel::test::json;
 using vandrel::test::thrownMessage;
 
@@ -236,7 +235,7 @@ private slots:
     {
         QFETCH(int, sample);
         QFETCH(QString, text);
-        QCOMPARE(dumped(samples()[sample].toJson()), text);
+        QCOMPARE(jsonText(samples()[sample].toJson()), text);
     }
 
     void fromJsonReadsBackWhatToJsonWrote_data()
@@ -418,7 +417,7 @@ private slots:
     {
         const LocalDBFullpath path({.cid = "QmC", .fullPath = "/home/ana/old.txt"});
         QCOMPARE(path.toString(), "LocalDBFullpath(cid: QmC, fullPath: /home/ana/old.txt)");
-        QCOMPARE(dumped(path.toJson()), R"({"cid":"QmC","fullPath":"/home/ana/old.txt"})");
+        QCOMPARE(jsonText(path.toJson()), R"({"cid":"QmC","fullPath":"/home/ana/old.txt"})");
         QCOMPARE(LocalDBFullpath::fromJson(path.toJson()), path);
         QVERIFY(!(LocalDBFullpath({.cid = "QmC", .fullPath = ""}) == path));
         QCOMPARE(qHash(LocalDBFullpath::fromJson(path.toJson())), qHash(path));

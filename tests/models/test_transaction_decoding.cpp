@@ -1,6 +1,3 @@
-// Needs the real decryptStringLegacy and ipfsUrlFor: rename to test_transaction_decoding.cpp
-// once they are in the tree.
-
 #include "constants.h"
 #include "models/transaction_decoding.h"
 #include "record_checks.h"
