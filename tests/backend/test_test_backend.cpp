@@ -2,6 +2,8 @@
 // QNetworkAccessManager and QWebSocket with stamps signed here through OpenSSL.
 #include "support/backend_crypto.h"
 #include "support/test_backend.h"
+#include "utils/bytes.h"
+#include "utils/crypto.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -13,7 +15,6 @@
 #include <QUuid>
 #include <QWebSocket>
 
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 using namespace vandrel;
@@ -35,59 +36,17 @@ QByteArray randomBytes(int count)
     return bytes;
 }
 
-QString base58(const QByteArray& bytes)
-{
-    static constexpr char kAlphabet[] = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
-    QByteArray number = bytes;
-    QString digits;
-    while (std::any_of(number.begin(), number.end(), [](char b) { return b != 0; })) {
-        int remainder = 0;
-        for (char& byte : number) {
-            const int value = remainder * 256 + quint8(byte);
-            byte = char(value / 58);
-            remainder = value % 58;
-        }
-        digits.prepend(QLatin1Char(kAlphabet[remainder]));
-    }
-    for (char byte : bytes) {
-        if (byte != 0)
-            break;
-        digits.prepend(QLatin1Char('1'));
-    }
-    return digits;
-}
-
 struct Identity {
     QByteArray seed;
     QString publicKey; // Base58
 
     static Identity make()
     {
-        Identity identity{randomBytes(32), {}};
-        EVP_PKEY* key = EVP_PKEY_new_raw_private_key(
-            EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(identity.seed.constData()), 32);
-        QByteArray raw(32, '\0');
-        size_t length = 32;
-        EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char*>(raw.data()), &length);
-        EVP_PKEY_free(key);
-        identity.publicKey = base58(raw);
-        return identity;
+        const KeyPair pair = getKeyPairFromMnemonic(backend::randomHexToken(16));
+        return {pair.privateKey, pair.address};
     }
 
-    QByteArray sign(const QByteArray& message) const
-    {
-        EVP_PKEY* key = EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr,
-                                                     reinterpret_cast<const unsigned char*>(seed.constData()), 32);
-        EVP_MD_CTX* context = EVP_MD_CTX_new();
-        QByteArray signature(64, '\0');
-        size_t length = 64;
-        EVP_DigestSignInit(context, nullptr, nullptr, nullptr, key);
-        EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char*>(message.constData()), size_t(message.size()));
-        EVP_MD_CTX_free(context);
-        EVP_PKEY_free(key);
-        return signature;
-    }
+    QByteArray sign(const QByteArray& message) const { return ed25519Sign(seed, message); }
 };
 
 // The signed time: ISO-8601 UTC with milliseconds, and microseconds when they are not zero.
@@ -204,7 +163,7 @@ struct UploadFields {
     static UploadFields make()
     {
         const QByteArray single = randomBytes(32);
-        return {base58(single), base58(randomBytes(16)), base58(backend::sha256(single)),
+        return {toBase58(single), toBase58(randomBytes(16)), toBase58(bytesSha256(single)),
                 QUuid::createUuid().toString(QUuid::WithoutBraces),
                 QString::fromLatin1(randomBytes(64).toBase64())};
     }
@@ -354,17 +313,17 @@ private slots:
             QByteArray::fromHex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
         QByteArray signature = QByteArray::fromHex(
             "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
-        QVERIFY(backend::ed25519Verify(publicKey, {}, signature));
-        QVERIFY(!backend::ed25519Verify(publicKey, "x", signature));
-        QVERIFY(!backend::ed25519Verify(publicKey, {}, signature.left(63)));
+        QVERIFY(ed25519Verify(publicKey, {}, signature));
+        QVERIFY(!ed25519Verify(publicKey, "x", signature));
+        QVERIFY(!ed25519Verify(publicKey, {}, signature.left(63)));
         signature[0] = char(signature[0] ^ 1);
-        QVERIFY(!backend::ed25519Verify(publicKey, {}, signature));
+        QVERIFY(!ed25519Verify(publicKey, {}, signature));
 
         QCOMPARE(backend::fromBase58(QStringLiteral("112")), QByteArray("\x00\x00\x01", 3));
         QCOMPARE(backend::fromBase58(QString()), QByteArray());
         QCOMPARE(backend::fromBase58(QStringLiteral("1I1")), std::nullopt); // 'I' is not in the alphabet
         const QByteArray bytes = randomBytes(40);
-        QCOMPARE(backend::fromBase58(base58(QByteArray(2, '\0') + bytes)), QByteArray(2, '\0') + bytes);
+        QCOMPARE(backend::fromBase58(toBase58(QByteArray(2, '\0') + bytes)), QByteArray(2, '\0') + bytes);
         QCOMPARE(backend::fromHex(QStringLiteral("000F10ff")), QByteArray("\x00\x0f\x10\xff", 4));
         QCOMPARE(backend::fromHex(QStringLiteral("ABC")), std::nullopt);
         QCOMPARE(backend::fromHex(QStringLiteral("zz")), std::nullopt);
@@ -726,9 +685,9 @@ private slots:
                                         "ReqId", "EncryptedFilepath"})
             QTest::newRow("no " + header) << header << QByteArray() << 422 << QString::fromLatin1("Missing header: " + header);
         QTest::newRow("no token") << QByteArray("Authorization") << QByteArray() << 401 << "Not authenticated";
-        QTest::newRow("double hash of something else") << QByteArray("DoubleHash") << base58(randomBytes(32)).toLatin1()
+        QTest::newRow("double hash of something else") << QByteArray("DoubleHash") << toBase58(randomBytes(32)).toLatin1()
                                                       << 422 << "DoubleHash is not the SHA-256 of SingleHash";
-        QTest::newRow("salt of 15 bytes") << QByteArray("Salt") << base58(randomBytes(15)).toLatin1() << 422
+        QTest::newRow("salt of 15 bytes") << QByteArray("Salt") << toBase58(randomBytes(15)).toLatin1() << 422
                                           << "Salt must be the Base58 text of 16 bytes";
         QTest::newRow("request id not a UUID") << QByteArray("ReqId") << QByteArray("req-1") << 422
                                                << "ReqId must be a version-4 UUID";

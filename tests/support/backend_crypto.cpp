@@ -1,10 +1,10 @@
 #include "support/backend_crypto.h"
 
-#include <openssl/evp.h>
+#include "utils/bytes.h"
+
 #include <openssl/rand.h>
 
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 
 namespace vandrel::backend {
@@ -65,40 +65,10 @@ std::optional<QByteArray> fromHex(const QString& text)
     return QByteArray::fromHex(text.toLatin1());
 }
 
-bool ed25519Verify(const QByteArray& publicKey, const QByteArray& message, const QByteArray& signature)
-{
-    if (publicKey.size() != 32 || signature.size() != 64)
-        return false;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                    reinterpret_cast<const unsigned char*>(publicKey.constData()), 32),
-        &EVP_PKEY_free);
-    if (!key)
-        return false;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
-        return false;
-    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()), 64,
-                            reinterpret_cast<const unsigned char*>(message.constData()),
-                            size_t(message.size()))
-        == 1;
-}
-
-QByteArray sha256(const QByteArray& bytes)
-{
-    QByteArray digest(32, Qt::Uninitialized);
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), reinterpret_cast<unsigned char*>(digest.data()),
-                   &length, EVP_sha256(), nullptr)
-        != 1)
-        throw std::runtime_error("SHA-256 failed");
-    return digest;
-}
-
 QString contentIdentifierOf(const QByteArray& bytes)
 {
     // version 1, codec raw (0x55), multihash sha2-256 (0x12) of 32 bytes (0x20)
-    const QByteArray cid = QByteArray("\x01\x55\x12\x20", 4) + sha256(bytes);
+    const QByteArray cid = QByteArray("\x01\x55\x12\x20", 4) + bytesSha256(bytes);
     static constexpr char kBase32[] = "abcdefghijklmnopqrstuvwxyz234567";
     QString text = QStringLiteral("b");
     quint32 buffer = 0;

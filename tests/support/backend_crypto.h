@@ -5,8 +5,9 @@
 
 #include <optional>
 
-// Byte helpers of the local backend. The client only ever encodes Base58 and signs; the
-// backend is the side that decodes and verifies, so these live here rather than in src/.
+// Byte helpers of the local backend. The client only ever encodes Base58; the backend is the
+// side that decodes, so these live here rather than in src/ (signatures and digests use the
+// client's own ed25519Verify and bytesSha256).
 namespace vandrel::backend {
 
 // Bitcoin-alphabet Base58; nothing for a text with a character outside the alphabet, or
@@ -15,11 +16,6 @@ std::optional<QByteArray> fromBase58(const QString& text);
 
 // Hex of either case; nothing for an odd length or a non-hex character.
 std::optional<QByteArray> fromHex(const QString& text);
-
-// Ed25519 (RFC 8032) through OpenSSL EVP; false for a key or signature of the wrong length.
-bool ed25519Verify(const QByteArray& publicKey, const QByteArray& message, const QByteArray& signature);
-
-QByteArray sha256(const QByteArray& bytes);
 
 // A CIDv1 (raw codec, SHA-256 multihash) in lower-case base32 with the multibase prefix "b":
 // the "bafkrei..." identifiers an IPFS node gives raw blocks.

@@ -3,8 +3,8 @@
 #include "constants.h"
 #include "platform/clock.h"
 #include "platform/provider.h"
-#include "platform/store/hive_package.h"
 #include "support/client_fixture.h"
+#include "support/store_override.h"
 #include "support/test_backend.h"
 
 #include <QTemporaryDir>
@@ -30,11 +30,7 @@ public:
     std::vector<Override> clientOverrides(const QString& storeDirectory)
     {
         return {clockProvider.overrideWith([this](Reader) { return std::make_unique<ClockRef>(clock); }),
-                hivePackageProvider.overrideWith([storeDirectory](Reader) {
-                    auto engine = std::make_unique<BoxEngine>();
-                    engine->init(storeDirectory);
-                    return engine;
-                })};
+                storeIn(storeDirectory)};
     }
 
     FakeClock clock;

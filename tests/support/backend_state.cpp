@@ -1,6 +1,8 @@
 #include "support/backend_state.h"
 
 #include "support/backend_crypto.h"
+#include "utils/bytes.h"
+#include "utils/crypto.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -134,7 +136,7 @@ QString withoutWhitespace(const QString& code)
 
 QByteArray passwordDigest(const QByteArray& salt, const QString& password)
 {
-    return sha256(salt + password.toUtf8());
+    return bytesSha256(salt + password.toUtf8());
 }
 
 bool passwordMatches(const Account& account, const QString& password)
@@ -419,7 +421,7 @@ BackendAnswer BackendState::upload(const ReceivedRequest& request, const QString
         refuse(422, QStringLiteral("SingleHash must be the Base58 text of 32 bytes"));
     if (decodedLength(transaction.salt) != 16)
         refuse(422, QStringLiteral("Salt must be the Base58 text of 16 bytes"));
-    if (fromBase58(transaction.hash) != sha256(*singleHash))
+    if (fromBase58(transaction.hash) != bytesSha256(*singleHash))
         refuse(422, QStringLiteral("DoubleHash is not the SHA-256 of SingleHash"));
     const QUuid reqId = QUuid::fromString(transaction.reqId);
     if (reqId.isNull() || reqId.version() != QUuid::Random || transaction.reqId.size() != 36)
