@@ -102,7 +102,7 @@ QCoro::Task<> HiveService::deleteUsernameAndMnemonic(QString username)
     auto box = co_await open(kMnemonicBox);
     QStringList names = co_await readUsernames();
     names.removeOne(username);
-    co_await box->put(kUsernamesKey, QString::fromStdString(usernamesJson(names).dump()));
+    co_await box->put(kUsernamesKey, jsonText(usernamesJson(names)));
     co_await box->deleteKey(username);
 }
 
@@ -181,7 +181,7 @@ QCoro::Task<GlobalDeviceSettings> HiveService::getGlobalDeviceSettings()
 QCoro::Task<> HiveService::writeGlobalDeviceSettings(GlobalDeviceSettings settings)
 {
     auto box = co_await open(kLocalSettingsBox);
-    unawaited(box->put(kGlobalSettingsKey, QString::fromStdString(settings.toJson().dump())));
+    unawaited(box->put(kGlobalSettingsKey, jsonText(settings.toJson())));
 }
 
 QCoro::Task<> HiveService::listenToGlobalSettings()

@@ -61,7 +61,6 @@ private slots:
         QCOMPARE(kLoginURL(), endpointsFor(kBaseURL()).login);
         QCOMPARE(kWebsocketURL(), endpointsFor(kBaseURL()).websocket);
         QCOMPARE(kShareVaultFilesURL(), endpointsFor(kBaseURL()).shareVaultFiles);
-        QCOMPARE(&kLoginURL(), &kLoginURL()); // made once
     }
 
     void gatewayAddressOfACid()

@@ -122,9 +122,7 @@ void WebSocketService::reconnectToBackend()
 void WebSocketService::handleFrame(const QString& text)
 {
     try {
-        Json message = parseJson(text);
-        if (!message.is_object()) throw TypeError(QStringLiteral("Expected a JSON object"));
-        handleMessage(std::move(message));
+        handleMessage(parseJsonObject(text));
     } catch (const std::exception& e) {
         qWarning().noquote() << "Dropped WebSocket message" << text << "-" << e.what();
     }
