@@ -39,7 +39,10 @@ double bestOf(const std::function<void()>& prepare, const std::function<void()>&
     return best;
 }
 
-double mbPerSecond(double seconds) { return double(kSize) / 1e6 / seconds; }
+double mbPerSecond(double seconds)
+{
+    return double(kSize) / 1e6 / seconds;
+}
 
 void rawSha256(const QByteArray& data)
 {
@@ -111,18 +114,21 @@ int main(int argc, char** argv)
         };
     };
     QByteArray work;
-    const auto encryptExtra =
-        extraMemory(freshCopy(input), [&] { work = encryptFile({std::move(copy), kPhrase, ivText}); });
+    const auto encryptExtra = extraMemory(freshCopy(input), [&] {
+        work = encryptFile({std::move(copy), kPhrase, ivText});
+    });
     work = {};
-    const auto decryptExtra =
-        extraMemory(freshCopy(encrypted), [&] { work = decryptFile({std::move(copy), kPhrase, ivText}); });
+    const auto decryptExtra = extraMemory(freshCopy(encrypted), [&] {
+        work = decryptFile({std::move(copy), kPhrase, ivText});
+    });
     if (work != input) std::printf("decryptFile gave other bytes!\n");
     work = {};
     // The meter itself: a plain copy of the input grows the peak by about 1.0.
-    const auto copyExtra = extraMemory([] {}, [&] {
-        work = input;
-        work.detach();
-    });
+    const auto copyExtra = extraMemory([] {},
+                                       [&] {
+                                           work = input;
+                                           work.detach();
+                                       });
     work = {};
 
     // Salted file hash of a 100 MB file against raw SHA-256 of the same bytes in memory.
@@ -133,14 +139,18 @@ int main(int argc, char** argv)
     }
     ProviderContainer container;
     const QByteArray salt(16, '\7');
-    const double hashOurs = bestOf([] {}, [&] {
-        QCoro::waitFor(fileSha256WithProgress(file.fileName(), container.reader(), QStringLiteral("bench"), salt));
-    });
+    const double hashOurs = bestOf(
+        [] {},
+        [&] {
+            QCoro::waitFor(fileSha256WithProgress(file.fileName(), container.reader(), QStringLiteral("bench"), salt));
+        });
     const double hashRaw = bestOf([] {}, [&] { rawSha256(input); });
 
     // File encryption against raw SHA-256 + AES-256-CTR over the same bytes.
     const double encOurs = bestOf(freshCopy(input), [&] { work = encryptFile({std::move(copy), kPhrase, ivText}); });
-    const double decOurs = bestOf(freshCopy(encrypted), [&] { work = decryptFile({std::move(copy), kPhrase, ivText}); });
+    const double decOurs = bestOf(freshCopy(encrypted), [&] {
+        work = decryptFile({std::move(copy), kPhrase, ivText});
+    });
     const double cryptRaw = bestOf(freshCopy(input), [&] {
         rawSha256(copy);
         rawAesCtrInPlace(copy);
@@ -151,8 +161,10 @@ int main(int argc, char** argv)
     report("encryptFile", encOurs, cryptRaw, 0.8);
     report("decryptFile", decOurs, cryptRaw, 0.8);
     const auto printExtra = [](const char* what, std::optional<double> extra, const char* goal) {
-        if (extra) std::printf("%-34s peak growth %.3f x input %s\n", what, *extra, goal);
-        else std::printf("%-34s peak growth not measurable here\n", what);
+        if (extra)
+            std::printf("%-34s peak growth %.3f x input %s\n", what, *extra, goal);
+        else
+            std::printf("%-34s peak growth not measurable here\n", what);
     };
     printExtra("one plain copy, for reference", copyExtra, "");
     printExtra("encryptFile extra memory", encryptExtra, "(goal <= 1.1)");

@@ -63,9 +63,7 @@ public:
     StallMeter()
     {
         timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, sinceLast_.restart());
-        });
+        QObject::connect(&timer_, &QTimer::timeout, [this] { longest_ = std::max(longest_, sinceLast_.restart()); });
     }
     void start()
     {
@@ -114,12 +112,13 @@ int main(int argc, char** argv)
     Reader read = container.reader();
     const QString phrase = Bip39Service().generateMnemonic();
     const QString phone = QStringLiteral("+15550100077");
-    const SignedTimestamp stamp = test::awaitTask(read(mnemonicServiceProvider).generateSignatureForMnemonic(phrase, true));
+    const SignedTimestamp stamp =
+        test::awaitTask(read(mnemonicServiceProvider).generateSignatureForMnemonic(phrase, true));
     test::awaitTask(read(apiServiceProvider)
                         .register_(phone, QStringLiteral("bench@example.org"), QStringLiteral("bench"),
                                    QStringLiteral("Password1!"), stamp));
-    const QString code = waitForOutput(backend, QProcess::StandardError,
-                                       QStringLiteral("verification code (\\d{6})")).captured(1);
+    const QString code =
+        waitForOutput(backend, QProcess::StandardError, QStringLiteral("verification code (\\d{6})")).captured(1);
     const Json login = test::awaitTask(read(apiServiceProvider).submitRegisterVerificationCode(code, phone));
     read(userAuthProvider)
         .setState(User(UnlockedUserAuth({.dek = phrase,
@@ -143,10 +142,12 @@ int main(int argc, char** argv)
 
     // Its steps one by one, to tell where the time goes.
     clock.restart();
-    const HashResult hash = test::awaitTask(getSingleAndDoubleHash(path, read, QStringLiteral("bench"), random16Bytes()));
+    const HashResult hash =
+        test::awaitTask(getSingleAndDoubleHash(path, read, QStringLiteral("bench"), random16Bytes()));
     const qint64 hashMs = clock.elapsed();
     clock.restart();
-    const QString copy = test::awaitTask(read(fileServiceProvider).writeTempEncryptedFile(hash.doubleHashBase58, phrase, path));
+    const QString copy =
+        test::awaitTask(read(fileServiceProvider).writeTempEncryptedFile(hash.doubleHashBase58, phrase, path));
     const qint64 copyMs = clock.elapsed();
     QFile::remove(copy);
 
@@ -156,8 +157,7 @@ int main(int argc, char** argv)
     clock.restart();
     try {
         test::awaitTask(read(httpServiceProvider).uploadFile(path, {}));
-    } catch (const HttpFailure&) {
-    }
+    } catch (const HttpFailure&) {}
     const qint64 postMs = std::max<qint64>(1, clock.elapsed());
 
     QFile file(path);

@@ -38,11 +38,9 @@ double floorMs(const QString& path)
         QElapsedTimer timer;
         timer.start();
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            qFatal("could not read %s", qPrintable(path));
+        if (!file.open(QIODevice::ReadOnly)) qFatal("could not read %s", qPrintable(path));
         const QByteArray bytes = file.readAll();
-        if (bytes.size() != file.size())
-            qFatal("short read of %s", qPrintable(path));
+        if (bytes.size() != file.size()) qFatal("short read of %s", qPrintable(path));
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         best = i == 0 ? ms : qMin(best, ms);
     }
@@ -51,8 +49,8 @@ double floorMs(const QString& path)
 
 void report(const char* what, double ms, double floor, qint64 bytes)
 {
-    std::printf("%-34s %9.2f ms   floor: reading %9lld bytes in one call %6.2f ms   ratio %6.1f\n", what, ms,
-                bytes, floor, ms / floor);
+    std::printf("%-34s %9.2f ms   floor: reading %9lld bytes in one call %6.2f ms   ratio %6.1f\n", what, ms, bytes,
+                floor, ms / floor);
 }
 
 template <typename F>
@@ -75,16 +73,14 @@ int main(int argc, char** argv)
 
     const QString big = dir.filePath(QStringLiteral("big.hive"));
     QByteArray frames;
-    for (int i = 0; i < 100000; ++i)
-        frames += putFrame(QStringLiteral("key"), i);
+    for (int i = 0; i < 100000; ++i) frames += putFrame(QStringLiteral("key"), i);
     writeFile(big, frames);
     std::shared_ptr<Box> box;
     const double openMs = timeMs([&] { box = awaitTask(engine.openBox(QStringLiteral("big"))); });
     report("open, 100,000 frames", openMs, floorMs(big), QFile(big).size());
 
     const double putsMs = timeMs([&] {
-        for (int i = 0; i < 10000; ++i)
-            awaitTask(box->put(QStringLiteral("new%1").arg(i), BoxValue(i)));
+        for (int i = 0; i < 10000; ++i) awaitTask(box->put(QStringLiteral("new%1").arg(i), BoxValue(i)));
     });
     report("10,000 single puts, each synced", putsMs, floorMs(big), QFile(big).size());
 

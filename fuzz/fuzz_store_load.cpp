@@ -45,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString path = directory().filePath(QStringLiteral("fuzz.hive"));
     {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            std::abort();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
         file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
     BoxEngine engine;
@@ -56,19 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         loaded = contentsOf(engine);
     } catch (const Exception&) {
         QFile::remove(path);
-        return 0;  // refused with an error: fine
+        return 0; // refused with an error: fine
     }
     for (const auto& [key, value] : loaded) {
         try {
             value.toJson();
-        } catch (const TypeError&) {
-        }
+        } catch (const TypeError&) {}
     }
     auto box = awaitTask(engine.openBox(QStringLiteral("fuzz")));
     awaitTask(box->compact());
     awaitTask(box->close());
-    if (contentsOf(engine) != loaded)
-        std::abort();  // recovery or compaction changed what the store holds
+    if (contentsOf(engine) != loaded) std::abort(); // recovery or compaction changed what the store holds
     awaitTask(engine.deleteBoxFromDisk(QStringLiteral("fuzz")));
     return 0;
 }

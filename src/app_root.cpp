@@ -73,13 +73,15 @@ AppRoot::Failure AppRoot::describe(std::exception_ptr failure)
         std::rethrow_exception(failure);
     } catch (const BoxHeldElsewhereError&) {
         return {true, QStringLiteral("Vandrel is already running"),
-                QStringLiteral("Another window of Vandrel has this device's vault open. Close it, then start Vandrel again.")};
+                QStringLiteral(
+                    "Another window of Vandrel has this device's vault open. Close it, then start Vandrel again.")};
     } catch (const Exception& e) {
         return {false, QStringLiteral("Vandrel could not start"), unreadable.arg(e.message())};
     } catch (const std::exception& e) {
         return {false, QStringLiteral("Vandrel could not start"), unreadable.arg(QString::fromUtf8(e.what()))};
     } catch (...) {
-        return {false, QStringLiteral("Vandrel could not start"), QStringLiteral("The saved accounts could not be read.")};
+        return {false, QStringLiteral("Vandrel could not start"),
+                QStringLiteral("The saved accounts could not be read.")};
     }
 }
 
@@ -180,8 +182,10 @@ QCoro::Task<> setUpPushMessaging(Reader read)
 
 QCoro::Task<AppRoot*> startApplication(Reader read, QWidget& window, QString storeDirectory)
 {
-    if (isPhone(read(platformProvider))) co_await setUpPushMessaging(read);
-    else co_await configureDesktopWindow(read, window);
+    if (isPhone(read(platformProvider)))
+        co_await setUpPushMessaging(read);
+    else
+        co_await configureDesktopWindow(read, window);
     read(hivePackageProvider).init(storeDirectory);
 
     OverlayHost::install(&window, read(clockProvider));

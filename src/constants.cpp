@@ -42,11 +42,11 @@ const QString& kAppStoreLookupURL()
     return value;
 }
 
-#define VANDREL_COMPILED_IN(name, macro)                                \
-    const QString& name()                                               \
-    {                                                                   \
-        static const QString value = QStringLiteral(macro);            \
-        return value;                                                   \
+#define VANDREL_COMPILED_IN(name, macro)                                                                               \
+    const QString& name()                                                                                              \
+    {                                                                                                                  \
+        static const QString value = QStringLiteral(macro);                                                            \
+        return value;                                                                                                  \
     }
 VANDREL_COMPILED_IN(kTermsURL, VANDREL_CFG_TERMS_URL)
 VANDREL_COMPILED_IN(kPrivacyURL, VANDREL_CFG_PRIVACY_URL)
@@ -87,8 +87,11 @@ Endpoints endpointsFor(const QString& base)
     };
 }
 
-#define VANDREL_ENDPOINT(name, field) \
-    const QString& name() { return endpoints().field; }
+#define VANDREL_ENDPOINT(name, field)                                                                                  \
+    const QString& name()                                                                                              \
+    {                                                                                                                  \
+        return endpoints().field;                                                                                      \
+    }
 VANDREL_ENDPOINT(kLoginURL, login)
 VANDREL_ENDPOINT(kLoginVerifySmsURL, loginVerifySms)
 VANDREL_ENDPOINT(kRegisterURL, register_)

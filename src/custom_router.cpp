@@ -81,22 +81,21 @@ std::vector<RouteDef> CustomRouter::routes(Reader read)
         guardRoute(
             QStringLiteral("AccountGuard"), account,
             {
-                shellRoute(scaffold,
-                           {
-                               fade(read, "/", {"Home", "HomePageKey", true}),
-                               fade(read, "/search", {"Vault", "SearchPageKey", true},
-                                    {
-                                        fade(read, "/myVaultFilesystem", {"My Private Vault", "MyVaultPageKey", true}),
-                                        slide(read, "/vaultFilesystem/:publicKey",
-                                              {"Shared Vault", "FolderListPageKey", true}, {},
-                                              QStringLiteral("vaultFilesystem")),
-                                    }),
-                               fade(read, "/settings", {"Settings", "SettingsPageKey", true}),
-                           }),
+                shellRoute(
+                    scaffold,
+                    {
+                        fade(read, "/", {"Home", "HomePageKey", true}),
+                        fade(read, "/search", {"Vault", "SearchPageKey", true},
+                             {
+                                 fade(read, "/myVaultFilesystem", {"My Private Vault", "MyVaultPageKey", true}),
+                                 slide(read, "/vaultFilesystem/:publicKey", {"Shared Vault", "FolderListPageKey", true},
+                                       {}, QStringLiteral("vaultFilesystem")),
+                             }),
+                        fade(read, "/settings", {"Settings", "SettingsPageKey", true}),
+                    }),
                 fade(read, kLockScreenPath, {"Lock Screen", "LockScreen"}),
                 guardRoute(QStringLiteral("FileGuard"), files,
-                           {slide(read, "/details/:reqId", {"File Details", "TransactionDetailKey", true})},
-                           true),
+                           {slide(read, "/details/:reqId", {"File Details", "TransactionDetailKey", true})}, true),
                 slide(read, "/landing", {"Welcome", "LandingPageKey"}),
                 fade(read, "/onboarding", {"Onboarding", "OnboardingTourKey"}),
                 slide(read, "/post/confirmationPage", {"Confirm Upload", ""},
@@ -113,7 +112,8 @@ std::vector<RouteDef> CustomRouter::routes(Reader read)
         slide(read, "/key", {"Your Recovery Phrase", ""}),
         slide(read, "/login/sms_verify", {"Verify Login", "LoginVerificationKey"}),
         slide(read, "/register/sms_verify", {"Verify Registration", "RegisterVerificationKey"}),
-        slide(read, "/register", {"Register", "RegisterPageKey"}, {slide(read, "register2", {"Register, Step Two", ""})}),
+        slide(read, "/register", {"Register", "RegisterPageKey"},
+              {slide(read, "register2", {"Register, Step Two", ""})}),
         slide(read, "/password_reset", {"Reset Password", ""}),
     };
 }

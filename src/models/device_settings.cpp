@@ -4,8 +4,8 @@ namespace vandrel {
 
 UserDeviceSettings UserDeviceSettings::copyWith(const Changes& changes) const
 {
-    return UserDeviceSettings({.showToolTips = f_.showToolTips,
-                               .biometrics = changes.biometrics.value_or(f_.biometrics)});
+    return UserDeviceSettings(
+        {.showToolTips = f_.showToolTips, .biometrics = changes.biometrics.value_or(f_.biometrics)});
 }
 
 UserDeviceSettings UserDeviceSettings::fromJson(const Json& map)
@@ -29,14 +29,13 @@ Json UserDeviceSettings::toJson() const
 QString UserDeviceSettings::toString() const
 {
     return recordText(u"UserDeviceSettings",
-                      {{u"showToolTips", textOf(f_.showToolTips)},
-                       {u"biometrics", textOf(f_.biometrics)}});
+                      {{u"showToolTips", textOf(f_.showToolTips)}, {u"biometrics", textOf(f_.biometrics)}});
 }
 
 GlobalDeviceSettings GlobalDeviceSettings::copyWith(const Changes& changes) const
 {
-    return GlobalDeviceSettings({.isFirstOpen = f_.isFirstOpen,
-                                 .hideCreateSuccess = changes.hideCreateSuccess.value_or(f_.hideCreateSuccess)});
+    return GlobalDeviceSettings(
+        {.isFirstOpen = f_.isFirstOpen, .hideCreateSuccess = changes.hideCreateSuccess.value_or(f_.hideCreateSuccess)});
 }
 
 GlobalDeviceSettings GlobalDeviceSettings::fromJson(const Json& map)
@@ -57,8 +56,7 @@ Json GlobalDeviceSettings::toJson() const
 QString GlobalDeviceSettings::toString() const
 {
     return recordText(u"GlobalDeviceSettings",
-                      {{u"isFirstOpen", textOf(f_.isFirstOpen)},
-                       {u"hideCreateSuccess", textOf(f_.hideCreateSuccess)}});
+                      {{u"isFirstOpen", textOf(f_.isFirstOpen)}, {u"hideCreateSuccess", textOf(f_.hideCreateSuccess)}});
 }
 
 } // namespace vandrel

@@ -19,7 +19,10 @@ public:
 private:
     QString file_;
 };
-inline size_t qHash(const DownloadedCopy& copy, size_t seed = 0) { return qHash(copy.file(), seed); }
+inline size_t qHash(const DownloadedCopy& copy, size_t seed = 0)
+{
+    return qHash(copy.file(), seed);
+}
 
 struct NotDownloaded : FieldlessRecord<NotDownloaded> {
     static constexpr QStringView text = u"DownloadedFile.notDownloaded()";
@@ -50,8 +53,8 @@ public:
     template <typename R>
     R maybeMap(const Handlers<R>& handlers, const std::function<R()>& orElse) const
     {
-        return maybeMapWith<R>(
-            {handlers.downloaded, handlers.notDownloaded, handlers.loading, handlers.downloading}, orElse);
+        return maybeMapWith<R>({handlers.downloaded, handlers.notDownloaded, handlers.loading, handlers.downloading},
+                               orElse);
     }
 };
 

@@ -113,7 +113,8 @@ QString ProcessingFile::toString() const
 
 size_t qHash(const ProcessingFile& file, size_t seed)
 {
-    return hashOptional(file.encryptionCorrespondingPubkey(), qHashMulti(seed, file.reqId(), file.fullpath(), file.salt()));
+    return hashOptional(file.encryptionCorrespondingPubkey(),
+                        qHashMulti(seed, file.reqId(), file.fullpath(), file.salt()));
 }
 
 // ----- UploadingFile and FailedUpload -------------------------------------------------------
@@ -161,24 +162,23 @@ Json UploadRecord<Kind>::toJson() const
 template <typename Kind>
 QString UploadRecord<Kind>::toString() const
 {
-    return recordText(Kind::textName,
-                      {
-                          {u"reqId", f_.reqId},
-                          {u"fullpath", f_.fullpath},
-                          {u"encryptedFilepath", f_.encryptedFilepath},
-                          {u"singleHash", f_.singleHash},
-                          {u"hash", f_.hash},
-                          {u"salt", f_.salt},
-                          {u"encryptedTempFile", f_.encryptedTempFile},
-                          {u"encryptionCorrespondingPubkey", textOf(f_.encryptionCorrespondingPubkey)},
-                      });
+    return recordText(Kind::textName, {
+                                          {u"reqId", f_.reqId},
+                                          {u"fullpath", f_.fullpath},
+                                          {u"encryptedFilepath", f_.encryptedFilepath},
+                                          {u"singleHash", f_.singleHash},
+                                          {u"hash", f_.hash},
+                                          {u"salt", f_.salt},
+                                          {u"encryptedTempFile", f_.encryptedTempFile},
+                                          {u"encryptionCorrespondingPubkey", textOf(f_.encryptionCorrespondingPubkey)},
+                                      });
 }
 
 template <typename Kind>
 size_t UploadRecord<Kind>::hashUploadFields(const Fields& f, size_t seed)
 {
-    seed = qHashMulti(seed, f.reqId, f.fullpath, f.encryptedFilepath, f.singleHash, f.hash, f.salt,
-                      f.encryptedTempFile);
+    seed =
+        qHashMulti(seed, f.reqId, f.fullpath, f.encryptedFilepath, f.singleHash, f.hash, f.salt, f.encryptedTempFile);
     return hashOptional(f.encryptionCorrespondingPubkey, seed);
 }
 
@@ -204,9 +204,9 @@ const QString& IpfsFile::salt() const
 
 const std::optional<QString>& IpfsFile::encryptionCorrespondingPubkey() const
 {
-    return std::visit([](const auto& file) -> const std::optional<QString>& {
-        return file.encryptionCorrespondingPubkey();
-    }, variant());
+    return std::visit(
+        [](const auto& file) -> const std::optional<QString>& { return file.encryptionCorrespondingPubkey(); },
+        variant());
 }
 
 IpfsFile IpfsFile::copyWith(const Changes& changes) const
@@ -234,13 +234,19 @@ Json IpfsFile::toJson() const
 
 bool isIpfsFileLoading(const IpfsFile& file)
 {
-    return std::holds_alternative<ProcessingFile>(file.variant())
-        || std::holds_alternative<UploadingFile>(file.variant());
+    return std::holds_alternative<ProcessingFile>(file.variant()) ||
+           std::holds_alternative<UploadingFile>(file.variant());
 }
 
-bool isIpfsFileHashing(const IpfsFile& file) { return std::holds_alternative<ProcessingFile>(file.variant()); }
+bool isIpfsFileHashing(const IpfsFile& file)
+{
+    return std::holds_alternative<ProcessingFile>(file.variant());
+}
 
-bool isCidIpfsFile(const IpfsFile& file) { return std::holds_alternative<UploadedFile>(file.variant()); }
+bool isCidIpfsFile(const IpfsFile& file)
+{
+    return std::holds_alternative<UploadedFile>(file.variant());
+}
 
 std::optional<QString> getCidFromIpfsFile(const IpfsFile& file)
 {

@@ -174,8 +174,7 @@ public:
     template <typename R>
     R maybeMap(const Handlers<R>& handlers, const std::function<R()>& orElse) const
     {
-        return maybeMapWith<R>({handlers.uploaded, handlers.processing, handlers.uploading, handlers.failed},
-                               orElse);
+        return maybeMapWith<R>({handlers.uploaded, handlers.processing, handlers.uploading, handlers.failed}, orElse);
     }
 
     // The fields that every variant has.
@@ -198,9 +197,9 @@ public:
 
 // ----- queries ------------------------------------------------------------------------------
 
-bool isIpfsFileLoading(const IpfsFile& file);   // processing or uploading
-bool isIpfsFileHashing(const IpfsFile& file);   // processing
-bool isCidIpfsFile(const IpfsFile& file);       // stored
+bool isIpfsFileLoading(const IpfsFile& file); // processing or uploading
+bool isIpfsFileHashing(const IpfsFile& file); // processing
+bool isCidIpfsFile(const IpfsFile& file);     // stored
 // The stored file's values; nothing for the other variants.
 std::optional<QString> getCidFromIpfsFile(const IpfsFile& file);
 std::optional<QString> getHashFromIpfsFile(const IpfsFile& file);

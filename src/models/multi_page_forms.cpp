@@ -69,9 +69,21 @@ V formAs(const MultiPageForms& form)
 
 } // namespace
 
-UnlockNeedingMnemonic asUnlockNeedingMnemonic(const MultiPageForms& form) { return formAs<UnlockNeedingMnemonic>(form); }
-RegisterStep1 asRegisterStep1(const MultiPageForms& form) { return formAs<RegisterStep1>(form); }
-IncompleteRegister asIncompleteRegister(const MultiPageForms& form) { return formAs<IncompleteRegister>(form); }
-Sms2faForm asSms2fa(const MultiPageForms& form) { return formAs<Sms2faForm>(form); }
+UnlockNeedingMnemonic asUnlockNeedingMnemonic(const MultiPageForms& form)
+{
+    return formAs<UnlockNeedingMnemonic>(form);
+}
+RegisterStep1 asRegisterStep1(const MultiPageForms& form)
+{
+    return formAs<RegisterStep1>(form);
+}
+IncompleteRegister asIncompleteRegister(const MultiPageForms& form)
+{
+    return formAs<IncompleteRegister>(form);
+}
+Sms2faForm asSms2fa(const MultiPageForms& form)
+{
+    return formAs<Sms2faForm>(form);
+}
 
 } // namespace vandrel

@@ -24,16 +24,25 @@ QString describeJson(const Json* value)
 {
     if (!value) return QStringLiteral("absent");
     switch (value->type()) {
-    case Json::value_t::null: return QStringLiteral("null");
-    case Json::value_t::boolean: return QStringLiteral("a boolean");
+    case Json::value_t::null:
+        return QStringLiteral("null");
+    case Json::value_t::boolean:
+        return QStringLiteral("a boolean");
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return QStringLiteral("an integer");
-    case Json::value_t::number_float: return QStringLiteral("a real number");
-    case Json::value_t::string: return QStringLiteral("a text");
-    case Json::value_t::array: return QStringLiteral("a list");
-    case Json::value_t::object: return QStringLiteral("a map");
-    case Json::value_t::binary: return QStringLiteral("binary data");
-    case Json::value_t::discarded: break;
+    case Json::value_t::number_unsigned:
+        return QStringLiteral("an integer");
+    case Json::value_t::number_float:
+        return QStringLiteral("a real number");
+    case Json::value_t::string:
+        return QStringLiteral("a text");
+    case Json::value_t::array:
+        return QStringLiteral("a list");
+    case Json::value_t::object:
+        return QStringLiteral("a map");
+    case Json::value_t::binary:
+        return QStringLiteral("binary data");
+    case Json::value_t::discarded:
+        break;
     }
     return QStringLiteral("an unreadable value");
 }
@@ -72,8 +81,8 @@ qint64 JsonFields::integer(const char* key) const
 {
     const Json* value = find(key);
     if (value && value->is_number_integer()) {
-        if (value->is_number_unsigned()
-            && value->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
+        if (value->is_number_unsigned() &&
+            value->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
             mismatch(key, "an integer of at most 64 bits", value);
         return value->get<qint64>();
     }
@@ -102,8 +111,7 @@ std::optional<QStringList> JsonFields::optionalTextList(const char* key) const
     if (!value->is_array()) mismatch(key, "a list of texts", value);
     QStringList texts;
     for (const Json& element : *value) {
-        if (!element.is_string())
-            mismatch(key, "a list of texts", QStringLiteral("holds ") + describeJson(&element));
+        if (!element.is_string()) mismatch(key, "a list of texts", QStringLiteral("holds ") + describeJson(&element));
         texts.append(QString::fromStdString(element.get_ref<const std::string&>()));
     }
     return texts;

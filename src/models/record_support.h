@@ -25,10 +25,22 @@ namespace vandrel {
 
 // ----- text forms ---------------------------------------------------------------------------
 
-inline QString textOf(const std::optional<QString>& value) { return value.value_or(QStringLiteral("null")); }
-inline QString textOf(qint64 value) { return QString::number(value); }
-inline QString textOf(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-inline QString textOf(const QStringList& values) { return u'[' + values.join(QStringLiteral(", ")) + u']'; }
+inline QString textOf(const std::optional<QString>& value)
+{
+    return value.value_or(QStringLiteral("null"));
+}
+inline QString textOf(qint64 value)
+{
+    return QString::number(value);
+}
+inline QString textOf(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+inline QString textOf(const QStringList& values)
+{
+    return u'[' + values.join(QStringLiteral(", ")) + u']';
+}
 // A string literal would silently pick the bool overload.
 QString textOf(const char*) = delete;
 
@@ -45,8 +57,14 @@ inline size_t hashOptional(const std::optional<QString>& value, size_t seed)
 
 // ----- JSON values --------------------------------------------------------------------------
 
-inline Json jsonOf(const QString& value) { return value.toStdString(); }
-inline Json jsonOf(const std::optional<QString>& value) { return value ? jsonOf(*value) : Json(nullptr); }
+inline Json jsonOf(const QString& value)
+{
+    return value.toStdString();
+}
+inline Json jsonOf(const std::optional<QString>& value)
+{
+    return value ? jsonOf(*value) : Json(nullptr);
+}
 
 // Reads the fields of one record from a JSON map. Every missing key or value of the wrong type
 // raises TypeError naming the record and the key; nothing is read from a value that is not a map.

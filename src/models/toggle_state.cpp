@@ -13,14 +13,20 @@ constexpr std::array kMembers{ToggleState::on, ToggleState::off, ToggleState::in
 QString toggleStateName(ToggleState state)
 {
     switch (state) {
-    case ToggleState::on: return QStringLiteral("on");
-    case ToggleState::off: return QStringLiteral("off");
-    case ToggleState::inActive: return QStringLiteral("inActive");
+    case ToggleState::on:
+        return QStringLiteral("on");
+    case ToggleState::off:
+        return QStringLiteral("off");
+    case ToggleState::inActive:
+        return QStringLiteral("inActive");
     }
     Q_UNREACHABLE();
 }
 
-QString textOf(ToggleState state) { return QStringLiteral("ToggleState.") + toggleStateName(state); }
+QString textOf(ToggleState state)
+{
+    return QStringLiteral("ToggleState.") + toggleStateName(state);
+}
 
 ToggleState toggleStateFromJson(const Json& value)
 {
@@ -30,8 +36,8 @@ ToggleState toggleStateFromJson(const Json& value)
         if (value.is_string() && shown == toggleStateName(member)) return member;
         names.append(toggleStateName(member));
     }
-    throw ArgumentError(u'`' + shown + QStringLiteral("` is not one of the supported values: ")
-                        + names.join(QStringLiteral(", ")));
+    throw ArgumentError(u'`' + shown + QStringLiteral("` is not one of the supported values: ") +
+                        names.join(QStringLiteral(", ")));
 }
 
 } // namespace vandrel

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QHashFunctions>
-#include <QStringView>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <tuple>
@@ -22,15 +22,13 @@ public:
     // Default-constructible only where the first variant is (a form starts as no form).
     Union() = default;
     template <typename V>
-        requires(std::is_same_v<std::decay_t<V>, Vs> || ...)
-    Union(V&& variant) : variant_(std::forward<V>(variant)) {}
+    requires(std::is_same_v<std::decay_t<V>, Vs> || ...) Union(V&& variant) : variant_(std::forward<V>(variant)) {}
 
     const Variant& variant() const { return variant_; }
 
     // One handler per variant, all required, each given the record of its variant.
     template <typename... F>
-        requires(sizeof...(F) == sizeof...(Vs))
-    decltype(auto) map(F&&... handlers) const
+    requires(sizeof...(F) == sizeof...(Vs)) decltype(auto) map(F&&... handlers) const
     {
         auto all = std::forward_as_tuple(std::forward<F>(handlers)...);
         return std::visit(
@@ -49,15 +47,13 @@ public:
 
     friend size_t qHash(const Union& u, size_t seed = 0)
     {
-        return std::visit([&](const auto& record) { return qHashMulti(seed, u.variant_.index(), record); },
-                          u.variant_);
+        return std::visit([&](const auto& record) { return qHashMulti(seed, u.variant_.index(), record); }, u.variant_);
     }
 
 protected:
     // Handlers in the order of Vs; an empty one falls to orElse.
     template <typename R>
-    R maybeMapWith(const std::tuple<std::function<R(const Vs&)>...>& handlers,
-                   const std::function<R()>& orElse) const
+    R maybeMapWith(const std::tuple<std::function<R(const Vs&)>...>& handlers, const std::function<R()>& orElse) const
     {
         return std::visit(
             [&](const auto& record) -> R {

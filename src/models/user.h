@@ -66,7 +66,10 @@ public:
 private:
     QStringList usernames_;
 };
-inline size_t qHash(const LockedUserAuth& user, size_t seed = 0) { return qHash(user.usernames(), seed); }
+inline size_t qHash(const LockedUserAuth& user, size_t seed = 0)
+{
+    return qHash(user.usernames(), seed);
+}
 
 struct LoadingUserAuth : FieldlessRecord<LoadingUserAuth> {
     static constexpr QStringView text = u"User.loading()";

@@ -15,10 +15,13 @@ void AppLifecycle::notify(AppLifecycleState state)
 std::optional<AppLifecycleState> lifecycleStateOf(Qt::ApplicationState state)
 {
     switch (state) {
-    case Qt::ApplicationActive: return AppLifecycleState::resumed;
-    case Qt::ApplicationInactive: return AppLifecycleState::inactive;
+    case Qt::ApplicationActive:
+        return AppLifecycleState::resumed;
+    case Qt::ApplicationInactive:
+        return AppLifecycleState::inactive;
     case Qt::ApplicationHidden:
-    case Qt::ApplicationSuspended: return AppLifecycleState::paused;
+    case Qt::ApplicationSuspended:
+        return AppLifecycleState::paused;
     }
     return std::nullopt;
 }
@@ -35,7 +38,8 @@ QtAppLifecycle::QtAppLifecycle()
     if (!app) return; // a program without a user interface has no lifecycle to follow
     connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         // Back from the background only counts while the window is on screen.
-        if (window_ && state == Qt::ApplicationActive && lifecycleStateOf(window_->windowStates(), window_->isVisible()))
+        if (window_ && state == Qt::ApplicationActive &&
+            lifecycleStateOf(window_->windowStates(), window_->isVisible()))
             return;
         if (auto mapped = lifecycleStateOf(state)) notify(*mapped);
     });

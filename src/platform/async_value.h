@@ -65,8 +65,10 @@ public:
     {
         if (state_.index() != other.state_.index()) return false;
         if (auto v = std::get_if<T>(&state_)) {
-            if constexpr (std::equality_comparable<T>) return *v == std::get<T>(other.state_);
-            else return false;
+            if constexpr (std::equality_comparable<T>)
+                return *v == std::get<T>(other.state_);
+            else
+                return false;
         }
         if (auto e = std::get_if<Error>(&state_)) return e->error == std::get<Error>(other.state_).error;
         return true;

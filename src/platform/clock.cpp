@@ -1,7 +1,7 @@
 #include "platform/clock.h"
 
-#include <coroutine>
 #include <QTimer>
+#include <coroutine>
 
 #include <algorithm>
 
@@ -14,7 +14,10 @@ struct DelayAwaiter {
     std::unique_ptr<OneShotTimer>* timer;
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting) { *timer = clock.singleShot(delay, [waiting] { waiting.resume(); }); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        *timer = clock.singleShot(delay, [waiting] { waiting.resume(); });
+    }
     void await_resume() const noexcept {}
 };
 } // namespace

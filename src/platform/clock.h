@@ -44,8 +44,7 @@ public:
 class SystemClock final : public Clock {
 public:
     UtcTime now() const override;
-    std::unique_ptr<OneShotTimer> singleShot(std::chrono::milliseconds delay,
-                                             std::function<void()> callback) override;
+    std::unique_ptr<OneShotTimer> singleShot(std::chrono::milliseconds delay, std::function<void()> callback) override;
 };
 
 // A clock that stands still until advance() is called; due timers fire inside advance(),
@@ -54,8 +53,7 @@ class FakeClock final : public Clock {
 public:
     explicit FakeClock(UtcTime start = {1767225600LL * 1000000}); // 2026-01-01T00:00:00Z
     UtcTime now() const override { return now_; }
-    std::unique_ptr<OneShotTimer> singleShot(std::chrono::milliseconds delay,
-                                             std::function<void()> callback) override;
+    std::unique_ptr<OneShotTimer> singleShot(std::chrono::milliseconds delay, std::function<void()> callback) override;
 
     void setNow(UtcTime t) { now_ = t; }
     void advance(std::chrono::milliseconds by);
@@ -68,6 +66,7 @@ private:
     std::vector<std::shared_ptr<Pending>> pending_;
 };
 
-inline const Provider<Clock> clockProvider{[](Reader) -> std::unique_ptr<Clock> { return std::make_unique<SystemClock>(); }};
+inline const Provider<Clock> clockProvider{
+    [](Reader) -> std::unique_ptr<Clock> { return std::make_unique<SystemClock>(); }};
 
 } // namespace vandrel

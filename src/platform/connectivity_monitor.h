@@ -13,7 +13,10 @@ namespace vandrel {
 // The kinds of connection the platform reports; only None means offline.
 enum class ConnectivityResult { None, Wifi, Ethernet, Mobile, Other };
 
-inline bool isOnline(ConnectivityResult result) { return result != ConnectivityResult::None; }
+inline bool isOnline(ConnectivityResult result)
+{
+    return result != ConnectivityResult::None;
+}
 
 // The platform's connectivity monitor: the current kind on request, and every change.
 class ConnectivityMonitor : public QObject {

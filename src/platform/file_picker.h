@@ -38,7 +38,10 @@ public:
     void setNextFiles(PickedPaths files) { answers_.append({std::move(files), nullptr}); }
     void setNextCancel() { answers_.append({std::nullopt, nullptr}); }
     template <typename E>
-    void setNextFailure(E failure) { answers_.append({std::nullopt, std::make_exception_ptr(std::move(failure))}); }
+    void setNextFailure(E failure)
+    {
+        answers_.append({std::nullopt, std::make_exception_ptr(std::move(failure))});
+    }
 
     void setHeld(bool held) { held_ = held; }
     void release() { emit released(); }

@@ -27,6 +27,9 @@ constexpr Platform buildPlatform()
 
 inline const Provider<Platform> platformProvider{[](Reader) { return buildPlatform(); }};
 
-inline bool isPhone(Platform p) { return p == Platform::Android || p == Platform::IOS; }
+inline bool isPhone(Platform p)
+{
+    return p == Platform::Android || p == Platform::IOS;
+}
 
 } // namespace vandrel

@@ -31,9 +31,9 @@ QCoro::Task<bool> FakeLocalAuthentication::authenticate(QString localizedReason,
 
 QCoro::Task<bool> authenticateWithBiometrics(LocalAuthentication& localAuth)
 {
-    return localAuth.authenticate(QStringLiteral("Please use Biometrics to Authenticate"),
-                                  {.useErrorDialogs = true, .stickyAuth = true, .sensitiveTransaction = true,
-                                   .biometricOnly = true});
+    return localAuth.authenticate(
+        QStringLiteral("Please use Biometrics to Authenticate"),
+        {.useErrorDialogs = true, .stickyAuth = true, .sensitiveTransaction = true, .biometricOnly = true});
 }
 
 } // namespace vandrel

@@ -38,7 +38,10 @@ public:
     explicit Reader(ProviderContainer* container) : container_(container) {}
 
     template <typename P>
-    decltype(auto) operator()(const P& provider) const { return provider.readFrom(*container_); }
+    decltype(auto) operator()(const P& provider) const
+    {
+        return provider.readFrom(*container_);
+    }
 
     ProviderContainer& container() const { return *container_; }
 
@@ -76,7 +79,10 @@ public:
     Reader reader() { return Reader(this); }
 
     template <typename P>
-    decltype(auto) read(const P& provider) { return provider.readFrom(*this); }
+    decltype(auto) read(const P& provider)
+    {
+        return provider.readFrom(*this);
+    }
 
     // --- used by the entry kinds below ---------------------------------------------------
 
@@ -147,8 +153,10 @@ std::shared_ptr<T> makeShared(const F& factory, Args&&... args)
 template <typename T>
 ChangeNotifier* notifierOf(T& instance)
 {
-    if constexpr (std::is_base_of_v<ChangeNotifier, T>) return &instance;
-    else return nullptr;
+    if constexpr (std::is_base_of_v<ChangeNotifier, T>)
+        return &instance;
+    else
+        return nullptr;
 }
 } // namespace detail
 
@@ -160,8 +168,8 @@ public:
     using Factory = std::function<std::shared_ptr<T>(Reader)>;
 
     template <typename F>
-    explicit Provider(F factory)
-        : factory_([factory](Reader r) { return detail::makeShared<T>(factory, r); }) {}
+    explicit Provider(F factory) : factory_([factory](Reader r) { return detail::makeShared<T>(factory, r); })
+    {}
 
     template <typename F>
     Override overrideWith(F factory) const
@@ -196,7 +204,8 @@ public:
 
     template <typename F>
     explicit AutoDisposeProvider(F factory)
-        : factory_([factory](Reader r) { return detail::makeShared<T>(factory, r); }) {}
+        : factory_([factory](Reader r) { return detail::makeShared<T>(factory, r); })
+    {}
 
     template <typename F>
     Override overrideWith(F factory) const
@@ -234,7 +243,10 @@ public:
         emit changed();
     }
     template <typename F>
-    void update(F&& f) { set(f(value_)); }
+    void update(F&& f)
+    {
+        set(f(value_));
+    }
 
 private:
     T value_;
@@ -377,10 +389,7 @@ class DerivedValue : public ChangeNotifier {
 public:
     using Compute = std::function<T(Watch&)>;
 
-    DerivedValue(ProviderContainer& c, Compute compute) : c_(c), compute_(std::move(compute))
-    {
-        recompute();
-    }
+    DerivedValue(ProviderContainer& c, Compute compute) : c_(c), compute_(std::move(compute)) { recompute(); }
 
     T value() const
     {
@@ -404,8 +413,8 @@ private:
         connections_.clear();
         for (auto& dep : deps) {
             if (dep.notifier)
-                connections_.push_back(QObject::connect(dep.notifier, &ChangeNotifier::changed, this,
-                                                        [this] { recompute(); }));
+                connections_.push_back(
+                    QObject::connect(dep.notifier, &ChangeNotifier::changed, this, [this] { recompute(); }));
         }
         deps_ = std::move(deps);
 
@@ -432,7 +441,8 @@ class DerivedProvider {
 public:
     using Compute = std::function<T(Watch&)>;
     explicit DerivedProvider(Compute compute, bool autoDispose = false)
-        : compute_(std::move(compute)), autoDispose_(autoDispose) {}
+        : compute_(std::move(compute)), autoDispose_(autoDispose)
+    {}
 
     T readFrom(ProviderContainer& c) const { return instance(c, this, compute_).first->value(); }
     Subscription subscribe(ProviderContainer& c) const
@@ -468,7 +478,8 @@ public:
 
     template <typename F>
     explicit ProviderFamily(F factory)
-        : factory_([factory](Reader r, const Arg& a) { return detail::makeShared<T>(factory, r, a); }) {}
+        : factory_([factory](Reader r, const Arg& a) { return detail::makeShared<T>(factory, r, a); })
+    {}
 
     template <typename F>
     Override overrideWith(F factory) const
@@ -527,7 +538,8 @@ class DerivedProviderFamily {
 public:
     using Compute = std::function<T(Watch&, const Arg&)>;
     explicit DerivedProviderFamily(Compute compute, bool autoDispose = false)
-        : compute_(std::move(compute)), autoDispose_(autoDispose) {}
+        : compute_(std::move(compute)), autoDispose_(autoDispose)
+    {}
 
     struct Member {
         const DerivedProviderFamily* family;

@@ -16,8 +16,7 @@ QCoro::Task<> DesktopShareSheet::shareText(const QString& text)
 
 QCoro::Task<> DesktopShareSheet::shareFiles(const QStringList& paths)
 {
-    for (const QString& path : paths)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    for (const QString& path : paths) QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
     co_return;
 }
 

@@ -16,6 +16,9 @@ QUrl mailtoUrl(const QString& address, const QString& subject)
     return url;
 }
 
-bool DesktopUrlLauncher::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool DesktopUrlLauncher::openUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
 
 } // namespace vandrel

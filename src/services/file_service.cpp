@@ -58,8 +58,8 @@ void writeWholeFile(const QString& path, const QByteArray& bytes)
 {
     const QString partial = path + QStringLiteral(".part");
     QFile file(partial);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
-        && file.flush();
+    const bool written =
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
     const QString error = file.errorString();
     file.close();
     if (!written || (QFileInfo::exists(path) && !QFile::remove(path)) || !QFile::rename(partial, path)) {
@@ -75,8 +75,8 @@ QString baseName(const QString& path)
 
 bool isSingleFileName(const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/')
-        && !name.contains(u'\\');
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/') &&
+           !name.contains(u'\\');
 }
 
 // The phrase a file of this key is encrypted under: the account's own, or that of the shared
@@ -166,9 +166,8 @@ const Provider<CreateDirectory> createDirectoryProvider{[](Reader) {
     });
 }};
 
-const Provider<GetTemporaryDirectory> getTemporaryDirectoryProvider{[](Reader) {
-    return GetTemporaryDirectory([]() -> QCoro::Task<QString> { co_return QDir::tempPath(); });
-}};
+const Provider<GetTemporaryDirectory> getTemporaryDirectoryProvider{
+    [](Reader) { return GetTemporaryDirectory([]() -> QCoro::Task<QString> { co_return QDir::tempPath(); }); }};
 
 QString safeFileName(const QString& name)
 {
@@ -253,8 +252,8 @@ QCoro::Task<> FileService::publishIpfsFile(QString path, bool needsAuth, QObject
     const QString publicKey = getKeyPairFromMnemonic(phrase).address;
 
     IpfsFileNotifier& files = read_(ipfsFileProvider);
-    files.updateFile(ProcessingFile({.reqId = reqId, .fullpath = path, .salt = saltText,
-                                     .encryptionCorrespondingPubkey = publicKey}));
+    files.updateFile(ProcessingFile(
+        {.reqId = reqId, .fullpath = path, .salt = saltText, .encryptionCorrespondingPubkey = publicKey}));
     Json answer;
     try {
         const HashResult hash = co_await getSingleAndDoubleHash(path, read_, reqId, salt);
@@ -325,7 +324,8 @@ QCoro::Task<QString> FileService::renameUpload(UploadedFile file, QString newNam
     const QString newPath = replaceBasename(file.fullpath(), newName);
     const UnlockedUserAuth account = read_(userAuthProvider).asUnlockedUserAuth();
     // A record without a key is an upload of the account's from before keys were recorded.
-    const QString phrase = phraseForKey(read_, file.encryptionCorrespondingPubkey().value_or(account.publicKey()), account);
+    const QString phrase =
+        phraseForKey(read_, file.encryptionCorrespondingPubkey().value_or(account.publicKey()), account);
     const QString encryptedPath = encryptString(phrase, newPath);
     const UploadedFile renamed = file.copyWith({.fullpath = newPath, .encryptedFilepath = encryptedPath});
 

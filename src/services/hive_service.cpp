@@ -20,7 +20,10 @@ const QString kUsernamesKey = QStringLiteral("!username");
 const QString kGlobalSettingsKey = QStringLiteral("!anon");
 const QString kCachedUserKey = QStringLiteral("cachedUser");
 
-QString tentativeKey(const QString& identifier) { return QStringLiteral("tmp_") + identifier; }
+QString tentativeKey(const QString& identifier)
+{
+    return QStringLiteral("tmp_") + identifier;
+}
 
 std::optional<QString> optionalText(const BoxValue& value)
 {
@@ -29,7 +32,10 @@ std::optional<QString> optionalText(const BoxValue& value)
 }
 
 // A put or delete whose write to disk nobody waits for; memory has changed already.
-void unawaited(QCoro::Task<> write) { fireAndForget(std::move(write), "Store write"); }
+void unawaited(QCoro::Task<> write)
+{
+    fireAndForget(std::move(write), "Store write");
+}
 
 QStringList usernamesFrom(const BoxValue& value)
 {
@@ -67,7 +73,10 @@ UserDeviceSettings userSettingsFromStore(const BoxValue& value)
 }
 
 // Maps read back from disk have untyped keys; a trip through JSON text gives them text keys.
-Json jsonFromStore(const BoxValue& value) { return Json::parse(value.toJson().dump()); }
+Json jsonFromStore(const BoxValue& value)
+{
+    return Json::parse(value.toJson().dump());
+}
 
 } // namespace
 

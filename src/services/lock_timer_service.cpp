@@ -13,22 +13,31 @@ LockTimerService::TimerId LockTimerService::startTimer(std::function<void()> aft
 {
     const TimerId id = ++nextId_;
     const quint64 locksAtStart = locks_;
-    timers_[id] = read_(clockProvider).singleShot(kBackgroundLockDelay, [this, id, locksAtStart, afterLock = std::move(afterLock)] {
-        std::function<void()> then = afterLock; // the timer, and this closure with it, goes next
-        timers_.erase(id);
-        fireAndForget(timerFired(std::move(then), locksAtStart), "The background lock");
-    });
+    timers_[id] = read_(clockProvider)
+                      .singleShot(kBackgroundLockDelay, [this, id, locksAtStart, afterLock = std::move(afterLock)] {
+                          std::function<void()> then = afterLock; // the timer, and this closure with it, goes next
+                          timers_.erase(id);
+                          fireAndForget(timerFired(std::move(then), locksAtStart), "The background lock");
+                      });
     return id;
 }
 
-void LockTimerService::cancelTimer(TimerId id) { timers_.erase(id); }
+void LockTimerService::cancelTimer(TimerId id)
+{
+    timers_.erase(id);
+}
 
-bool LockTimerService::isPending(TimerId id) const { return timers_.contains(id); }
+bool LockTimerService::isPending(TimerId id) const
+{
+    return timers_.contains(id);
+}
 
 QCoro::Task<> LockTimerService::timerFired(std::function<void()> afterLock, quint64 locksAtStart)
 {
-    if (read_(userAuthProvider).isUnlocked() || locking_) co_await lockAccount();
-    else if (locks_ == locksAtStart) co_return; // locked or logged out by somebody else
+    if (read_(userAuthProvider).isUnlocked() || locking_)
+        co_await lockAccount();
+    else if (locks_ == locksAtStart)
+        co_return; // locked or logged out by somebody else
     afterLock();
 }
 

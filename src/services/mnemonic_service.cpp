@@ -25,9 +25,10 @@ QString signedTimeText(qint64 microsSinceEpoch)
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC);
     const QDate date = time.date();
     const int year = date.year();
-    const QString yearText = (year >= -9999 && year <= 9999)
-        ? QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'))
-        : QStringLiteral("%1%2").arg(QChar(year < 0 ? u'-' : u'+')).arg(std::abs(year), 6, 10, QLatin1Char('0'));
+    const QString yearText =
+        (year >= -9999 && year <= 9999)
+            ? QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'))
+            : QStringLiteral("%1%2").arg(QChar(year < 0 ? u'-' : u'+')).arg(std::abs(year), 6, 10, QLatin1Char('0'));
     QString text = yearText + time.toString(QStringLiteral("-MM-ddTHH:mm:ss.zzz"));
     if (micros != 0) text += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
     return text + u'Z';
@@ -92,12 +93,14 @@ QCoro::Task<QString> MnemonicService::decryptMnemonicFromCache(QString username,
     } catch (const std::exception&) {
         throw ArgumentError(QStringLiteral("Decryption failure"));
     }
-    if (!read_(bip39ServiceProvider).validateMnemonic(phrase)) throw ArgumentError(QStringLiteral("Decryption failure"));
+    if (!read_(bip39ServiceProvider).validateMnemonic(phrase))
+        throw ArgumentError(QStringLiteral("Decryption failure"));
     co_return phrase;
 }
 
 QCoro::Task<QString> MnemonicService::overwriteUserMnemonic(QString password, std::optional<QString> email,
-                                                            std::optional<QString> phone, std::optional<QString> username)
+                                                            std::optional<QString> phone,
+                                                            std::optional<QString> username)
 {
     QString userKey;
     QString userValue;
@@ -120,7 +123,8 @@ QCoro::Task<QString> MnemonicService::overwriteUserMnemonic(QString password, st
     if (!response.is_object()) throw TypeError(QStringLiteral("The answer to a key change is not a JSON object"));
     co_await read_(hiveServiceProvider).deleteTentativeMnemonic(userValue);
     read_(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data({}));
-    fireAndForget(read_(userAuthProvider).setUnlocked(response, phrase, stamp.publicKey(), password), "Becoming unlocked");
+    fireAndForget(read_(userAuthProvider).setUnlocked(response, phrase, stamp.publicKey(), password),
+                  "Becoming unlocked");
     co_return phrase;
 }
 

@@ -13,14 +13,12 @@ QCoro::Task<bool> deviceCanUseBiometrics(Reader read)
     bool canCheck = false;
     try {
         canCheck = co_await localAuth->canCheckBiometrics();
-    } catch (...) {
-    }
+    } catch (...) {}
     if (!canCheck) co_return false;
     QList<BiometricType> enrolled;
     try {
         enrolled = co_await localAuth->getAvailableBiometrics();
-    } catch (...) {
-    }
+    } catch (...) {}
     co_return !enrolled.isEmpty();
 }
 
@@ -49,8 +47,7 @@ QCoro::Task<bool> checkUnlockedUser(Reader read, QString username)
     if (passed) co_return true;
     try {
         co_await read(userAuthProvider).lock();
-    } catch (...) {
-    }
+    } catch (...) {}
     co_return false;
 }
 

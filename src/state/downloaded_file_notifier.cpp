@@ -22,7 +22,9 @@ UploadedFile uploadedFileWithCid(Reader read, const QString& cid)
 } // namespace
 
 const NotifierProviderFamily<DownloadedFileNotifier, QString> downloadedFileProvider{
-    [](Reader read, const QString& cid) { return std::make_unique<DownloadedFileNotifier>(uploadedFileWithCid(read, cid), read); }};
+    [](Reader read, const QString& cid) {
+        return std::make_unique<DownloadedFileNotifier>(uploadedFileWithCid(read, cid), read);
+    }};
 
 DownloadedFileNotifier::DownloadedFileNotifier(UploadedFile file, Reader read)
     : StateNotifier<DownloadedFile>(DownloadedFile::loading()), file_(std::move(file)), read_(read)

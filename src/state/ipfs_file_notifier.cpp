@@ -170,13 +170,14 @@ QCoro::Task<> IpfsFileNotifier::fetchPage(UnlockedUserAuth user, quint64 session
     fireAndForget(updateAllCleartextTx(keptLocally), "Migrating paths kept on this device");
     // Decided by what the backend sent, not by what decoded: a page of only unreadable
     // transactions is still a page, and asking for it again would never get past it.
-    if (transactions.isEmpty()) pauseAfterEmptyPage();
-    else ++page_;
+    if (transactions.isEmpty())
+        pauseAfterEmptyPage();
+    else
+        ++page_;
 }
 
-QCoro::Task<std::optional<IpfsFileNotifier::Decoded>> IpfsFileNotifier::decodeTransaction(Json transaction,
-                                                                                           UnlockedUserAuth user,
-                                                                                           QString ownKey)
+QCoro::Task<std::optional<IpfsFileNotifier::Decoded>>
+IpfsFileNotifier::decodeTransaction(Json transaction, UnlockedUserAuth user, QString ownKey)
 {
     try {
         const JsonFields fields(transaction, u"transaction");
@@ -184,15 +185,18 @@ QCoro::Task<std::optional<IpfsFileNotifier::Decoded>> IpfsFileNotifier::decodeTr
         const std::optional<QString> key = fields.optionalText("encryptionCorrespondingPubkey");
         if (key && *key != ownKey) {
             const std::optional<SharedVault> vault = read_(sharedVaultProvider).getSharedVaultByPublicKey(*key);
-            if (vault) phrase = vault->mnemonic();
-            else qWarning().noquote() << "Failed to find shared vault for file encrypted with pubkey: " + *key;
+            if (vault)
+                phrase = vault->mnemonic();
+            else
+                qWarning().noquote() << "Failed to find shared vault for file encrypted with pubkey: " + *key;
         }
         Decoded decoded{decryptTx(transaction, phrase, fields.text("hash"))};
         const UploadedFile* uploaded = std::get_if<UploadedFile>(&decoded.file.variant());
         if (uploaded) {
             const UploadedFile stored = *uploaded;
             const LocalDBFullpath local = co_await read_(hiveServiceProvider).getFullPathById(stored.cid());
-            if (!local.fullPath().isEmpty()) decoded = Decoded{IpfsFile(stored.copyWith({.fullpath = local.fullPath()})), true};
+            if (!local.fullPath().isEmpty())
+                decoded = Decoded{IpfsFile(stored.copyWith({.fullpath = local.fullPath()})), true};
         }
         co_return decoded;
     } catch (const Exception& e) {
@@ -326,7 +330,8 @@ const StateProvider<std::optional<IpfsFile>> mostRecentIpfsFileProvider{
 
 const DerivedProviderFamily<FileList, QString> vaultFilesProvider{
     [](Watch& watch, const QString& publicKey) {
-        return keptFiles(watch, [&](const IpfsFile& file) { return file.encryptionCorrespondingPubkey() == publicKey; });
+        return keptFiles(watch,
+                         [&](const IpfsFile& file) { return file.encryptionCorrespondingPubkey() == publicKey; });
     },
     true};
 

@@ -11,8 +11,7 @@ namespace vandrel {
 // Each call gives a new random version-4 UUID in its 36-character text form.
 using ReqIdGenerator = std::function<QString()>;
 
-inline const Provider<ReqIdGenerator> newReqIdProvider{[](Reader) {
-    return ReqIdGenerator([] { return QUuid::createUuid().toString(QUuid::WithoutBraces); });
-}};
+inline const Provider<ReqIdGenerator> newReqIdProvider{
+    [](Reader) { return ReqIdGenerator([] { return QUuid::createUuid().toString(QUuid::WithoutBraces); }); }};
 
 } // namespace vandrel

@@ -35,7 +35,7 @@ QCoro::Task<QList<SharedVault>> SharedVaultNotifier::getAllUsersSharedVaults()
 }
 
 QCoro::Task<> SharedVaultNotifier::addNewSharedVault(QString name, bool canMembersUpload, bool canMembersDelete,
-                                                      QString mnemonic)
+                                                     QString mnemonic)
 {
     loadedVaults();
     const UnlockedUserAuth user = read_(userAuthProvider).asUnlockedUserAuth();
@@ -72,7 +72,8 @@ QCoro::Task<> SharedVaultNotifier::updateSharedVault(SharedVault vault)
     *held = vault;
     // Shown at once and kept even when the backend refuses.
     setState(VaultList::data(vaults));
-    const SignedTimestamp stamp = co_await read_(mnemonicServiceProvider).generateSignatureForMnemonic(vault.mnemonic());
+    const SignedTimestamp stamp =
+        co_await read_(mnemonicServiceProvider).generateSignatureForMnemonic(vault.mnemonic());
     co_await read_(apiServiceProvider).updateSharedVault(stamp, vault);
 }
 

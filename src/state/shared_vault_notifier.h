@@ -16,7 +16,8 @@ namespace vandrel {
 class SharedVaultNotifier : public StateNotifier<AsyncValue<QList<SharedVault>>> {
 public:
     explicit SharedVaultNotifier(Reader read)
-        : StateNotifier<AsyncValue<QList<SharedVault>>>(AsyncValue<QList<SharedVault>>::data({})), read_(read) {}
+        : StateNotifier<AsyncValue<QList<SharedVault>>>(AsyncValue<QList<SharedVault>>::data({})), read_(read)
+    {}
 
     // Loading while the backend answers; its error state when the backend fails. A list that
     // arrives after the account was locked or changed is not kept.

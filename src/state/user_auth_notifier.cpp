@@ -70,18 +70,21 @@ QCoro::Task<QString> UserAuthNotifier::unlock(QString password, QString username
     } catch (const APIException& e) {
         const QString message = e.userMessage().value_or(QString());
         if (message.startsWith(kTwoFactorPrefix)) {
-            form.set(Sms2faForm({.phoneNumber = QString(message).remove(kTwoFactorPrefix), .password = password,
+            form.set(Sms2faForm({.phoneNumber = QString(message).remove(kTwoFactorPrefix),
+                                 .password = password,
                                  .mnemonic = mnemonic}));
             co_return QStringLiteral("/login/sms_verify");
         }
         if (message.startsWith(kForeignKeyPrefix)) {
-            form.set(UnlockNeedingMnemonic({.username = QString(message).remove(kForeignKeyPrefix), .password = password}));
+            form.set(
+                UnlockNeedingMnemonic({.username = QString(message).remove(kForeignKeyPrefix), .password = password}));
             co_return QStringLiteral("/enter_mnemonic");
         }
         throw;
     }
     read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data({}));
-    fireAndForget(read(userAuthProvider).setUnlocked(response, mnemonic, stamp.publicKey(), password), "Becoming unlocked");
+    fireAndForget(read(userAuthProvider).setUnlocked(response, mnemonic, stamp.publicKey(), password),
+                  "Becoming unlocked");
     co_return QStringLiteral("/");
 }
 
@@ -100,7 +103,8 @@ QCoro::Task<> UserAuthNotifier::setUnlocked(Json response, QString mnemonic, QSt
                                  .totalBytesPinned = intField(response, "totalBytesPinned")});
     setState(user);
     Reader read = read_;
-    fireAndForget(read(hiveServiceProvider).listenToUserDeviceSettings(user.username()), "Listening to device settings");
+    fireAndForget(read(hiveServiceProvider).listenToUserDeviceSettings(user.username()),
+                  "Listening to device settings");
     co_await deleteAnonUserData();
     fireAndForget(read(mnemonicServiceProvider).cacheUserAndMnemonic(user.username(), password, mnemonic),
                   "Caching the recovery phrase");
@@ -116,8 +120,7 @@ QCoro::Task<> UserAuthNotifier::lock()
     co_await hive.deleteLoggedInUser();
     read(sharedVaultProvider).resetSharedVaultState();
     const std::optional<QString> cached = co_await hive.readEncryptedMnemonic(user.username());
-    if (!cached)
-        throw StateError(QStringLiteral("Lock called without populated cache"));
+    if (!cached) throw StateError(QStringLiteral("Lock called without populated cache"));
     co_await leaveUnlocked();
 }
 
@@ -157,7 +160,8 @@ QCoro::Task<> UserAuthNotifier::submitLogin2FACode(QString code)
     const Sms2faForm form = asSms2fa(read(multiPageFormProvider).value());
     try {
         const Json response = co_await read(apiServiceProvider).submitLoginVerificationCode(code, form.phoneNumber());
-        const SignedTimestamp stamp = co_await read(mnemonicServiceProvider).generateSignatureForMnemonic(form.mnemonic());
+        const SignedTimestamp stamp =
+            co_await read(mnemonicServiceProvider).generateSignatureForMnemonic(form.mnemonic());
         fireAndForget(setUnlocked(response, form.mnemonic(), stamp.publicKey(), form.password()), "Becoming unlocked");
         co_await read(hiveServiceProvider).deleteAllIpfsFiles();
         fireAndForget(logAnalyticsEvent(read, QStringLiteral("login_sms_verify_submitted")), "Analytics");
@@ -174,7 +178,8 @@ QCoro::Task<bool> UserAuthNotifier::submitRegister2FACode(QString code)
     try {
         const Json response =
             co_await read(apiServiceProvider).submitRegisterVerificationCode(code, form.phone().value_or(QString()));
-        const SignedTimestamp stamp = co_await read(mnemonicServiceProvider).generateSignatureForMnemonic(form.mnemonic());
+        const SignedTimestamp stamp =
+            co_await read(mnemonicServiceProvider).generateSignatureForMnemonic(form.mnemonic());
         fireAndForget(setUnlocked(response, form.mnemonic(), stamp.publicKey(), form.password()), "Becoming unlocked");
         co_await read(hiveServiceProvider).deleteAllIpfsFiles();
         fireAndForget(logAnalyticsEvent(read, QStringLiteral("register_sms_verify_submitted")), "Analytics");

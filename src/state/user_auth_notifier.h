@@ -48,7 +48,8 @@ public:
     QCoro::Task<> deleteAnonUserData();
 
     template <typename R>
-    R executeLoggedInOrAnon(const std::function<R()>& loggedOut, const std::function<R(const UnlockedUserAuth&)>& unlocked) const
+    R executeLoggedInOrAnon(const std::function<R()>& loggedOut,
+                            const std::function<R(const UnlockedUserAuth&)>& unlocked) const
     {
         if (isLoggedOut()) return loggedOut();
         if (auto* user = std::get_if<UnlockedUserAuth>(&state().variant())) return unlocked(*user);
@@ -66,6 +67,7 @@ inline const NotifierProvider<UserAuthNotifier> userAuthProvider{
     [](Reader read) { return std::make_unique<UserAuthNotifier>(read); }};
 
 // True exactly while an account is unlocked; its watchers hear only when that changes.
-inline const DerivedProvider<bool> isUnlockedProvider{[](Watch& watch) { return watch(userAuthProvider).isUnlocked(); }};
+inline const DerivedProvider<bool> isUnlockedProvider{
+    [](Watch& watch) { return watch(userAuthProvider).isUnlocked(); }};
 
 } // namespace vandrel

@@ -16,8 +16,8 @@ QByteArray digest(const EVP_MD* md, const QByteArray& bytes)
 {
     QByteArray out(EVP_MD_get_size(md), Qt::Uninitialized);
     unsigned int length = 0;
-    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), reinterpret_cast<unsigned char*>(out.data()),
-                   &length, md, nullptr) != 1)
+    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), reinterpret_cast<unsigned char*>(out.data()), &length, md,
+                   nullptr) != 1)
         throw StateError(QStringLiteral("Digest failed"));
     return out;
 }

@@ -197,9 +197,9 @@ QByteArray mnemonicToSeed(const QString& mnemonic)
     const QByteArray password = mnemonic.normalized(QString::NormalizationForm_KD).toUtf8();
     static const QByteArray salt("mnemonic");
     QByteArray seed(64, Qt::Uninitialized);
-    if (password.size() > INT_MAX
-        || PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), uchars(salt), int(salt.size()), 2048,
-                             EVP_sha512(), int(seed.size()), reinterpret_cast<unsigned char*>(seed.data())) != 1)
+    if (password.size() > INT_MAX ||
+        PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), uchars(salt), int(salt.size()), 2048,
+                          EVP_sha512(), int(seed.size()), reinterpret_cast<unsigned char*>(seed.data())) != 1)
         throw StateError(QStringLiteral("Seed derivation failed"));
     return seed;
 }
@@ -211,8 +211,8 @@ KeyPair getKeyPairFromMnemonic(const QString& mnemonic)
     const PkeyPtr key = ed25519PrivateKey(pair.privateKey);
     pair.publicKey = QByteArray(32, Qt::Uninitialized);
     size_t length = size_t(pair.publicKey.size());
-    if (EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<unsigned char*>(pair.publicKey.data()), &length) != 1
-        || length != 32)
+    if (EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<unsigned char*>(pair.publicKey.data()), &length) != 1 ||
+        length != 32)
         throw StateError(QStringLiteral("Ed25519 public key failed"));
     pair.address = toBase58(pair.publicKey);
     return pair;
@@ -224,10 +224,10 @@ QByteArray ed25519Sign(const QByteArray& privateSeed, const QByteArray& message)
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
     QByteArray signature(64, Qt::Uninitialized);
     size_t length = size_t(signature.size());
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1
-        || EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length, uchars(message),
-                          size_t(message.size())) != 1
-        || length != 64)
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
+        EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length, uchars(message),
+                       size_t(message.size())) != 1 ||
+        length != 64)
         throw StateError(QStringLiteral("Ed25519 signing failed"));
     return signature;
 }
@@ -237,8 +237,8 @@ bool ed25519Verify(const QByteArray& publicKey, const QByteArray& message, const
     if (publicKey.size() != 32 || signature.size() != 64) return false;
     const PkeyPtr key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, uchars(publicKey), 32));
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-    return key && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1
-           && EVP_DigestVerify(ctx.get(), uchars(signature), 64, uchars(message), size_t(message.size())) == 1;
+    return key && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+           EVP_DigestVerify(ctx.get(), uchars(signature), 64, uchars(message), size_t(message.size())) == 1;
 }
 
 } // namespace vandrel

@@ -10,8 +10,7 @@ namespace vandrel {
 // they expect and still reach the message. Only APIException carries text meant for the user.
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit Exception(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
     const QString& message() const { return message_; }
 
 private:
@@ -21,7 +20,8 @@ private:
 class APIException : public Exception {
 public:
     explicit APIException(std::optional<QString> message = std::nullopt)
-        : Exception(message.value_or(QString())), userMessage_(std::move(message)) {}
+        : Exception(message.value_or(QString())), userMessage_(std::move(message))
+    {}
     const std::optional<QString>& userMessage() const { return userMessage_; }
 
 private:
@@ -58,8 +58,7 @@ public:
 // the reason phrase of its status line), which ApiService reads for the backend's "detail".
 class HttpFailure : public Exception {
 public:
-    explicit HttpFailure(const QString& message, int statusCode = 0)
-        : Exception(message), statusCode_(statusCode) {}
+    explicit HttpFailure(const QString& message, int statusCode = 0) : Exception(message), statusCode_(statusCode) {}
     int statusCode() const { return statusCode_; }
 
 private:

@@ -20,7 +20,10 @@ inline Json parseJson(const QByteArray& utf8)
         throw FormatError(QString::fromUtf8(e.what()));
     }
 }
-inline Json parseJson(const QString& text) { return parseJson(text.toUtf8()); }
+inline Json parseJson(const QString& text)
+{
+    return parseJson(text.toUtf8());
+}
 
 // Parses JSON text that must be an object.
 inline Json parseJsonObject(const QString& text)
@@ -30,6 +33,9 @@ inline Json parseJsonObject(const QString& text)
     return value;
 }
 
-inline QString jsonText(const Json& value) { return QString::fromStdString(value.dump()); }
+inline QString jsonText(const Json& value)
+{
+    return QString::fromStdString(value.dump());
+}
 
 } // namespace vandrel

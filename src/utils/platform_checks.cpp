@@ -53,8 +53,7 @@ const FutureProvider<PackageInfo> packageInfoPackageProvider{[](Reader) -> QCoro
 qint64 getExtendedVersionNumber(const QString& version)
 {
     const QStringList pieces = version.split(u'.');
-    if (pieces.size() < 3)
-        throw RangeError(QStringLiteral("A version needs three numbers: \"%1\"").arg(version));
+    if (pieces.size() < 3) throw RangeError(QStringLiteral("A version needs three numbers: \"%1\"").arg(version));
     static constexpr qint64 kPlaces[] = {10000, 100, 1};
     qint64 total = 0;
     for (int i = 0; i < 3; ++i) {

@@ -34,9 +34,9 @@ std::optional<QString> usernameValidation(const std::optional<QString>& value)
 std::optional<QString> isValidPassword(const QString& value)
 {
     static const QString special = QStringLiteral("!@#$%^&*(),.?\":{}|<>");
-    const bool valid = value.size() >= 8 && anyOf(value, [](char16_t c) { return inRange(c, 'A', 'Z'); })
-                       && anyOf(value, [](char16_t c) { return inRange(c, 'a', 'z'); })
-                       && anyOf(value, [](char16_t c) { return inRange(c, '0', '9') || special.contains(QChar(c)); });
+    const bool valid = value.size() >= 8 && anyOf(value, [](char16_t c) { return inRange(c, 'A', 'Z'); }) &&
+                       anyOf(value, [](char16_t c) { return inRange(c, 'a', 'z'); }) &&
+                       anyOf(value, [](char16_t c) { return inRange(c, '0', '9') || special.contains(QChar(c)); });
     if (valid) return std::nullopt;
     return QStringLiteral("Password must be 8 characters long, contain 1 upper case letter, 1 lower case letter, "
                           "and 1 number or special character");

@@ -17,9 +17,9 @@
 #include "services/hive_service.h"
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
+#include "support/backend_fixture.h"
 #include "support/settle.h"
 #include "support/store_override.h"
-#include "support/backend_fixture.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -32,16 +32,17 @@ namespace vandrel::testing {
 
 inline UnlockedUserAuth unlockedUser(const QString& username)
 {
-    return UnlockedUserAuth({.dek = QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow"),
-                             .publicKey = QStringLiteral("PublicKeyOf") + username,
-                             .username = username,
-                             .token = QStringLiteral("token"),
-                             .id = 7,
-                             .guid = QStringLiteral("guid"),
-                             .email = username + QStringLiteral("@example.org"),
-                             .phone = QStringLiteral("+15550100"),
-                             .twoFactor = 0,
-                             .totalBytesPinned = 0});
+    return UnlockedUserAuth(
+        {.dek = QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow"),
+         .publicKey = QStringLiteral("PublicKeyOf") + username,
+         .username = username,
+         .token = QStringLiteral("token"),
+         .id = 7,
+         .guid = QStringLiteral("guid"),
+         .email = username + QStringLiteral("@example.org"),
+         .phone = QStringLiteral("+15550100"),
+         .twoFactor = 0,
+         .totalBytesPinned = 0});
 }
 
 using test::settle;
@@ -69,14 +70,18 @@ struct ShellFixture {
     Reader read() { return c->reader(); }
     UserAuthNotifier& auth() { return c->read(userAuthProvider); }
     AppLifecycle& lifecycle() { return c->read(appLifecycleProvider); }
-    RecordingAnalyticsClient& analytics() { return dynamic_cast<RecordingAnalyticsClient&>(c->read(analyticsProvider)); }
+    RecordingAnalyticsClient& analytics()
+    {
+        return dynamic_cast<RecordingAnalyticsClient&>(c->read(analyticsProvider));
+    }
     Router& router() { return *shell->router(); }
 
     // Accounts cached on this device (a phrase stored under each name).
     void cacheAccounts(const QStringList& usernames)
     {
         for (const QString& name : usernames)
-            test::awaitTask(c->read(hiveServiceProvider).writeUsernameAndEncryptedMnemonic(name, QStringLiteral("sealed")));
+            test::awaitTask(
+                c->read(hiveServiceProvider).writeUsernameAndEncryptedMnemonic(name, QStringLiteral("sealed")));
     }
 
     // The router in the window, with the account state already set (no restore then).

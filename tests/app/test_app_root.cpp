@@ -46,11 +46,11 @@ public:
 
 struct StartUp : ShellFixture {
     explicit StartUp(Platform platform = Platform::Linux)
-        : ShellFixture(platform,
-                       {windowEffectsProvider.overrideWith([](Reader) { return std::make_unique<RecordingWindowEffects>(); }),
-                        pushMessagingProvider.overrideWith([](Reader) { return std::make_unique<FakePushMessaging>(); })})
-    {
-    }
+        : ShellFixture(
+              platform,
+              {windowEffectsProvider.overrideWith([](Reader) { return std::make_unique<RecordingWindowEffects>(); }),
+               pushMessagingProvider.overrideWith([](Reader) { return std::make_unique<FakePushMessaging>(); })})
+    {}
 
     AppRoot* start()
     {
@@ -147,8 +147,10 @@ private slots:
         QTest::addColumn<QStringList>("cached");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("key");
-        QTest::newRow("accounts cached") << QStringList{"alice", "bob"} << "/lock_screen" << "LockScreen";
-        QTest::newRow("none cached") << QStringList{} << "/" << "HomePageKey";
+        QTest::newRow("accounts cached") << QStringList{"alice", "bob"} << "/lock_screen"
+                                         << "LockScreen";
+        QTest::newRow("none cached") << QStringList{} << "/"
+                                     << "HomePageKey";
     }
     void firstScreen()
     {
@@ -215,7 +217,8 @@ private slots:
         s.lifecycle().notify(AppLifecycleState::paused);
         s.lifecycle().notify(AppLifecycleState::resumed);
         QTRY_VERIFY(socket.initialized());
-        for (AppLifecycleState away : {AppLifecycleState::inactive, AppLifecycleState::paused, AppLifecycleState::detached}) {
+        for (AppLifecycleState away :
+             {AppLifecycleState::inactive, AppLifecycleState::paused, AppLifecycleState::detached}) {
             s.lifecycle().notify(away);
             QTRY_VERIFY(!socket.initialized());
             s.lifecycle().notify(AppLifecycleState::resumed);

@@ -44,9 +44,9 @@ private slots:
         QTest::addColumn<AppLifecycleState>("background");
         for (const char* path : {"/", "/search", "/myVaultFilesystem", "/vaultFilesystem/k", "/settings",
                                  "/settings_profile", "/settings_billing", "/post_success"})
-            for (auto [name, state] : {std::pair{"paused", AppLifecycleState::paused},
-                                       std::pair{"inactive", AppLifecycleState::inactive},
-                                       std::pair{"detached", AppLifecycleState::detached}})
+            for (auto [name, state] :
+                 {std::pair{"paused", AppLifecycleState::paused}, std::pair{"inactive", AppLifecycleState::inactive},
+                  std::pair{"detached", AppLifecycleState::detached}})
                 QTest::addRow("%s %s", path, name) << QString::fromLatin1(path) << state;
     }
     void lockAfter900SecondsInTheBackground()

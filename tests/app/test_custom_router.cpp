@@ -24,8 +24,11 @@ const QStringList kAccount{QStringLiteral("AccountGuard")};
 
 UploadedFile storedFile(const QString& reqId)
 {
-    return UploadedFile({.reqId = reqId, .hash = QStringLiteral("hash"), .cid = QStringLiteral("cid-") + reqId,
-                         .fileSizeBytes = 12, .fullpath = QStringLiteral("/docs/a.txt")});
+    return UploadedFile({.reqId = reqId,
+                         .hash = QStringLiteral("hash"),
+                         .cid = QStringLiteral("cid-") + reqId,
+                         .fileSizeBytes = 12,
+                         .fullpath = QStringLiteral("/docs/a.txt")});
 }
 
 void holdFiles(ShellFixture& f, const QStringList& reqIds)
@@ -50,11 +53,29 @@ QWidget* screenOf(QWidget* top)
 }
 
 // Every path of the route table, with a request id and a public key where the path has one.
-const QStringList kEveryPath{
-    "/", "/search", "/myVaultFilesystem", "/vaultFilesystem/vaultKey", "/settings", "/lock_screen", "/details/r1",
-    "/landing", "/onboarding", "/post/confirmationPage", "/post_success", "/tour", "/settings_profile",
-    "/settings_billing", "/login", "/enter_mnemonic", "/forgot_mnemonic", "/key", "/login/sms_verify",
-    "/register/sms_verify", "/register", "/register/register2", "/password_reset"};
+const QStringList kEveryPath{"/",
+                             "/search",
+                             "/myVaultFilesystem",
+                             "/vaultFilesystem/vaultKey",
+                             "/settings",
+                             "/lock_screen",
+                             "/details/r1",
+                             "/landing",
+                             "/onboarding",
+                             "/post/confirmationPage",
+                             "/post_success",
+                             "/tour",
+                             "/settings_profile",
+                             "/settings_billing",
+                             "/login",
+                             "/enter_mnemonic",
+                             "/forgot_mnemonic",
+                             "/key",
+                             "/login/sms_verify",
+                             "/register/sms_verify",
+                             "/register",
+                             "/register/register2",
+                             "/password_reset"};
 
 } // namespace
 
@@ -84,7 +105,8 @@ private slots:
         };
         row("/", "HomePageKey", true, fade, 150, {kShell, "/"}, kAccount);
         row("/search", "SearchPageKey", true, fade, 150, {kShell, "/search"}, kAccount);
-        row("/myVaultFilesystem", "MyVaultPageKey", true, fade, 150, {kShell, "/search", "/myVaultFilesystem"}, kAccount);
+        row("/myVaultFilesystem", "MyVaultPageKey", true, fade, 150, {kShell, "/search", "/myVaultFilesystem"},
+            kAccount);
         row("/vaultFilesystem/vaultKey", "FolderListPageKey", true, slide, 200,
             {kShell, "/search", "/vaultFilesystem/:publicKey"}, kAccount, {"vaultFilesystem"});
         row("/settings", "SettingsPageKey", true, fade, 150, {kShell, "/settings"}, kAccount);
@@ -93,7 +115,8 @@ private slots:
         row("/landing", "LandingPageKey", false, slide, 200, {"/landing"}, kAccount);
         row("/onboarding", "OnboardingTourKey", false, fade, 150, {"/onboarding"}, kAccount);
         row("/post/confirmationPage", "", false, slide, 200, {"/post/confirmationPage"}, kAccount);
-        row("/post_success", "PostSuccessPageKey", true, slide, 200, {"/post/confirmationPage", "/post_success"}, kAccount);
+        row("/post_success", "PostSuccessPageKey", true, slide, 200, {"/post/confirmationPage", "/post_success"},
+            kAccount);
         row("/tour", "TourPageKey", false, slide, 200, {"/post/confirmationPage", "/tour"}, kAccount);
         row("/settings_profile", "SettingsProfilePageKey", true, slide, 200, {"/settings_profile"}, kAccount);
         row("/settings_billing", "BillingPageKey", true, slide, 200, {"/settings_billing"}, kAccount);
@@ -144,7 +167,8 @@ private slots:
     {
         ShellFixture f;
         f.show(User::loggedOut());
-        QTRY_VERIFY(!f.router().topScreen()->window()->findChild<QVariantAnimation*>(QStringLiteral("RouteTransition")));
+        QTRY_VERIFY(
+            !f.router().topScreen()->window()->findChild<QVariantAnimation*>(QStringLiteral("RouteTransition")));
 
         f.router().go(QStringLiteral("/login"));
         QWidget* login = f.router().topScreen()->parentWidget();
@@ -172,9 +196,12 @@ private slots:
             QTest::newRow(qPrintable(path)) << path << (allowed ? path : QStringLiteral("/lock_screen"));
         }
         // Compared as whole texts: a query after an allowed path makes it another one.
-        QTest::newRow("/enter_mnemonic?from=lock") << "/enter_mnemonic?from=lock" << "/lock_screen";
-        QTest::newRow("/login/sms_verify?code=1") << "/login/sms_verify?code=1" << "/lock_screen";
-        QTest::newRow("/password_reset/") << "/password_reset/" << "/lock_screen";
+        QTest::newRow("/enter_mnemonic?from=lock") << "/enter_mnemonic?from=lock"
+                                                   << "/lock_screen";
+        QTest::newRow("/login/sms_verify?code=1") << "/login/sms_verify?code=1"
+                                                  << "/lock_screen";
+        QTest::newRow("/password_reset/") << "/password_reset/"
+                                          << "/lock_screen";
     }
     void lockedNavigationLandsOnTheLockScreen()
     {
@@ -242,10 +269,14 @@ private slots:
         QTest::addColumn<bool>("loading");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("lands");
-        QTest::newRow("held") << QStringList{"r1"} << false << "/details/r1" << "/details/r1";
-        QTest::newRow("not held") << QStringList{"r1"} << false << "/details/r2" << "/";
-        QTest::newRow("no request id") << QStringList{"r1"} << false << "/details/" << "/";
-        QTest::newRow("list loading") << QStringList{} << true << "/details/r1" << "/";
+        QTest::newRow("held") << QStringList{"r1"} << false << "/details/r1"
+                              << "/details/r1";
+        QTest::newRow("not held") << QStringList{"r1"} << false << "/details/r2"
+                                  << "/";
+        QTest::newRow("no request id") << QStringList{"r1"} << false << "/details/"
+                                       << "/";
+        QTest::newRow("list loading") << QStringList{} << true << "/details/r1"
+                                      << "/";
     }
     void fileGuard()
     {
@@ -279,12 +310,16 @@ private slots:
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QString>("stacked");
         QTest::addColumn<QStringList>("parentStack");
-        QTest::newRow("my vault on search") << "/search" << "/myVaultFilesystem" << QStringList{kShell, "/search"};
-        QTest::newRow("shared vault on search") << "/search" << "/vaultFilesystem/k" << QStringList{kShell, "/search"};
-        QTest::newRow("tour on confirmation") << "/post/confirmationPage" << "/tour" << QStringList{"/post/confirmationPage"};
-        QTest::newRow("success on confirmation") << "/post/confirmationPage" << "/post_success"
-                                                 << QStringList{"/post/confirmationPage"};
-        QTest::newRow("register2 on register") << "/register" << "register2" << QStringList{"/register"};
+        QTest::newRow("my vault on search") << "/search"
+                                            << "/myVaultFilesystem" << QStringList{kShell, "/search"};
+        QTest::newRow("shared vault on search") << "/search"
+                                                << "/vaultFilesystem/k" << QStringList{kShell, "/search"};
+        QTest::newRow("tour on confirmation") << "/post/confirmationPage"
+                                              << "/tour" << QStringList{"/post/confirmationPage"};
+        QTest::newRow("success on confirmation") << "/post/confirmationPage"
+                                                 << "/post_success" << QStringList{"/post/confirmationPage"};
+        QTest::newRow("register2 on register") << "/register"
+                                               << "register2" << QStringList{"/register"};
     }
     void backFromStackedRoutes()
     {
@@ -403,7 +438,8 @@ private slots:
             {"/search?q=1", "Unknown: /search?q=1"},
             {"/register2x", "register2Page"}, // "contains register2", not a path of its own
         };
-        for (const auto& [path, alias] : rows) QTest::newRow(path) << QString::fromLatin1(path) << QString::fromLatin1(alias);
+        for (const auto& [path, alias] : rows)
+            QTest::newRow(path) << QString::fromLatin1(path) << QString::fromLatin1(alias);
     }
     void pathToAliasOfEveryRow()
     {

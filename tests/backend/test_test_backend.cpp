@@ -24,7 +24,6 @@ using Outcome = TestBackend::UploadOutcome;
 
 Q_DECLARE_METATYPE(vandrel::BackendAnswer)
 
-
 namespace {
 
 // ----- signing, as the client will -----
@@ -54,8 +53,7 @@ QByteArray signedTimeText(UtcTime at)
 {
     const qint64 micros = at.microsSinceEpoch % 1000;
     QByteArray text = at.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toLatin1();
-    if (micros != 0)
-        text += QByteArray::number(micros).rightJustified(3, '0');
+    if (micros != 0) text += QByteArray::number(micros).rightJustified(3, '0');
     return text + 'Z';
 }
 
@@ -79,7 +77,8 @@ struct Stamp {
     }
     HeaderList headers() const
     {
-        return {{"PublicKey", publicKey.toLatin1()}, {"MsgHex", msgHex.toLatin1()},
+        return {{"PublicKey", publicKey.toLatin1()},
+                {"MsgHex", msgHex.toLatin1()},
                 {"SignatureHex", signatureHex.toLatin1()}};
     }
 };
@@ -97,7 +96,8 @@ struct HttpResult {
     {
         const auto parsed = ordered_json::parse(body.begin(), body.end(), nullptr, false);
         return parsed.is_object() && parsed.contains("detail")
-            ? QString::fromStdString(parsed["detail"].get<std::string>()) : QString();
+                   ? QString::fromStdString(parsed["detail"].get<std::string>())
+                   : QString();
     }
 };
 
@@ -107,8 +107,7 @@ struct PendingReply {
 
     HttpResult finish()
     {
-        if (!reply->isFinished())
-            QSignalSpy(reply, &QNetworkReply::finished).wait(10000);
+        if (!reply->isFinished()) QSignalSpy(reply, &QNetworkReply::finished).wait(10000);
         return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                 reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(), reply->readAll(),
                 reply->error()};
@@ -119,8 +118,7 @@ QNetworkRequest makeRequest(const QString& url, const HeaderList& headers)
 {
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    for (const auto& [name, value] : headers)
-        request.setRawHeader(name, value);
+    for (const auto& [name, value] : headers) request.setRawHeader(name, value);
     return request;
 }
 
@@ -138,8 +136,7 @@ HttpResult send(const QByteArray& method, const QString& url, const QByteArray& 
     return start(method, url, body, headers).finish();
 }
 
-HttpResult sendJson(const QByteArray& method, const QString& url, const ordered_json& body,
-                    HeaderList headers = {})
+HttpResult sendJson(const QByteArray& method, const QString& url, const ordered_json& body, HeaderList headers = {})
 {
     headers.prepend({"Content-Type", "application/json"});
     return send(method, url, QByteArray::fromStdString(body.dump()), headers);
@@ -164,8 +161,7 @@ struct UploadFields {
     {
         const QByteArray single = randomBytes(32);
         return {toBase58(single), toBase58(randomBytes(16)), toBase58(bytesSha256(single)),
-                QUuid::createUuid().toString(QUuid::WithoutBraces),
-                QString::fromLatin1(randomBytes(64).toBase64())};
+                QUuid::createUuid().toString(QUuid::WithoutBraces), QString::fromLatin1(randomBytes(64).toBase64())};
     }
 };
 
@@ -181,8 +177,7 @@ HeaderList uploadHeaders(const Stamp& stamp, const QString& token, const UploadF
     return headers;
 }
 
-HttpResult postUpload(const QString& url, const HeaderList& headers, const QByteArray& bytes,
-                      const QString& fileName)
+HttpResult postUpload(const QString& url, const HeaderList& headers, const QByteArray& bytes, const QString& fileName)
 {
     auto manager = std::make_unique<QNetworkAccessManager>();
     auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -209,11 +204,12 @@ struct SocketClient {
     bool open(const QString& url, const QString& token)
     {
         QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& t) { texts.append(t); });
-        QObject::connect(&socket, &QWebSocket::binaryMessageReceived, [this](const QByteArray& b) { binaries.append(b); });
-        QObject::connect(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), [this] { failed = true; });
+        QObject::connect(&socket, &QWebSocket::binaryMessageReceived,
+                         [this](const QByteArray& b) { binaries.append(b); });
+        QObject::connect(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
+                         [this] { failed = true; });
         QNetworkRequest request{QUrl(url)};
-        if (!token.isEmpty())
-            request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
         socket.open(request);
         (void)QTest::qWaitFor([this] { return failed || socket.state() == QAbstractSocket::ConnectedState; }, 10000);
         return socket.state() == QAbstractSocket::ConnectedState;
@@ -231,13 +227,20 @@ QString str(const ordered_json& value)
 QStringList keysOf(const ordered_json& object)
 {
     QStringList keys;
-    for (const auto& item : object.items())
-        keys.append(QString::fromStdString(item.key()));
+    for (const auto& item : object.items()) keys.append(QString::fromStdString(item.key()));
     return keys;
 }
 
-const QStringList kTransactionKeys{"reqId", "hash", "salt", "cid", "fileSizeBytes", "requestedAt", "fullpath",
-                                   "encryptedFilepath", "encryptionCorrespondingPubkey", "runtimeType"};
+const QStringList kTransactionKeys{"reqId",
+                                   "hash",
+                                   "salt",
+                                   "cid",
+                                   "fileSizeBytes",
+                                   "requestedAt",
+                                   "fullpath",
+                                   "encryptedFilepath",
+                                   "encryptionCorrespondingPubkey",
+                                   "runtimeType"};
 
 } // namespace
 
@@ -255,9 +258,9 @@ private:
 
     QString createAccount(const QString& username, const Identity& identity, const QString& phone)
     {
-        const ordered_json answer = backend->state().createAccount(
-            {username, username + QStringLiteral("@example.org"), phone, QStringLiteral("pw-") + username,
-             identity.publicKey, 0});
+        const ordered_json answer =
+            backend->state().createAccount({username, username + QStringLiteral("@example.org"), phone,
+                                            QStringLiteral("pw-") + username, identity.publicKey, 0});
         return QString::fromStdString(answer["token"].get<std::string>());
     }
 
@@ -268,8 +271,7 @@ private:
         return body;
     }
 
-    HttpResult upload(const Identity& signer, const QString& token, const UploadFields& fields,
-                      const QByteArray& bytes)
+    HttpResult upload(const Identity& signer, const QString& token, const UploadFields& fields, const QByteArray& bytes)
     {
         return postUpload(url("/transaction/upload"), uploadHeaders(stampNow(signer), token, fields), bytes,
                           fields.doubleHash);
@@ -285,8 +287,7 @@ private:
                                        {"can_members_upload", canMembersUpload},
                                        {"can_members_delete", canMembersDelete}},
                                       withBearer(aliceToken, stampNow(vault).headers()));
-        if (created.status != 200)
-            qFatal("vault not created: %s", created.body.constData());
+        if (created.status != 200) qFatal("vault not created: %s", created.body.constData());
         return vault;
     }
 
@@ -311,8 +312,8 @@ private slots:
         // RFC 8032, section 7.1, test 1 (empty message)
         const QByteArray publicKey =
             QByteArray::fromHex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
-        QByteArray signature = QByteArray::fromHex(
-            "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
+        QByteArray signature = QByteArray::fromHex("e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb"
+                                                   "8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
         QVERIFY(ed25519Verify(publicKey, {}, signature));
         QVERIFY(!ed25519Verify(publicKey, "x", signature));
         QVERIFY(!ed25519Verify(publicKey, {}, signature.left(63)));
@@ -337,7 +338,9 @@ private slots:
     {
         const Identity bob = Identity::make();
         QSignalSpy sms(backend.get(), &TestBackend::smsSent);
-        ordered_json body{{"phone", "+1 (555) 010-0002"}, {"email", "bob@example.org"}, {"username", "bob"},
+        ordered_json body{{"phone", "+1 (555) 010-0002"},
+                          {"email", "bob@example.org"},
+                          {"username", "bob"},
                           {"password", "hunter22"}};
         stampNow(bob).addTo(body);
         QCOMPARE(sendJson("POST", url("/user/register"), body).status, 200);
@@ -346,8 +349,8 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("\\A\\d{6}\\z")).match(code).hasMatch());
         QCOMPARE(backend->lastSmsCode(QStringLiteral("+15550100002")), code);
 
-        const auto early = sendJson("POST", url("/user/login"),
-                                    loginBody("username", "bob", "hunter22", stampNow(bob)));
+        const auto early =
+            sendJson("POST", url("/user/login"), loginBody("username", "bob", "hunter22", stampNow(bob)));
         QCOMPARE(early.status, 403);
         QCOMPARE(early.detail(), QStringLiteral("Account not verified"));
 
@@ -361,8 +364,8 @@ private slots:
                                         {"six_digit_code", (code.left(3) + " " + code.mid(3)).toStdString()}});
         QCOMPARE(verified.status, 200);
         const ordered_json account = verified.json();
-        QCOMPARE(keysOf(account), (QStringList{"id", "guid", "username", "email", "phone", "twoFactor",
-                                               "totalBytesPinned", "token"}));
+        QCOMPARE(keysOf(account),
+                 (QStringList{"id", "guid", "username", "email", "phone", "twoFactor", "totalBytesPinned", "token"}));
         QVERIFY(account["id"].is_number_integer());
         QVERIFY(account["twoFactor"].is_number_integer());
         QVERIFY(account["totalBytesPinned"].is_number_integer());
@@ -375,8 +378,8 @@ private slots:
                      .status,
                  400);
 
-        for (const auto& [key, value] : {std::pair{"username", "bob"}, {"email", "BOB@example.org"},
-                                         {"phone", "+15550100002"}}) {
+        for (const auto& [key, value] :
+             {std::pair{"username", "bob"}, {"email", "BOB@example.org"}, {"phone", "+15550100002"}}) {
             const auto login = sendJson("POST", url("/user/login"), loginBody(key, value, "hunter22", stampNow(bob)));
             QCOMPARE(login.status, 200);
             QCOMPARE(str(login.json()["username"]), "bob");
@@ -387,8 +390,8 @@ private slots:
     void registrationRefusals()
     {
         const Identity carol = Identity::make();
-        ordered_json body{{"phone", "+1 555 999 0000"}, {"email", "ALICE@example.org"}, {"username", "carol"},
-                          {"password", "pw"}};
+        ordered_json body{
+            {"phone", "+1 555 999 0000"}, {"email", "ALICE@example.org"}, {"username", "carol"}, {"password", "pw"}};
         stampNow(carol).addTo(body);
         const auto taken = sendJson("POST", url("/user/register"), body);
         QCOMPARE(taken.status, 409);
@@ -408,8 +411,8 @@ private slots:
     void pendingRegistrationNeverReachesAnotherAccount()
     {
         const Identity carol = Identity::make();
-        ordered_json body{{"phone", "+1 555 999 0000"}, {"email", "carol@example.org"}, {"username", "carol"},
-                          {"password", "pw"}};
+        ordered_json body{
+            {"phone", "+1 555 999 0000"}, {"email", "carol@example.org"}, {"username", "carol"}, {"password", "pw"}};
         stampNow(carol).addTo(body);
         QCOMPARE(sendJson("POST", url("/user/register"), body).status, 200);
         // Meanwhile alice takes the same phone number; the pending registration does not count.
@@ -418,12 +421,12 @@ private slots:
                      .status,
                  200);
 
-        const auto login = sendJson("POST", url("/user/login"),
-                                    loginBody("phone", "+15559990000", "pw-alice", stampNow(alice)));
+        const auto login =
+            sendJson("POST", url("/user/login"), loginBody("phone", "+15559990000", "pw-alice", stampNow(alice)));
         QCOMPARE(str(login.json()["username"]), "alice");
-        const auto verified = sendJson("POST", url("/user/register/verify_sms"),
-                                       {{"phone_number", "+1 555 999 0000"},
-                                        {"six_digit_code", backend->lastSmsCode("carol").toStdString()}});
+        const auto verified = sendJson(
+            "POST", url("/user/register/verify_sms"),
+            {{"phone_number", "+1 555 999 0000"}, {"six_digit_code", backend->lastSmsCode("carol").toStdString()}});
         QCOMPARE(verified.status, 409);
         QCOMPARE(verified.detail(), QStringLiteral("Phone number already registered"));
         QVERIFY(!backend->state().account(QStringLiteral("carol"))->verified);
@@ -439,8 +442,10 @@ private slots:
         QTest::newRow("unknown user") << 401 << "Incorrect username or password";
         QTest::newRow("key of another phrase") << 401 << "invalid pubkey signature: alice";
         QTest::newRow("signature of other bytes") << 401 << "Invalid signature";
-        QTest::newRow("signed six minutes ago") << 401 << "Signed time is more than 5 minutes away from the server's time";
-        QTest::newRow("signed six minutes ahead") << 401 << "Signed time is more than 5 minutes away from the server's time";
+        QTest::newRow("signed six minutes ago")
+            << 401 << "Signed time is more than 5 minutes away from the server's time";
+        QTest::newRow("signed six minutes ahead")
+            << 401 << "Signed time is more than 5 minutes away from the server's time";
         QTest::newRow("signed text is no time") << 401 << "Signed message is not a UTC time";
         QTest::newRow("time without fraction") << 401 << "Signed message is not a UTC time";
         QTest::newRow("public key not Base58") << 422 << "Malformed public key";
@@ -481,9 +486,9 @@ private slots:
             stamp.msgHex = QStringLiteral("XYZ");
 
         ordered_json body = loginBody(QStringLiteral("username"), username, password, stamp);
-        if (row == "password missing")
-            body.erase("password");
-        const QByteArray bytes = row == "body not an object" ? QByteArray("[1, 2]") : QByteArray::fromStdString(body.dump());
+        if (row == "password missing") body.erase("password");
+        const QByteArray bytes =
+            row == "body not an object" ? QByteArray("[1, 2]") : QByteArray::fromStdString(body.dump());
         const auto result = send("POST", url("/user/login"), bytes, {{"Content-Type", "application/json"}});
         QCOMPARE(result.status, status);
         if (status == 200)
@@ -500,8 +505,8 @@ private slots:
         QCOMPARE(on.status, 200);
         QCOMPARE(backend->state().account(QStringLiteral("alice"))->twoFactor, 1);
 
-        const auto login = sendJson("POST", url("/user/login"), loginBody("email", "alice@example.org", "pw-alice",
-                                                                          stampNow(alice)));
+        const auto login =
+            sendJson("POST", url("/user/login"), loginBody("email", "alice@example.org", "pw-alice", stampNow(alice)));
         QCOMPARE(login.status, 401);
         QCOMPARE(login.detail(), QStringLiteral("require two factor: +1 555 010 0001"));
         const QString code = backend->lastSmsCode(QStringLiteral("alice"));
@@ -528,8 +533,7 @@ private slots:
         QFETCH(QByteArray, authorization);
         QFETCH(QString, detail);
         HeaderList headers;
-        if (!authorization.isEmpty())
-            headers.append({"Authorization", authorization});
+        if (!authorization.isEmpty()) headers.append({"Authorization", authorization});
         const auto result = sendJson("PUT", url("/user/settings"), {{"twoFactor", 1}}, headers);
         QCOMPARE(result.status, 401);
         QCOMPARE(result.detail(), detail);
@@ -538,9 +542,9 @@ private slots:
     void contactEditsAndPasswordReset()
     {
         createAccount(QStringLiteral("bob"), Identity::make(), QStringLiteral("+1 555 010 0002"));
-        const auto wrongPassword = sendJson("PUT", url("/user/edit/email"),
-                                            {{"new_email", "a2@example.org"}, {"password", "nope"}},
-                                            withBearer(aliceToken));
+        const auto wrongPassword =
+            sendJson("PUT", url("/user/edit/email"), {{"new_email", "a2@example.org"}, {"password", "nope"}},
+                     withBearer(aliceToken));
         QCOMPARE(wrongPassword.status, 401);
         QCOMPARE(wrongPassword.detail(), QStringLiteral("Incorrect password"));
         const auto taken = sendJson("PUT", url("/user/edit/phone"),
@@ -577,12 +581,12 @@ private slots:
         QCOMPARE(changed.status, 200);
         QCOMPARE(str(changed.json()["username"]), "alice");
 
-        const auto oldKey = sendJson("POST", url("/user/login"),
-                                     loginBody("username", "alice", "pw-alice", stampNow(alice)));
+        const auto oldKey =
+            sendJson("POST", url("/user/login"), loginBody("username", "alice", "pw-alice", stampNow(alice)));
         QCOMPARE(oldKey.detail(), QStringLiteral("invalid pubkey signature: alice"));
-        QCOMPARE(sendJson("POST", url("/user/login"), loginBody("username", "alice", "pw-alice", stampNow(renewed)))
-                     .status,
-                 200);
+        QCOMPARE(
+            sendJson("POST", url("/user/login"), loginBody("username", "alice", "pw-alice", stampNow(renewed))).status,
+            200);
     }
 
     void pagesOfUploads()
@@ -638,8 +642,9 @@ private slots:
         QCOMPARE(str(answer.json()["reqId"]), fields.reqId);
 
         const ReceivedRequest received = backend->requestsTo(QStringLiteral("/transaction/upload")).last();
-        const QList<QByteArray> uploadHeaderNames{"PublicKey", "MsgHex", "SignatureHex", "Authorization",
-                                                  "SingleHash", "Salt", "DoubleHash", "ReqId", "EncryptedFilepath"};
+        const QList<QByteArray> uploadHeaderNames{"PublicKey",     "MsgHex",     "SignatureHex",
+                                                  "Authorization", "SingleHash", "Salt",
+                                                  "DoubleHash",    "ReqId",      "EncryptedFilepath"};
         QList<QByteArray> sentInOrder = received.headerNames();
         sentInOrder.removeIf([&](const QByteArray& name) { return !uploadHeaderNames.contains(name); });
         QCOMPARE(sentInOrder, uploadHeaderNames);
@@ -670,8 +675,8 @@ private slots:
         QCOMPARE(str(byReqId.json()["cid"]), cid);
         QCOMPARE(str(byReqId.json()["runtimeType"]), "default");
 
-        const auto login = sendJson("POST", url("/user/login"),
-                                    loginBody("username", "alice", "pw-alice", stampNow(alice)));
+        const auto login =
+            sendJson("POST", url("/user/login"), loginBody("username", "alice", "pw-alice", stampNow(alice)));
         QCOMPARE(login.json()["totalBytesPinned"].get<qint64>(), bytes.size());
     }
 
@@ -681,24 +686,26 @@ private slots:
         QTest::addColumn<QByteArray>("value"); // empty: the header is left out
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("detail");
-        for (const QByteArray header : {"PublicKey", "MsgHex", "SignatureHex", "SingleHash", "Salt", "DoubleHash",
-                                        "ReqId", "EncryptedFilepath"})
-            QTest::newRow("no " + header) << header << QByteArray() << 422 << QString::fromLatin1("Missing header: " + header);
+        for (const QByteArray header :
+             {"PublicKey", "MsgHex", "SignatureHex", "SingleHash", "Salt", "DoubleHash", "ReqId", "EncryptedFilepath"})
+            QTest::newRow("no " + header)
+                << header << QByteArray() << 422 << QString::fromLatin1("Missing header: " + header);
         QTest::newRow("no token") << QByteArray("Authorization") << QByteArray() << 401 << "Not authenticated";
-        QTest::newRow("double hash of something else") << QByteArray("DoubleHash") << toBase58(randomBytes(32)).toLatin1()
-                                                      << 422 << "DoubleHash is not the SHA-256 of SingleHash";
+        QTest::newRow("double hash of something else")
+            << QByteArray("DoubleHash") << toBase58(randomBytes(32)).toLatin1() << 422
+            << "DoubleHash is not the SHA-256 of SingleHash";
         QTest::newRow("salt of 15 bytes") << QByteArray("Salt") << toBase58(randomBytes(15)).toLatin1() << 422
                                           << "Salt must be the Base58 text of 16 bytes";
-        QTest::newRow("request id not a UUID") << QByteArray("ReqId") << QByteArray("req-1") << 422
-                                               << "ReqId must be a version-4 UUID";
-        QTest::newRow("request id of version 1") << QByteArray("ReqId")
-                                                 << QByteArray("3b241101-e2bb-11d4-a716-446655440000") << 422
-                                                 << "ReqId must be a version-4 UUID";
+        QTest::newRow("request id not a UUID")
+            << QByteArray("ReqId") << QByteArray("req-1") << 422 << "ReqId must be a version-4 UUID";
+        QTest::newRow("request id of version 1")
+            << QByteArray("ReqId") << QByteArray("3b241101-e2bb-11d4-a716-446655440000") << 422
+            << "ReqId must be a version-4 UUID";
         QTest::newRow("path not base64") << QByteArray("EncryptedFilepath") << QByteArray("%%%") << 422
                                          << "EncryptedFilepath must be base64";
-        QTest::newRow("signature of other bytes") << QByteArray("SignatureHex")
-                                                 << Identity::make().sign("other").toHex().toUpper() << 401
-                                                 << "Invalid signature";
+        QTest::newRow("signature of other bytes")
+            << QByteArray("SignatureHex") << Identity::make().sign("other").toHex().toUpper() << 401
+            << "Invalid signature";
         QTest::newRow("key of no vault") << QByteArray("PublicKey") << QByteArray() << 403
                                          << "invalid pubkey signature: alice";
     }
@@ -710,8 +717,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, detail);
         const bool foreignKey = QByteArray(QTest::currentDataTag()) == "key of no vault";
-        HeaderList headers
-            = uploadHeaders(stampNow(foreignKey ? Identity::make() : alice), aliceToken, UploadFields::make());
+        HeaderList headers =
+            uploadHeaders(stampNow(foreignKey ? Identity::make() : alice), aliceToken, UploadFields::make());
         for (qsizetype i = 0; i < headers.size(); ++i) {
             if (headers[i].first == header && !foreignKey) {
                 if (value.isEmpty())
@@ -767,10 +774,10 @@ private slots:
         const UploadFields held = UploadFields::make();
         QCOMPARE(upload(alice, aliceToken, held, "three").status, 200);
         QCOMPARE(backend->heldUploadResultCount(), 1);
-        QCOMPARE(send("GET", url("/transaction/reqid/" + held.reqId), {},
-                      withBearer(aliceToken, stampNow(alice).headers()))
-                     .status,
-                 404);
+        QCOMPARE(
+            send("GET", url("/transaction/reqid/" + held.reqId), {}, withBearer(aliceToken, stampNow(alice).headers()))
+                .status,
+            404);
         // A delivered result after both shows that the dropped one was never sent.
         const UploadFields delivered = UploadFields::make();
         QCOMPARE(upload(alice, aliceToken, delivered, "four").status, 200);
@@ -785,8 +792,8 @@ private slots:
 
     void renameAndUnpin()
     {
-        const QString cid = backend->state().addUpload(QStringLiteral("alice"),
-                                                       {"req-a", "h", "s", "OLD", "payload", {}, {}});
+        const QString cid =
+            backend->state().addUpload(QStringLiteral("alice"), {"req-a", "h", "s", "OLD", "payload", {}, {}});
         const auto renamed = sendJson("PUT", url("/transaction/edit_nickname"),
                                       {{"cid", cid.toStdString()}, {"encrypted_filepath", "NEW"}},
                                       withBearer(aliceToken, stampNow(alice).headers()));
@@ -795,8 +802,8 @@ private slots:
 
         const Identity bob = Identity::make();
         const QString bobToken = createAccount(QStringLiteral("bob"), bob, QStringLiteral("+15550100002"));
-        const auto notBobs = send("DELETE", url("/transaction/unpin/" + cid), {},
-                                  withBearer(bobToken, stampNow(bob).headers()));
+        const auto notBobs =
+            send("DELETE", url("/transaction/unpin/" + cid), {}, withBearer(bobToken, stampNow(bob).headers()));
         QCOMPARE(notBobs.status, 404);
         QCOMPARE(backend->state().transactions().size(), 1u);
 
@@ -805,8 +812,8 @@ private slots:
                  200);
         QVERIFY(backend->state().transactions().empty());
         QCOMPARE(send("GET", backend->gatewayUrl() + "/ipfs/" + cid).status, 404);
-        const auto again = send("DELETE", url("/transaction/unpin/" + cid), {},
-                                withBearer(aliceToken, stampNow(alice).headers()));
+        const auto again =
+            send("DELETE", url("/transaction/unpin/" + cid), {}, withBearer(aliceToken, stampNow(alice).headers()));
         QCOMPARE(again.status, 404);
         QCOMPARE(again.detail(), QStringLiteral("File not found"));
     }
@@ -817,8 +824,10 @@ private slots:
         const QString bobToken = createAccount(QStringLiteral("bob"), bob, QStringLiteral("+15550100002"));
         const Identity vault = createVault(false, false);
         const auto duplicate = sendJson("POST", url("/vault/share"),
-                                        {{"encrypted_mnemonic", "E"}, {"encrypted_name", "N"},
-                                         {"can_members_upload", false}, {"can_members_delete", false}},
+                                        {{"encrypted_mnemonic", "E"},
+                                         {"encrypted_name", "N"},
+                                         {"can_members_upload", false},
+                                         {"can_members_delete", false}},
                                         withBearer(aliceToken, stampNow(vault).headers()));
         QCOMPARE(duplicate.status, 409);
 
@@ -826,14 +835,14 @@ private slots:
                                      withBearer(bobToken, stampNow(vault).headers()));
         QCOMPARE(joined.status, 200);
         QCOMPARE(str(joined.json()), str({{"publicKey", vault.publicKey.toStdString()},
-                                              {"ownerUsername", "alice"},
-                                              {"encryptedName", "ENC-NAME"},
-                                              {"encryptedMnemonic", "ENC-MNEMONIC-BOB"},
-                                              {"canMembersUpload", false},
-                                              {"canMembersDelete", false},
-                                              {"memberUsernames", {"alice", "bob"}}}));
-        const auto bobsVaults = send("GET", url("/vault/share/memberships"), {},
-                                     withBearer(bobToken, stampNow(bob).headers()));
+                                          {"ownerUsername", "alice"},
+                                          {"encryptedName", "ENC-NAME"},
+                                          {"encryptedMnemonic", "ENC-MNEMONIC-BOB"},
+                                          {"canMembersUpload", false},
+                                          {"canMembersDelete", false},
+                                          {"memberUsernames", {"alice", "bob"}}}));
+        const auto bobsVaults =
+            send("GET", url("/vault/share/memberships"), {}, withBearer(bobToken, stampNow(bob).headers()));
         QCOMPARE(int(bobsVaults.json().size()), 1);
         QCOMPARE(str(bobsVaults.json()[0]["encryptedMnemonic"]), "ENC-MNEMONIC-BOB");
 
@@ -841,9 +850,10 @@ private slots:
         const auto notAllowed = upload(vault, bobToken, refused, "x");
         QCOMPARE(notAllowed.status, 403);
         QCOMPARE(notAllowed.detail(), QStringLiteral("Members may not upload to this shared vault"));
-        const auto notOwner = sendJson("PUT", url("/vault/share"),
-                                       {{"encrypted_name", "N2"}, {"can_members_upload", true}, {"can_members_delete", true}},
-                                       withBearer(bobToken, stampNow(vault).headers()));
+        const auto notOwner =
+            sendJson("PUT", url("/vault/share"),
+                     {{"encrypted_name", "N2"}, {"can_members_upload", true}, {"can_members_delete", true}},
+                     withBearer(bobToken, stampNow(vault).headers()));
         QCOMPARE(notOwner.status, 403);
         QCOMPARE(sendJson("PUT", url("/vault/share"),
                           {{"encrypted_name", "N2"}, {"can_members_upload", true}, {"can_members_delete", false}},
@@ -862,7 +872,8 @@ private slots:
         QCOMPARE(aliceSocket.message(0)["shared"].get<bool>(), true);
         QCOMPARE(str(aliceSocket.message(0)["encryptionCorrespondingPubkey"]), vault.publicKey);
 
-        const auto files = send("GET", url("/vault/share/files"), {}, withBearer(aliceToken, stampNow(vault).headers()));
+        const auto files =
+            send("GET", url("/vault/share/files"), {}, withBearer(aliceToken, stampNow(vault).headers()));
         QCOMPARE(files.status, 200);
         QCOMPARE(int(files.json().size()), 1);
         QCOMPARE(str(files.json()[0]["reqId"]), fields.reqId);
@@ -874,12 +885,14 @@ private slots:
         QVERIFY(send("GET", url("/vault/share/memberships"), {}, withBearer(bobToken, stampNow(bob).headers()))
                     .json()
                     .empty());
-        const auto outsider = send("GET", url("/vault/share/files"), {}, withBearer(bobToken, stampNow(vault).headers()));
+        const auto outsider =
+            send("GET", url("/vault/share/files"), {}, withBearer(bobToken, stampNow(vault).headers()));
         QCOMPARE(outsider.status, 403);
         QCOMPARE(backend->state().sharedVault(vault.publicKey)->members.size(), 2);
-        QCOMPARE(send("GET", url("/vault/share/files"), {}, withBearer(aliceToken, stampNow(Identity::make()).headers()))
-                     .detail(),
-                 QStringLiteral("Shared vault not found"));
+        QCOMPARE(
+            send("GET", url("/vault/share/files"), {}, withBearer(aliceToken, stampNow(Identity::make()).headers()))
+                .detail(),
+            QStringLiteral("Shared vault not found"));
     }
 
     void webSocketHandshakes_data()
@@ -934,15 +947,15 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("refusal") << BackendAnswer::refusal(400, QStringLiteral("Nope")) << 400
                                  << QByteArray("Bad Request") << QByteArray("{\"detail\":\"Nope\"}");
-        QTest::newRow("internal server error") << BackendAnswer::internalServerError() << 500
-                                               << QByteArray("Internal Server Error")
-                                               << QByteArray("Internal Server Error");
+        QTest::newRow("internal server error")
+            << BackendAnswer::internalServerError() << 500 << QByteArray("Internal Server Error")
+            << QByteArray("Internal Server Error");
         QTest::newRow("malformed body") << BackendAnswer::malformedJson() << 200 << QByteArray("OK")
                                         << QByteArray("{\"username\": \"ali");
         QTest::newRow("own reason phrase") << BackendAnswer{413, "Entity Way Too Big", "application/json", "{}"} << 413
                                            << QByteArray("Entity Way Too Big") << QByteArray("{}");
-        QTest::newRow("refusal without detail") << BackendAnswer::json(ordered_json::object(), 403) << 403
-                                                << QByteArray("Forbidden") << QByteArray("{}");
+        QTest::newRow("refusal without detail")
+            << BackendAnswer::json(ordered_json::object(), 403) << 403 << QByteArray("Forbidden") << QByteArray("{}");
     }
 
     void cannedAnswers()
@@ -1003,8 +1016,9 @@ private slots:
 
     void appStoreLookup()
     {
-        QCOMPARE(str(send("GET", backend->lookupUrl() + "?bundleId=com.vandrel.client").json()["results"][0]["version"]),
-                 "1.0.0");
+        QCOMPARE(
+            str(send("GET", backend->lookupUrl() + "?bundleId=com.vandrel.client").json()["results"][0]["version"]),
+            "1.0.0");
         backend->state().setAppStoreVersion(QString());
         QCOMPARE(str(send("GET", backend->lookupUrl() + "?bundleId=com.vandrel.client").json()),
                  str({{"resultCount", 0}, {"results", ordered_json::array()}}));
@@ -1041,8 +1055,8 @@ private slots:
 
         // It checks stamps against its own clock and prints the SMS codes it sends.
         const Identity dev = Identity::make();
-        ordered_json body{{"phone", "+1 555 010 0042"}, {"email", "dev@example.org"}, {"username", "dev"},
-                          {"password", "pw"}};
+        ordered_json body{
+            {"phone", "+1 555 010 0042"}, {"email", "dev@example.org"}, {"username", "dev"}, {"password", "pw"}};
         Stamp::at(dev, SystemClock().now()).addTo(body);
         QCOMPARE(sendJson("POST", listening.captured(1) + "/user/register", body).status, 200);
         QByteArray log;

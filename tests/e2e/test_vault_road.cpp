@@ -3,8 +3,8 @@
 // driven through the holders and services the screens call, against the local backend with
 // its real HTTP, WebSocket and gateway. Time is the fake clock the backend judges stamps by.
 #include "models/multi_page_forms.h"
-#include "platform/fire_and_forget.h"
 #include "platform/file_picker.h"
+#include "platform/fire_and_forget.h"
 #include "services/bip39_service.h"
 #include "services/file_service.h"
 #include "services/hive_service.h"
@@ -119,7 +119,10 @@ struct Device {
     IpfsFileNotifier& files() { return container->read(ipfsFileProvider); }
     SharedVaultNotifier& vaults() { return container->read(sharedVaultProvider); }
     FileService& fileService() { return container->read(fileServiceProvider); }
-    ScriptedFilePicker& picker() { return static_cast<ScriptedFilePicker&>(container->read(filePickerPackageProvider)); }
+    ScriptedFilePicker& picker()
+    {
+        return static_cast<ScriptedFilePicker&>(container->read(filePickerPackageProvider));
+    }
     QString token() { return auth().asUnlockedUserAuth().token(); }
 
     std::optional<IpfsFile> record(const QString& reqId)
@@ -158,7 +161,8 @@ class VaultRoadTest : public QObject {
         overrides.push_back(getTemporaryDirectoryProvider.overrideWith([temporary](Reader) {
             return GetTemporaryDirectory([temporary]() -> QCoro::Task<QString> { co_return temporary; });
         }));
-        overrides.push_back(filePickerPackageProvider.overrideWith([](Reader) { return std::make_unique<ScriptedFilePicker>(); }));
+        overrides.push_back(
+            filePickerPackageProvider.overrideWith([](Reader) { return std::make_unique<ScriptedFilePicker>(); }));
         device->container = std::make_unique<ProviderContainer>(std::move(overrides));
         devices_.push_back(std::move(device));
         return *devices_.back();
@@ -197,7 +201,8 @@ class VaultRoadTest : public QObject {
     {
         const QString path = home_->filePath(name);
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
         return path;
     }
 
@@ -207,10 +212,13 @@ class VaultRoadTest : public QObject {
     {
         Reader read = device.read();
         read(multiPageFormProvider).set(UnlockNeedingMnemonic({.username = account.username, .password = kPassword}));
-        const SignedTimestamp stamp = awaitTask(read(mnemonicServiceProvider).generateSignatureForMnemonic(account.phrase, true));
-        const Json answer = awaitTask(read(apiServiceProvider).login(QStringLiteral("username"), account.username, kPassword, stamp));
+        const SignedTimestamp stamp =
+            awaitTask(read(mnemonicServiceProvider).generateSignatureForMnemonic(account.phrase, true));
+        const Json answer =
+            awaitTask(read(apiServiceProvider).login(QStringLiteral("username"), account.username, kPassword, stamp));
         read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data({}));
-        fireAndForget(read(userAuthProvider).setUnlocked(answer, account.phrase, stamp.publicKey(), kPassword), "Becoming unlocked");
+        fireAndForget(read(userAuthProvider).setUnlocked(answer, account.phrase, stamp.publicKey(), kPassword),
+                      "Becoming unlocked");
         read(multiPageFormProvider).set(NoForm());
     }
 
@@ -286,8 +294,10 @@ private slots:
     void initTestCase()
     {
         fixture_ = std::make_unique<BackendFixture>();
-        connect(&backend(), &TestBackend::webSocketConnected, this, [this](const QString& name) { ++openSockets_[name]; });
-        connect(&backend(), &TestBackend::webSocketDisconnected, this, [this](const QString& name) { --openSockets_[name]; });
+        connect(&backend(), &TestBackend::webSocketConnected, this,
+                [this](const QString& name) { ++openSockets_[name]; });
+        connect(&backend(), &TestBackend::webSocketDisconnected, this,
+                [this](const QString& name) { --openSockets_[name]; });
     }
     void init()
     {

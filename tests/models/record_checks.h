@@ -22,6 +22,9 @@ QString thrownMessage(F&& f)
     return QStringLiteral("<nothing thrown>");
 }
 
-inline Json json(const char* text) { return Json::parse(text); }
+inline Json json(const char* text)
+{
+    return Json::parse(text);
+}
 
 } // namespace vandrel::test

@@ -154,13 +154,14 @@ private slots:
         QTest::addColumn<QStringList>("members");
         const QString texts = R"("mnemonic":"m","publicKey":"k","ownerUsername":"o","name":"n")";
         QTest::newRow("the four texts only") << "{" + texts + "}" << false << false << QStringList();
-        QTest::newRow("nulls") << "{" + texts + R"(,"canMembersUpload":null,"canMembersDelete":null,"memberUsernames":null})"
+        QTest::newRow("nulls") << "{" + texts +
+                                      R"(,"canMembersUpload":null,"canMembersDelete":null,"memberUsernames":null})"
                                << false << false << QStringList();
-        QTest::newRow("everything") << "{" + texts
-                                           + R"(,"canMembersUpload":true,"canMembersDelete":true,"memberUsernames":["b","a"]})"
-                                    << true << true << QStringList({"b", "a"});
-        QTest::newRow("extra keys of the backend") << "{" + texts + R"(,"encryptedMnemonic":"x","encryptedName":"y"})"
-                                                   << false << false << QStringList();
+        QTest::newRow("everything")
+            << "{" + texts + R"(,"canMembersUpload":true,"canMembersDelete":true,"memberUsernames":["b","a"]})" << true
+            << true << QStringList({"b", "a"});
+        QTest::newRow("extra keys of the backend")
+            << "{" + texts + R"(,"encryptedMnemonic":"x","encryptedName":"y"})" << false << false << QStringList();
     }
     void sharedVaultFromJson()
     {
@@ -273,7 +274,8 @@ private slots:
     void apiExceptionMessageMayBeAbsent()
     {
         QCOMPARE(APIException().userMessage(), std::nullopt);
-        QCOMPARE(APIException(QStringLiteral("Wrong password")).userMessage(), std::optional<QString>("Wrong password"));
+        QCOMPARE(APIException(QStringLiteral("Wrong password")).userMessage(),
+                 std::optional<QString>("Wrong password"));
     }
 };
 

@@ -19,9 +19,12 @@ private slots:
         QTest::addColumn<ToggleState>("state");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("name");
-        QTest::newRow("on") << ToggleState::on << "ToggleState.on" << "on";
-        QTest::newRow("off") << ToggleState::off << "ToggleState.off" << "off";
-        QTest::newRow("inActive") << ToggleState::inActive << "ToggleState.inActive" << "inActive";
+        QTest::newRow("on") << ToggleState::on << "ToggleState.on"
+                            << "on";
+        QTest::newRow("off") << ToggleState::off << "ToggleState.off"
+                             << "off";
+        QTest::newRow("inActive") << ToggleState::inActive << "ToggleState.inActive"
+                                  << "inActive";
     }
     void toggleStateNames()
     {
@@ -39,12 +42,12 @@ private slots:
         QTest::addColumn<bool>("showToolTips");
         QTest::addColumn<ToggleState>("biometrics");
         QTest::newRow("empty map gives the defaults") << "{}" << true << ToggleState::off;
-        QTest::newRow("nulls give the defaults") << R"({"showToolTips":null,"biometrics":null})" << true
-                                                 << ToggleState::off;
+        QTest::newRow("nulls give the defaults")
+            << R"({"showToolTips":null,"biometrics":null})" << true << ToggleState::off;
         QTest::newRow("stored values") << R"({"showToolTips":false,"biometrics":"inActive"})" << false
                                        << ToggleState::inActive;
-        QTest::newRow("keys in another order") << R"({"biometrics":"on","showToolTips":true})" << true
-                                               << ToggleState::on;
+        QTest::newRow("keys in another order")
+            << R"({"biometrics":"on","showToolTips":true})" << true << ToggleState::on;
     }
     void userSettingsFromJson()
     {
@@ -85,11 +88,13 @@ private slots:
             << R"(UserDeviceSettings: "showToolTips" must be a boolean, but is a text)";
         QTest::newRow("user settings not a map") << "[]" << false << "UserDeviceSettings needs a map, but got a list";
         QTest::newRow("isFirstOpen as a number")
-            << R"({"isFirstOpen":1})" << true << R"(GlobalDeviceSettings: "isFirstOpen" must be a boolean, but is an integer)";
+            << R"({"isFirstOpen":1})" << true
+            << R"(GlobalDeviceSettings: "isFirstOpen" must be a boolean, but is an integer)";
         QTest::newRow("hideCreateSuccess as a text")
             << R"({"hideCreateSuccess":"no"})" << true
             << R"(GlobalDeviceSettings: "hideCreateSuccess" must be a boolean, but is a text)";
-        QTest::newRow("global settings as a text") << R"("{}")" << true << "GlobalDeviceSettings needs a map, but got a text";
+        QTest::newRow("global settings as a text")
+            << R"("{}")" << true << "GlobalDeviceSettings needs a map, but got a text";
     }
     void wrongTypesFailWithTypeErrors()
     {
@@ -98,8 +103,10 @@ private slots:
         QFETCH(QString, message);
         const Json value = Json::parse(map.toStdString());
         QCOMPARE(thrownMessage<TypeError>([&] {
-                     if (global) GlobalDeviceSettings::fromJson(value);
-                     else UserDeviceSettings::fromJson(value);
+                     if (global)
+                         GlobalDeviceSettings::fromJson(value);
+                     else
+                         UserDeviceSettings::fromJson(value);
                  }),
                  message);
     }

@@ -30,7 +30,10 @@ UploadedFile::Fields storedFields()
     };
 }
 
-UploadedFile storedFile() { return UploadedFile(storedFields()); }
+UploadedFile storedFile()
+{
+    return UploadedFile(storedFields());
+}
 
 ProcessingFile processingFile()
 {
@@ -73,8 +76,9 @@ private slots:
                                    "requestedAt: 1700000000123, fullpath: /home/ana/a.pdf, encryptedFilepath: ENC, "
                                    "encryptionCorrespondingPubkey: PUB)";
         QTest::newRow("processing with null key")
-            << 1 << "IpfsFile.processing(reqId: r-2, fullpath: /home/ana/b.png, salt: SALT, "
-                    "encryptionCorrespondingPubkey: null)";
+            << 1
+            << "IpfsFile.processing(reqId: r-2, fullpath: /home/ana/b.png, salt: SALT, "
+               "encryptionCorrespondingPubkey: null)";
         QTest::newRow("uploading") << 2
                                    << "IpfsFile.uploading(reqId: r-3, fullpath: C:\\Users\\ana\\c.mp3, "
                                       "encryptedFilepath: ENC, singleHash: ONE, hash: TWO, salt: SALT, "
@@ -116,15 +120,33 @@ private slots:
         QFETCH(int, field);
         UploadedFile::Fields f = storedFields();
         switch (field) {
-        case 0: f.reqId += 'x'; break;
-        case 1: f.hash += 'x'; break;
-        case 2: f.salt += 'x'; break;
-        case 3: f.cid += 'x'; break;
-        case 4: ++f.fileSizeBytes; break;
-        case 5: ++f.requestedAt; break;
-        case 6: f.fullpath += 'x'; break;
-        case 7: f.encryptedFilepath += 'x'; break;
-        case 8: f.encryptionCorrespondingPubkey.reset(); break;
+        case 0:
+            f.reqId += 'x';
+            break;
+        case 1:
+            f.hash += 'x';
+            break;
+        case 2:
+            f.salt += 'x';
+            break;
+        case 3:
+            f.cid += 'x';
+            break;
+        case 4:
+            ++f.fileSizeBytes;
+            break;
+        case 5:
+            ++f.requestedAt;
+            break;
+        case 6:
+            f.fullpath += 'x';
+            break;
+        case 7:
+            f.encryptedFilepath += 'x';
+            break;
+        case 8:
+            f.encryptionCorrespondingPubkey.reset();
+            break;
         }
         const UploadedFile changed(f);
         QVERIFY(!(changed == storedFile()));
@@ -134,7 +156,9 @@ private slots:
     void nullKeyDiffersFromEmptyKey()
     {
         const ProcessingFile none = processingFile();
-        const ProcessingFile empty({.reqId = "r-2", .fullpath = "/home/ana/b.png", .salt = "SALT",
+        const ProcessingFile empty({.reqId = "r-2",
+                                    .fullpath = "/home/ana/b.png",
+                                    .salt = "SALT",
                                     .encryptionCorrespondingPubkey = QString()});
         QVERIFY(!(none == empty));
         QVERIFY(qHash(none) != qHash(empty));
@@ -214,10 +238,11 @@ private slots:
     {
         QTest::addColumn<int>("sample");
         QTest::addColumn<QString>("text");
-        QTest::newRow("stored") << 0
-                                << R"({"reqId":"r-1","hash":"HASH","salt":"SALT","cid":"QmCid","fileSizeBytes":2048,)"
-                                   R"("requestedAt":1700000000123,"fullpath":"/home/ana/a.pdf","encryptedFilepath":"ENC",)"
-                                   R"("encryptionCorrespondingPubkey":"PUB","runtimeType":"default"})";
+        QTest::newRow("stored")
+            << 0
+            << R"({"reqId":"r-1","hash":"HASH","salt":"SALT","cid":"QmCid","fileSizeBytes":2048,)"
+               R"("requestedAt":1700000000123,"fullpath":"/home/ana/a.pdf","encryptedFilepath":"ENC",)"
+               R"("encryptionCorrespondingPubkey":"PUB","runtimeType":"default"})";
         QTest::newRow("processing")
             << 1
             << R"({"reqId":"r-2","fullpath":"/home/ana/b.png","salt":"SALT","encryptionCorrespondingPubkey":null,)"
@@ -254,13 +279,15 @@ private slots:
 
     void unicodePathsSurviveJson()
     {
-        const IpfsFile file = ProcessingFile({.reqId = "r", .fullpath = QStringLiteral("/home/zoë/日本語 𝄞.txt"), .salt = "s"});
+        const IpfsFile file =
+            ProcessingFile({.reqId = "r", .fullpath = QStringLiteral("/home/zoë/日本語 𝄞.txt"), .salt = "s"});
         QCOMPARE(IpfsFile::fromJson(Json::parse(file.toJson().dump())), file);
     }
 
     void anAbsentKeyReadsAsNull()
     {
-        const IpfsFile file = IpfsFile::fromJson(json(R"({"runtimeType":"processing","reqId":"r","fullpath":"p","salt":"s"})"));
+        const IpfsFile file =
+            IpfsFile::fromJson(json(R"({"runtimeType":"processing","reqId":"r","fullpath":"p","salt":"s"})"));
         QCOMPARE(file, IpfsFile(ProcessingFile({.reqId = "r", .fullpath = "p", .salt = "s"})));
     }
 
@@ -279,8 +306,8 @@ private slots:
         QTest::newRow("size as a real without fraction")
             << "{\"runtimeType\":\"default\"," + stored + R"(,"fileSizeBytes":2.0,"requestedAt":1})"
             << R"(UploadedFile: "fileSizeBytes" must be an integer, but is a real number)";
-        QTest::newRow("size as a text") << "{\"runtimeType\":\"default\"," + stored
-                                               + R"(,"fileSizeBytes":"12","requestedAt":1})"
+        QTest::newRow("size as a text") << "{\"runtimeType\":\"default\"," + stored +
+                                               R"(,"fileSizeBytes":"12","requestedAt":1})"
                                         << R"(UploadedFile: "fileSizeBytes" must be an integer, but is a text)";
         QTest::newRow("time beyond 64 bits")
             << "{\"runtimeType\":\"default\"," + stored + R"(,"fileSizeBytes":1,"requestedAt":18446744073709551615})"
@@ -298,7 +325,8 @@ private slots:
             << R"({"runtimeType":"failed","reqId":"r","fullpath":"p","encryptedFilepath":"e","singleHash":"h",)"
                R"("salt":"s","encryptedTempFile":"t"})"
             << R"(FailedUpload: "hash" must be a text, but is absent)";
-        QTest::newRow("not a map") << R"(["runtimeType","default"])" << "IpfsFile needs a map, but got a list";
+        QTest::newRow("not a map") << R"(["runtimeType","default"])"
+                                   << "IpfsFile needs a map, but got a list";
     }
     void badMapsFailToRead()
     {
@@ -358,8 +386,9 @@ private slots:
 
     void getIpfsFileFromMapWithoutCidPathOrRuntimeTypeFails()
     {
-        QCOMPARE(thrownMessage<TypeError>([] { getIpfsFileFromMap(json(R"({"reqId":"r","fullpath":"p","salt":"s"})")); }),
-                 R"(IpfsFile: "runtimeType" must be a text, but is absent)");
+        QCOMPARE(
+            thrownMessage<TypeError>([] { getIpfsFileFromMap(json(R"({"reqId":"r","fullpath":"p","salt":"s"})")); }),
+            R"(IpfsFile: "runtimeType" must be a text, but is absent)");
         QCOMPARE(thrownMessage<TypeError>([] { getIpfsFileFromMap(json("null")); }),
                  "IpfsFile needs a map, but got null");
     }

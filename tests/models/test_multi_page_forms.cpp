@@ -39,7 +39,8 @@ private slots:
         QTest::newRow("no form") << 0 << "MultiPageForms()";
         QTest::newRow("unlock needing mnemonic")
             << 1 << "MultiPageForms.unlockNeedingMnemonic(username: ana, phone: null, email: null)";
-        QTest::newRow("register step 1") << 2 << "MultiPageForms.registerStep1(phone: +15550100, email: ana@example.com)";
+        QTest::newRow("register step 1") << 2
+                                         << "MultiPageForms.registerStep1(phone: +15550100, email: ana@example.com)";
         QTest::newRow("incomplete register") << 3 << "MultiPageForms.incompleteRegister(phone: +15550100)";
         QTest::newRow("sms 2fa") << 4 << "MultiPageForms.sms2fa(phoneNumber: +15550100)";
     }
@@ -58,8 +59,10 @@ private slots:
         for (qsizetype i = 0; i < all.size(); ++i) {
             const MultiPageForms& form = all[i];
             const auto check = [&](qsizetype variant, auto access) {
-                if (i == variant) QCOMPARE(MultiPageForms(access(form)), form);
-                else QCOMPARE(thrownMessage<ArgumentError>([&] { access(form); }), unexpected);
+                if (i == variant)
+                    QCOMPARE(MultiPageForms(access(form)), form);
+                else
+                    QCOMPARE(thrownMessage<ArgumentError>([&] { access(form); }), unexpected);
             };
             check(1, [](const MultiPageForms& f) { return asUnlockNeedingMnemonic(f); });
             check(2, [](const MultiPageForms& f) { return asRegisterStep1(f); });
@@ -86,18 +89,20 @@ private slots:
         QCOMPARE(byName, UnlockNeedingMnemonic({.username = "ana", .password = "pw"}));
         QVERIFY(!(byName == byPhone));
         QVERIFY(qHash(byName) != qHash(byPhone));
-        QVERIFY(!(UnlockNeedingMnemonic({.email = QString(), .password = "pw"})
-                  == UnlockNeedingMnemonic({.password = "pw"})));
+        QVERIFY(!(UnlockNeedingMnemonic({.email = QString(), .password = "pw"}) ==
+                  UnlockNeedingMnemonic({.password = "pw"})));
         QVERIFY(!(byName == UnlockNeedingMnemonic({.username = "ana", .password = "other"})));
-        QVERIFY(!(MultiPageForms(Sms2faForm({.phoneNumber = "1", .password = "p", .mnemonic = "m"}))
-                  == MultiPageForms(IncompleteRegister({.phone = "1", .password = "p", .mnemonic = "m"}))));
+        QVERIFY(!(MultiPageForms(Sms2faForm({.phoneNumber = "1", .password = "p", .mnemonic = "m"})) ==
+                  MultiPageForms(IncompleteRegister({.phone = "1", .password = "p", .mnemonic = "m"}))));
     }
 
     void emptyingThePasswordKeepsTheIdentifiers()
     {
-        const UnlockNeedingMnemonic form({.username = "ana", .phone = "+1555", .email = "a@b.c", .password = kPassword});
+        const UnlockNeedingMnemonic form(
+            {.username = "ana", .phone = "+1555", .email = "a@b.c", .password = kPassword});
         const UnlockNeedingMnemonic emptied = form.copyWith({.password = QString()});
-        QCOMPARE(emptied, UnlockNeedingMnemonic({.username = "ana", .phone = "+1555", .email = "a@b.c", .password = ""}));
+        QCOMPARE(emptied,
+                 UnlockNeedingMnemonic({.username = "ana", .phone = "+1555", .email = "a@b.c", .password = ""}));
         QCOMPARE(form.copyWith({}), form);
     }
 
@@ -109,10 +114,9 @@ private slots:
             mapped << form.map([](const NoForm&) { return 0; }, [](const UnlockNeedingMnemonic&) { return 1; },
                                [](const RegisterStep1&) { return 2; }, [](const IncompleteRegister&) { return 3; },
                                [](const Sms2faForm&) { return 4; });
-            maybe << form.maybeMap<QString>(
-                {.noForm = [](const NoForm&) { return QString("none"); },
-                 .sms2fa = [](const Sms2faForm& f) { return f.phoneNumber(); }},
-                [] { return QString("else"); });
+            maybe << form.maybeMap<QString>({.noForm = [](const NoForm&) { return QString("none"); },
+                                             .sms2fa = [](const Sms2faForm& f) { return f.phoneNumber(); }},
+                                            [] { return QString("else"); });
         }
         QCOMPARE(mapped, QList<int>({0, 1, 2, 3, 4}));
         QCOMPARE(maybe, QStringList({"none", "else", "else", "else", "+15550100"}));

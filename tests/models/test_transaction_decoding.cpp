@@ -51,7 +51,8 @@ private slots:
         QTest::newRow("current form") << kCurrentPath << kPhrase << "/home/ana/Documents/report.pdf";
         QTest::newRow("legacy form, bare text") << kLegacyBare << kPhrase << "C:\\Users\\ana\\Pictures\\cat.png";
         QTest::newRow("legacy form with trailer") << kLegacyTrailer << kPhrase << "/Users/ana/song.mp3";
-        QTest::newRow("wrong phrase: padding fails") << kCurrentPath << "wrong phrase" << "";
+        QTest::newRow("wrong phrase: padding fails") << kCurrentPath << "wrong phrase"
+                                                     << "";
         QTest::newRow("too short to decrypt") << kTooShort << kPhrase << "";
         QTest::newRow("decrypts to no URI reference") << kCurrentNotUri << kPhrase << "";
     }
@@ -88,7 +89,8 @@ private slots:
 
     void anUploadUnderWayGetsItsPathToo()
     {
-        const Json tx = json(R"({"cid":null,"reqId":"r","encryptedFilepath":"QKzaY+gM/VIuyPFnpBqOdXc0NMwJ19jTRnNMhxj0wZ4UfnfjLnTidxkvOx3qmVU5G/9ipZgDdMs9djyGt7gl7QABAgMEBQYHCAkKCwwNDg8=",
+        const Json tx = json(
+            R"({"cid":null,"reqId":"r","encryptedFilepath":"QKzaY+gM/VIuyPFnpBqOdXc0NMwJ19jTRnNMhxj0wZ4UfnfjLnTidxkvOx3qmVU5G/9ipZgDdMs9djyGt7gl7QABAgMEBQYHCAkKCwwNDg8=",
                                  "singleHash":"one","hash":"two","salt":"s","encryptedTempFile":"t"})");
         const IpfsFile file = decryptTx(tx, kPhrase, kLabel);
         QVERIFY(std::holds_alternative<UploadingFile>(file.variant()));

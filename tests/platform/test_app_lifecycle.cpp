@@ -67,7 +67,7 @@ private slots:
         lifecycle.notify(AppLifecycleState::paused);
         lifecycle.notify(AppLifecycleState::resumed);
         QCOMPARE(heard(spy), (QList<AppLifecycleState>{AppLifecycleState::inactive, AppLifecycleState::paused,
-                                                        AppLifecycleState::resumed}));
+                                                       AppLifecycleState::resumed}));
         QCOMPARE(lifecycle.state(), std::optional(AppLifecycleState::resumed));
     }
 

@@ -198,10 +198,12 @@ private slots:
         QVERIFY(finished);
 
         QTest::ignoreMessage(QtWarningMsg, "Sync failed: boom");
-        fireAndForget([]() -> QCoro::Task<> {
-            throw std::runtime_error("boom");
-            co_return;
-        }(), "Sync");
+        fireAndForget(
+            []() -> QCoro::Task<> {
+                throw std::runtime_error("boom");
+                co_return;
+            }(),
+            "Sync");
     }
 
     void futureProviderHoldsLoadingThenData()

@@ -13,14 +13,23 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("url");
-        QTest::newRow("plain") << "support@vandrel.example" << "Help" << "mailto:support@vandrel.example?subject=Help";
-        QTest::newRow("spaces") << "support@vandrel.example" << "Vandrel Support"
+        QTest::newRow("plain") << "support@vandrel.example"
+                               << "Help"
+                               << "mailto:support@vandrel.example?subject=Help";
+        QTest::newRow("spaces") << "support@vandrel.example"
+                                << "Vandrel Support"
                                 << "mailto:support@vandrel.example?subject=Vandrel%20Support";
         // A subject cannot add recipients or a body of its own.
-        QTest::newRow("fields in the subject") << "support@vandrel.example" << "Hi&cc=evil@example.org&body=x"
-                                               << "mailto:support@vandrel.example?subject=Hi%26cc%3Devil%40example.org%26body%3Dx";
-        QTest::newRow("non-ASCII") << "support@vandrel.example" << "Grüße" << "mailto:support@vandrel.example?subject=Gr%C3%BC%C3%9Fe";
-        QTest::newRow("empty subject") << "support@vandrel.example" << "" << "mailto:support@vandrel.example?subject=";
+        QTest::newRow("fields in the subject")
+            << "support@vandrel.example"
+            << "Hi&cc=evil@example.org&body=x"
+            << "mailto:support@vandrel.example?subject=Hi%26cc%3Devil%40example.org%26body%3Dx";
+        QTest::newRow("non-ASCII") << "support@vandrel.example"
+                                   << "Grüße"
+                                   << "mailto:support@vandrel.example?subject=Gr%C3%BC%C3%9Fe";
+        QTest::newRow("empty subject") << "support@vandrel.example"
+                                       << ""
+                                       << "mailto:support@vandrel.example?subject=";
     }
     void mailAddresses()
     {
@@ -39,9 +48,10 @@ private slots:
         QVERIFY(launcher.openFile(QStringLiteral("/tmp/a b.pdf")));
         launcher.opens = false;
         QVERIFY(!launcher.openMail(QStringLiteral("support@vandrel.example"), QStringLiteral("Help")));
-        QCOMPARE(launcher.opened, (QList<QUrl>{QUrl(QStringLiteral("https://vandrel.example/faq")),
-                                              QUrl::fromLocalFile(QStringLiteral("/tmp/a b.pdf")),
-                                              mailtoUrl(QStringLiteral("support@vandrel.example"), QStringLiteral("Help"))}));
+        QCOMPARE(launcher.opened,
+                 (QList<QUrl>{QUrl(QStringLiteral("https://vandrel.example/faq")),
+                              QUrl::fromLocalFile(QStringLiteral("/tmp/a b.pdf")),
+                              mailtoUrl(QStringLiteral("support@vandrel.example"), QStringLiteral("Help"))}));
     }
 };
 

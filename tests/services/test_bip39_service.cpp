@@ -9,7 +9,8 @@
 using namespace vandrel;
 
 namespace {
-const QByteArray kWordListSha256 = QByteArray::fromHex("2f5eed53a4727b4bf8880d8f3f199efc90e58503646d9ff8eff3a2ed3b24dbda");
+const QByteArray kWordListSha256 =
+    QByteArray::fromHex("2f5eed53a4727b4bf8880d8f3f199efc90e58503646d9ff8eff3a2ed3b24dbda");
 
 QByteArray sha256Of(const QString& path)
 {
@@ -33,8 +34,9 @@ class Bip39ServiceTest : public QObject {
 private slots:
     void wordListIsThePublishedOne()
     {
-        QCOMPARE(sha256Of(qEnvironmentVariable("VANDREL_SOURCE_DIR") + QStringLiteral("/assets/data/bip39_english.txt")),
-                 kWordListSha256);
+        QCOMPARE(
+            sha256Of(qEnvironmentVariable("VANDREL_SOURCE_DIR") + QStringLiteral("/assets/data/bip39_english.txt")),
+            kWordListSha256);
         service_.validateMnemonic(QString()); // registers the embedded copy
         QCOMPARE(sha256Of(QStringLiteral(":/data/bip39_english.txt")), kWordListSha256);
     }

@@ -19,13 +19,17 @@ class TestConnectivityService : public QObject {
 
     void makeContainer(Platform platform, Kind current)
     {
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            platformProvider.overrideWith([platform](Reader) { return platform; }),
-            connectivityPackageProvider.overrideWith(
-                [current](Reader) { return std::make_unique<FakeConnectivityMonitor>(current); })});
+        container = std::make_unique<ProviderContainer>(
+            std::vector<Override>{platformProvider.overrideWith([platform](Reader) { return platform; }),
+                                  connectivityPackageProvider.overrideWith([current](Reader) {
+                                      return std::make_unique<FakeConnectivityMonitor>(current);
+                                  })});
         read = container->reader();
     }
-    FakeConnectivityMonitor& monitor() { return static_cast<FakeConnectivityMonitor&>(read(connectivityPackageProvider)); }
+    FakeConnectivityMonitor& monitor()
+    {
+        return static_cast<FakeConnectivityMonitor&>(read(connectivityPackageProvider));
+    }
     bool online() { return read(connectivityServiceProvider).state(); }
 
 private slots:

@@ -17,9 +17,9 @@
 #include "state/shared_vault_notifier.h"
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
+#include "support/client_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_backend.h"
-#include "support/client_fixture.h"
 #include "utils/bytes.h"
 #include "utils/crypto.h"
 
@@ -132,8 +132,8 @@ class TestFileService : public QObject, public ClientSession {
         const QString salt = toBase58(random16Bytes());
         const QString encryptedPath = encryptString(phrase, path);
         const QByteArray encrypted = encryptFile({content, phrase, toBase58(random16Bytes())});
-        const QString cid =
-            backend.state().addUpload(user.username(), {reqId, hash, salt, encryptedPath, encrypted, key, 1767225600000LL});
+        const QString cid = backend.state().addUpload(
+            user.username(), {reqId, hash, salt, encryptedPath, encrypted, key, 1767225600000LL});
         return UploadedFile({.reqId = reqId,
                              .hash = hash,
                              .salt = salt,
@@ -154,7 +154,8 @@ class TestFileService : public QObject, public ClientSession {
         body["encrypted_name"] = encryptString(phrase, QStringLiteral("Team")).toStdString();
         body["can_members_upload"] = true;
         body["can_members_delete"] = true;
-        awaitTask(read(httpServiceProvider).post(kShareVaultURL(), body, user.token(), ApiService::_createSharedVaultHeaders(stamp)));
+        awaitTask(read(httpServiceProvider)
+                      .post(kShareVaultURL(), body, user.token(), ApiService::_createSharedVaultHeaders(stamp)));
         read(sharedVaultProvider)
             .setState(AsyncValue<QList<SharedVault>>::data(
                 {SharedVault({.mnemonic = phrase, .publicKey = stamp.publicKey(), .ownerUsername = user.username()})}));
@@ -169,17 +170,17 @@ private slots:
         home = std::make_unique<QTemporaryDir>();
         tmpRoot = std::make_unique<QTemporaryDir>();
         const QString temporary = tempDir();
-        startTest({
-            getTemporaryDirectoryProvider.overrideWith([temporary](Reader) {
-                return GetTemporaryDirectory([temporary]() -> QCoro::Task<QString> { co_return temporary; });
-            }),
-            filePickerPackageProvider.overrideWith([](Reader) { return std::make_unique<ScriptedFilePicker>(); }),
-            alertPresenterProvider.overrideWith([](Reader) { return std::make_unique<RecordingAlertPresenter>(); }),
-            registerPromptProvider.overrideWith([](Reader) { return std::make_unique<RecordingRegisterPrompt>(); }),
-            hapticsProvider.overrideWith([](Reader) { return std::make_unique<RecordingHaptics>(); }),
-            // Events are sent on phones only.
-            platformProvider.overrideWith([](Reader) { return Platform::Android; }),
-            analyticsProvider.overrideWith([](Reader) { return std::make_unique<RecordingAnalyticsClient>(); })});
+        startTest(
+            {getTemporaryDirectoryProvider.overrideWith([temporary](Reader) {
+                 return GetTemporaryDirectory([temporary]() -> QCoro::Task<QString> { co_return temporary; });
+             }),
+             filePickerPackageProvider.overrideWith([](Reader) { return std::make_unique<ScriptedFilePicker>(); }),
+             alertPresenterProvider.overrideWith([](Reader) { return std::make_unique<RecordingAlertPresenter>(); }),
+             registerPromptProvider.overrideWith([](Reader) { return std::make_unique<RecordingRegisterPrompt>(); }),
+             hapticsProvider.overrideWith([](Reader) { return std::make_unique<RecordingHaptics>(); }),
+             // Events are sent on phones only.
+             platformProvider.overrideWith([](Reader) { return Platform::Android; }),
+             analyticsProvider.overrideWith([](Reader) { return std::make_unique<RecordingAnalyticsClient>(); })});
         read = container->reader();
         setList({});
     }
@@ -198,7 +199,8 @@ private slots:
         QTest::addColumn<std::optional<PickedPaths>>("answer");
         QTest::addColumn<std::optional<QStringList>>("expected");
         QTest::newRow("paths in order, absent and empty ones dropped")
-            << std::optional<PickedPaths>(PickedPaths{QStringLiteral("/a/x.txt"), std::nullopt, QString(), QStringLiteral("/b/y.pdf")})
+            << std::optional<PickedPaths>(
+                   PickedPaths{QStringLiteral("/a/x.txt"), std::nullopt, QString(), QStringLiteral("/b/y.pdf")})
             << std::optional<QStringList>(QStringList{QStringLiteral("/a/x.txt"), QStringLiteral("/b/y.pdf")});
         QTest::newRow("only absent paths give an empty list")
             << std::optional<PickedPaths>(PickedPaths{std::nullopt, std::nullopt})
@@ -210,8 +212,10 @@ private slots:
     {
         QFETCH(std::optional<PickedPaths>, answer);
         QFETCH(std::optional<QStringList>, expected);
-        if (answer) picker().setNextFiles(*answer);
-        else picker().setNextCancel();
+        if (answer)
+            picker().setNextFiles(*answer);
+        else
+            picker().setNextCancel();
         QCOMPARE(awaitTask(files().selectFile(nullptr, read)), expected);
         QVERIFY(!read(isFetchingFile).value());
         QVERIFY(alerts().alerts.isEmpty());
@@ -259,13 +263,16 @@ private slots:
     {
         QFETCH(QString, failure);
         QFETCH(bool, alerted);
-        if (failure == QLatin1String("file system")) picker().setNextFailure(FileSystemError(QStringLiteral("Disk gone")));
-        if (failure == QLatin1String("platform")) picker().setNextFailure(PlatformException(QStringLiteral("Disk gone")));
+        if (failure == QLatin1String("file system"))
+            picker().setNextFailure(FileSystemError(QStringLiteral("Disk gone")));
+        if (failure == QLatin1String("platform"))
+            picker().setNextFailure(PlatformException(QStringLiteral("Disk gone")));
         if (failure == QLatin1String("state")) picker().setNextFailure(StateError(QStringLiteral("Disk gone")));
         if (alerted) {
             QCOMPARE(awaitTask(files().selectFile(nullptr, read)), std::optional<QStringList>());
             QCOMPARE(alerts().alerts,
-                     (QList<RecordingAlertPresenter::Alert>{{QStringLiteral("File Selection Unavailable"), QStringLiteral("Disk gone")}}));
+                     (QList<RecordingAlertPresenter::Alert>{
+                         {QStringLiteral("File Selection Unavailable"), QStringLiteral("Disk gone")}}));
         } else {
             QVERIFY_THROWS_EXCEPTION(StateError, awaitTask(files().selectFile(nullptr, read)));
             QVERIFY(alerts().alerts.isEmpty());
@@ -275,7 +282,8 @@ private slots:
 
     void aBuildWithoutAChooserSaysSo()
     {
-        ProviderContainer bare({alertPresenterProvider.overrideWith([](Reader) { return std::make_unique<RecordingAlertPresenter>(); })});
+        ProviderContainer bare(
+            {alertPresenterProvider.overrideWith([](Reader) { return std::make_unique<RecordingAlertPresenter>(); })});
         Reader r = bare.reader();
         QCOMPARE(awaitTask(r(fileServiceProvider).selectFile(nullptr, r)), std::optional<QStringList>());
         const auto& shown = static_cast<RecordingAlertPresenter&>(r(alertPresenterProvider)).alerts;
@@ -318,7 +326,8 @@ private slots:
 
     void aFileOverTheLimitAddsNoRecord()
     {
-        QVERIFY_THROWS_EXCEPTION(ArgumentError, awaitTask(files().publishIpfsFile(sizedFile(100'000'001), false, nullptr)));
+        QVERIFY_THROWS_EXCEPTION(ArgumentError,
+                                 awaitTask(files().publishIpfsFile(sizedFile(100'000'001), false, nullptr)));
         QVERIFY(list().isEmpty());
         QCOMPARE(requestsTo(QStringLiteral("/transaction/upload")), 0);
     }
@@ -355,7 +364,8 @@ private slots:
         QStringList seen;
         QObject::connect(&read(ipfsFileProvider), &ChangeNotifier::changed, [&] {
             for (const auto& [reqId, file] : list().entries())
-                if (file.fullpath() == path && (seen.isEmpty() || seen.last() != variantName(file))) seen << variantName(file);
+                if (file.fullpath() == path && (seen.isEmpty() || seen.last() != variantName(file)))
+                    seen << variantName(file);
         });
 
         awaitTask(files().publishIpfsFile(path, false, nullptr));
@@ -370,12 +380,14 @@ private slots:
         QVERIFY(sent);
         QCOMPARE(decryptString(sent->encryptedFilepath, user.dek()), std::optional<QString>(path));
         QCOMPARE(decryptFile({*backend.state().pinnedBytes(stored.cid()), user.dek(), stored.hash()}), content);
-        QCOMPARE(backend.requestsTo(QStringLiteral("/transaction/upload")).last().header("DoubleHash"), stored.hash().toUtf8());
+        QCOMPARE(backend.requestsTo(QStringLiteral("/transaction/upload")).last().header("DoubleHash"),
+                 stored.hash().toUtf8());
     }
 
     void publishingIntoASharedVaultUsesItsKeyAndPhrase()
     {
-        const QString phrase = QStringLiteral("letter advice cage absurd amount doctor acoustic avoid letter advice cage above");
+        const QString phrase =
+            QStringLiteral("letter advice cage absurd amount doctor acoustic avoid letter advice cage above");
         const QString vaultKey = createVault(phrase);
         const QString path = homeFile(QStringLiteral("plan.odt"), "the plan");
         QList<IpfsFile> pushed;
@@ -411,12 +423,14 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, userFacing);
         const QString uploadPath = QStringLiteral("/transaction/upload");
-        if (fault == QLatin1String("refused")) backend.answerNext(uploadPath, BackendAnswer::refusal(413, QStringLiteral("too big")));
+        if (fault == QLatin1String("refused"))
+            backend.answerNext(uploadPath, BackendAnswer::refusal(413, QStringLiteral("too big")));
         if (fault == QLatin1String("closed")) backend.closeConnectionNext(uploadPath);
         if (fault == QLatin1String("malformed")) backend.answerNext(uploadPath, BackendAnswer::malformedJson());
         QList<IpfsFile> pushed;
-        QObject::connect(&read(ipfsFileProvider), &ChangeNotifier::changed,
-                         [&] { if (!list().isEmpty()) pushed << list().entries().first().second; });
+        QObject::connect(&read(ipfsFileProvider), &ChangeNotifier::changed, [&] {
+            if (!list().isEmpty()) pushed << list().entries().first().second;
+        });
 
         const QString path = homeFile(QStringLiteral("a.txt"), "some bytes");
         try {
@@ -455,7 +469,8 @@ private slots:
         const QByteArray content = randomBytes(70'000);
         const QString path = homeFile(QStringLiteral("photo.jpg"), content);
         QVERIFY(!QFileInfo::exists(tempDir()));
-        const QString copy = awaitTask(files().writeTempEncryptedFile(QStringLiteral("DoubleHashBase58"), user.dek(), path));
+        const QString copy =
+            awaitTask(files().writeTempEncryptedFile(QStringLiteral("DoubleHashBase58"), user.dek(), path));
         QCOMPARE(copy, tempDir() + QStringLiteral("/DoubleHashBase58"));
         const QByteArray encrypted = contentsOf(copy);
         // The content and its digest padded to whole blocks, then the IV.
@@ -468,8 +483,8 @@ private slots:
         LogCapture log;
         QVERIFY(QDir().mkpath(tempDir()));
         writeContents(tempDir() + QStringLiteral("/Taken"), "earlier");
-        const QString copy =
-            awaitTask(files().writeTempEncryptedFile(QStringLiteral("Taken"), user.dek(), homeFile(QStringLiteral("a"), "new")));
+        const QString copy = awaitTask(
+            files().writeTempEncryptedFile(QStringLiteral("Taken"), user.dek(), homeFile(QStringLiteral("a"), "new")));
         QCOMPARE(copy, tempDir() + QStringLiteral("/Taken"));
         QCOMPARE(contentsOf(copy), QByteArray("earlier"));
         QVERIFY(log.lines().contains(QStringLiteral("PROBABLE ERROR? TEMP FILE ALREADY EXISTS")));
@@ -491,13 +506,27 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("the old extension is added") << "/docs/old.pdf" << "report.txt" << "/docs/report.txt.pdf";
-        QTest::newRow("the same extension is kept once") << "/docs/old.pdf" << "new.pdf" << "/docs/new.pdf";
-        QTest::newRow("only the last extension") << "dir/a.tar.gz" << "b" << "dir/b.gz";
-        QTest::newRow("no extension") << "/docs/README" << "notes.md" << "/docs/notes.md";
-        QTest::newRow("a leading dot is no extension") << "/home/u/.bashrc" << "profile" << "/home/u/profile";
-        QTest::newRow("a bare name") << "old.txt" << "new" << "new.txt";
-        QTest::newRow("Windows separators") << "C:\\Users\\u\\old.docx" << "cv" << "C:\\Users\\u\\cv.docx";
+        QTest::newRow("the old extension is added") << "/docs/old.pdf"
+                                                    << "report.txt"
+                                                    << "/docs/report.txt.pdf";
+        QTest::newRow("the same extension is kept once") << "/docs/old.pdf"
+                                                         << "new.pdf"
+                                                         << "/docs/new.pdf";
+        QTest::newRow("only the last extension") << "dir/a.tar.gz"
+                                                 << "b"
+                                                 << "dir/b.gz";
+        QTest::newRow("no extension") << "/docs/README"
+                                      << "notes.md"
+                                      << "/docs/notes.md";
+        QTest::newRow("a leading dot is no extension") << "/home/u/.bashrc"
+                                                       << "profile"
+                                                       << "/home/u/profile";
+        QTest::newRow("a bare name") << "old.txt"
+                                     << "new"
+                                     << "new.txt";
+        QTest::newRow("Windows separators") << "C:\\Users\\u\\old.docx"
+                                            << "cv"
+                                            << "C:\\Users\\u\\cv.docx";
     }
 
     void replaceBasename()
@@ -512,18 +541,28 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("an ordinary name") << "3vQB7B6M-report 2024 (final).pdf" << "3vQB7B6M-report 2024 (final).pdf";
+        QTest::newRow("an ordinary name") << "3vQB7B6M-report 2024 (final).pdf"
+                                          << "3vQB7B6M-report 2024 (final).pdf";
         QTest::newRow("non-ASCII") << QStringLiteral("Ærø ✓.txt") << QStringLiteral("Ærø ✓.txt");
-        QTest::newRow("climbing out") << "../../etc/passwd" << ".._.._etc_passwd";
-        QTest::newRow("parent") << ".." << "__";
-        QTest::newRow("current") << "." << "_";
-        QTest::newRow("empty") << "" << "_";
-        QTest::newRow("drive and backslashes") << "C:\\Windows\\win.ini" << "C__Windows_win.ini";
-        QTest::newRow("trailing dots and spaces") << "name. ." << "name___";
+        QTest::newRow("climbing out") << "../../etc/passwd"
+                                      << ".._.._etc_passwd";
+        QTest::newRow("parent") << ".."
+                                << "__";
+        QTest::newRow("current") << "."
+                                 << "_";
+        QTest::newRow("empty") << ""
+                               << "_";
+        QTest::newRow("drive and backslashes") << "C:\\Windows\\win.ini"
+                                               << "C__Windows_win.ini";
+        QTest::newRow("trailing dots and spaces") << "name. ."
+                                                  << "name___";
         QTest::newRow("control characters") << QStringLiteral("a\nb\tc") << "a_b_c";
-        QTest::newRow("Windows wildcards") << "a*b?c<d>e|f\"g" << "a_b_c_d_e_f_g";
-        QTest::newRow("a device name") << "con.txt" << "_con.txt";
-        QTest::newRow("a device-like name") << "console.txt" << "console.txt";
+        QTest::newRow("Windows wildcards") << "a*b?c<d>e|f\"g"
+                                           << "a_b_c_d_e_f_g";
+        QTest::newRow("a device name") << "con.txt"
+                                       << "_con.txt";
+        QTest::newRow("a device-like name") << "console.txt"
+                                            << "console.txt";
     }
 
     void safeFileName()
@@ -539,9 +578,12 @@ private slots:
         const auto file = [](QString hash, QString path) {
             return UploadedFile({.hash = std::move(hash), .fullpath = std::move(path)});
         };
-        QCOMPARE(decryptedCopyName(file(QStringLiteral("HASH"), QStringLiteral("/docs/a.pdf"))), QStringLiteral("HASH-a.pdf"));
-        QCOMPARE(decryptedCopyName(file(QStringLiteral("../x"), QStringLiteral("/docs/.."))), QStringLiteral(".._x-__"));
-        QCOMPARE(decryptedCopyName(file(QStringLiteral("H"), QStringLiteral("C:\\u\\b.txt"))), QStringLiteral("H-b.txt"));
+        QCOMPARE(decryptedCopyName(file(QStringLiteral("HASH"), QStringLiteral("/docs/a.pdf"))),
+                 QStringLiteral("HASH-a.pdf"));
+        QCOMPARE(decryptedCopyName(file(QStringLiteral("../x"), QStringLiteral("/docs/.."))),
+                 QStringLiteral(".._x-__"));
+        QCOMPARE(decryptedCopyName(file(QStringLiteral("H"), QStringLiteral("C:\\u\\b.txt"))),
+                 QStringLiteral("H-b.txt"));
     }
 
     // ----- downloads --------------------------------------------------------------------
@@ -559,7 +601,8 @@ private slots:
 
     void aSharedVaultFileOpensWithTheVaultsPhrase()
     {
-        const QString phrase = QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow");
+        const QString phrase =
+            QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow");
         const QString vaultKey = createVault(phrase);
         const UploadedFile file = seedUpload(QStringLiteral("/team/b.txt"), "team bytes", phrase, vaultKey);
         const QString written = awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
@@ -576,8 +619,10 @@ private slots:
     void noPhraseForTheFilesKey()
     {
         QFETCH(std::optional<QString>, key);
-        const UploadedFile file = UploadedFile({.reqId = QStringLiteral("r"), .hash = QStringLiteral("H"),
-                                                .cid = QStringLiteral("bafkreix"), .fullpath = QStringLiteral("/a.txt"),
+        const UploadedFile file = UploadedFile({.reqId = QStringLiteral("r"),
+                                                .hash = QStringLiteral("H"),
+                                                .cid = QStringLiteral("bafkreix"),
+                                                .fullpath = QStringLiteral("/a.txt"),
                                                 .encryptionCorrespondingPubkey = key});
         const qsizetype downloads = requestsTo(QStringLiteral("/ipfs"));
         try {
@@ -609,7 +654,8 @@ private slots:
 
     void renamingASharedVaultFileEncryptsUnderTheVaultsPhrase()
     {
-        const QString phrase = QStringLiteral("scissors invite lock maple supreme raw rapid void congress muscle digital elegant");
+        const QString phrase =
+            QStringLiteral("scissors invite lock maple supreme raw rapid void congress muscle digital elegant");
         const QString vaultKey = createVault(phrase);
         const UploadedFile file = seedUpload(QStringLiteral("/team/notes.txt"), "notes", phrase, vaultKey);
         setList({file});
@@ -619,7 +665,8 @@ private slots:
 
     void renamingAFileOfAVaultNotHeldSendsNothing()
     {
-        const UploadedFile file = seedUpload(QStringLiteral("/team/plan.txt"), "plan", user.dek(), QStringLiteral("UnknownVaultKey"));
+        const UploadedFile file =
+            seedUpload(QStringLiteral("/team/plan.txt"), "plan", user.dek(), QStringLiteral("UnknownVaultKey"));
         setList({file});
         const qsizetype renames = requestsTo(QStringLiteral("/transaction/edit_nickname"));
         try {
@@ -638,7 +685,8 @@ private slots:
         const UploadedFile file = seedUpload(local, "x", user.dek());
         const UploadedFile other = seedUpload(QStringLiteral("/o.txt"), "o", user.dek());
         setList({other, file});
-        backend.answerNext(QStringLiteral("/transaction/edit_nickname"), BackendAnswer::refusal(403, QStringLiteral("Not yours")));
+        backend.answerNext(QStringLiteral("/transaction/edit_nickname"),
+                           BackendAnswer::refusal(403, QStringLiteral("Not yours")));
         try {
             awaitTask(files().renameUpload(file, QStringLiteral("gone")));
             QFAIL("a refused rename passed for done");
@@ -692,7 +740,8 @@ private slots:
         const UploadedFile neighbour = seedUpload(QStringLiteral("/docs/n.txt"), "n", user.dek());
         setList({file, neighbour});
         const QString copy = awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
-        const QString neighbourCopy = awaitTask(files().downloadAndDecryptFile(neighbour, decryptedCopyName(neighbour)));
+        const QString neighbourCopy =
+            awaitTask(files().downloadAndDecryptFile(neighbour, decryptedCopyName(neighbour)));
         const QString encryptedCopy = tempDir() + u'/' + file.hash(); // an upload's, named by the hash alone
         writeContents(encryptedCopy, "e");
         awaitTask(files().renameUpload(file, QStringLiteral("final")));
@@ -707,7 +756,8 @@ private slots:
     // A hash that is no double hash could name other programs' files: only the copy named goes.
     void aShortHashRemovesOnlyTheNamedCopy()
     {
-        const UploadedFile file = seedUpload(QStringLiteral("/docs/a.txt"), "a", user.dek(), QString(), QStringLiteral("ab"));
+        const UploadedFile file =
+            seedUpload(QStringLiteral("/docs/a.txt"), "a", user.dek(), QString(), QStringLiteral("ab"));
         setList({file});
         const QString copy = awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
         const QString stranger = tempDir() + QStringLiteral("/ab-notes.txt");
@@ -724,7 +774,8 @@ private slots:
         const UploadedFile last = seedUpload(QStringLiteral("/3"), "3", user.dek());
         setList({first, file, last});
         const QString copy = awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
-        backend.answerNext(QStringLiteral("/transaction/unpin"), BackendAnswer::refusal(403, QStringLiteral("Not yours")));
+        backend.answerNext(QStringLiteral("/transaction/unpin"),
+                           BackendAnswer::refusal(403, QStringLiteral("Not yours")));
         int changes = 0;
         QObject::connect(&read(ipfsFileProvider), &ChangeNotifier::changed, [&] { ++changes; });
         QVERIFY_THROWS_EXCEPTION(APIException, awaitTask(files().unpin(file, decryptedCopyName(file))));

@@ -41,7 +41,8 @@ private slots:
         const UserDeviceSettings settings = awaitTask(hive().readUserDeviceSettings(QStringLiteral("alice")));
         QCOMPARE(settings, UserDeviceSettings());
         QCOMPARE(box(QStringLiteral("localSettings"))->get(QStringLiteral("alice")),
-                 BoxValue(BoxMap{{QStringLiteral("showToolTips"), true}, {QStringLiteral("biometrics"), QStringLiteral("off")}}));
+                 BoxValue(BoxMap{{QStringLiteral("showToolTips"), true},
+                                 {QStringLiteral("biometrics"), QStringLiteral("off")}}));
 
         QCOMPARE(awaitTask(hive().getGlobalDeviceSettings()), GlobalDeviceSettings());
         QCOMPARE(box(QStringLiteral("localSettings"))->get(QStringLiteral("!anon")),
@@ -54,7 +55,8 @@ private slots:
         awaitTask(hive().writeUsernameAndEncryptedMnemonic(QStringLiteral("bob"), QStringLiteral("enc-b")));
         awaitTask(hive().writeUsernameAndEncryptedMnemonic(QStringLiteral("alice"), QStringLiteral("enc-a2")));
         auto mnemonic = box(QStringLiteral("mnemonic"));
-        QCOMPARE(mnemonic->get(QStringLiteral("!username")), BoxValue(QStringList{QStringLiteral("alice"), QStringLiteral("bob")}));
+        QCOMPARE(mnemonic->get(QStringLiteral("!username")),
+                 BoxValue(QStringList{QStringLiteral("alice"), QStringLiteral("bob")}));
         QCOMPARE(awaitTask(hive().readEncryptedMnemonic(QStringLiteral("alice"))), QStringLiteral("enc-a2"));
 
         awaitTask(hive().deleteUsernameAndMnemonic(QStringLiteral("alice")));
@@ -78,7 +80,8 @@ private slots:
     void tentativePhraseLivesUnderItsOwnKey()
     {
         awaitTask(hive().writeTentativeMnemonic(QStringLiteral("alice"), QStringLiteral("enc-tmp")));
-        QCOMPARE(box(QStringLiteral("mnemonic"))->get(QStringLiteral("tmp_alice")), BoxValue(QStringLiteral("enc-tmp")));
+        QCOMPARE(box(QStringLiteral("mnemonic"))->get(QStringLiteral("tmp_alice")),
+                 BoxValue(QStringLiteral("enc-tmp")));
         QCOMPARE(awaitTask(hive().readTentativeMnemonic(QStringLiteral("alice"))), QStringLiteral("enc-tmp"));
         QCOMPARE(awaitTask(hive().readEncryptedMnemonic(QStringLiteral("alice"))), std::nullopt);
         awaitTask(hive().deleteTentativeMnemonic(QStringLiteral("alice")));
@@ -89,11 +92,14 @@ private slots:
     {
         QTest::addColumn<BoxValue>("stored");
         QTest::addColumn<int>("biometrics");
-        QTest::newRow("on") << BoxValue(BoxMap{{QStringLiteral("showToolTips"), false}, {QStringLiteral("biometrics"), QStringLiteral("on")}})
+        QTest::newRow("on") << BoxValue(BoxMap{{QStringLiteral("showToolTips"), false},
+                                               {QStringLiteral("biometrics"), QStringLiteral("on")}})
                             << int(ToggleState::on);
-        QTest::newRow("unknown name") << BoxValue(BoxMap{{QStringLiteral("showToolTips"), true}, {QStringLiteral("biometrics"), QStringLiteral("maybe")}})
+        QTest::newRow("unknown name") << BoxValue(BoxMap{{QStringLiteral("showToolTips"), true},
+                                                         {QStringLiteral("biometrics"), QStringLiteral("maybe")}})
                                       << int(ToggleState::inActive);
-        QTest::newRow("absent") << BoxValue(BoxMap{{QStringLiteral("showToolTips"), true}}) << int(ToggleState::inActive);
+        QTest::newRow("absent") << BoxValue(BoxMap{{QStringLiteral("showToolTips"), true}})
+                                << int(ToggleState::inActive);
     }
     void storedSettingsAreReadLeniently()
     {
@@ -105,7 +111,8 @@ private slots:
 
     void settingsWithoutShowToolTipsFail()
     {
-        awaitTask(box(QStringLiteral("localSettings"))->put(QStringLiteral("alice"), BoxMap{{QStringLiteral("biometrics"), QStringLiteral("on")}}));
+        awaitTask(box(QStringLiteral("localSettings"))
+                      ->put(QStringLiteral("alice"), BoxMap{{QStringLiteral("biometrics"), QStringLiteral("on")}}));
         QVERIFY_THROWS_EXCEPTION(TypeError, awaitTask(hive().readUserDeviceSettings(QStringLiteral("alice"))));
     }
 
@@ -147,8 +154,10 @@ private slots:
     void fullPathLookupNeverFails()
     {
         QCOMPARE(awaitTask(hive().getFullPathById(QStringLiteral("missing"))), LocalDBFullpath({}));
-        awaitTask(box(QStringLiteral("fullPaths"))->put(QStringLiteral("cid1"),
-            BoxMap{{QStringLiteral("cid"), QStringLiteral("cid1")}, {QStringLiteral("fullPath"), QStringLiteral("/docs/a.pdf")}}));
+        awaitTask(
+            box(QStringLiteral("fullPaths"))
+                ->put(QStringLiteral("cid1"), BoxMap{{QStringLiteral("cid"), QStringLiteral("cid1")},
+                                                     {QStringLiteral("fullPath"), QStringLiteral("/docs/a.pdf")}}));
         QCOMPARE(awaitTask(hive().getFullPathById(QStringLiteral("cid1"))).fullPath(), QStringLiteral("/docs/a.pdf"));
         awaitTask(hive().deleteFullPath(QStringLiteral("cid1")));
         QCOMPARE(awaitTask(hive().getFullPathById(QStringLiteral("cid1"))), LocalDBFullpath({}));

@@ -2,8 +2,8 @@
 #include "services/lock_timer_service.h"
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
-#include "support/store_override.h"
 #include "support/backend_fixture.h"
+#include "support/store_override.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,8 +16,10 @@ namespace {
 
 UnlockedUserAuth alice()
 {
-    return UnlockedUserAuth({.dek = QStringLiteral("phrase"), .publicKey = QStringLiteral("key"),
-                             .username = QStringLiteral("alice"), .token = QStringLiteral("token")});
+    return UnlockedUserAuth({.dek = QStringLiteral("phrase"),
+                             .publicKey = QStringLiteral("key"),
+                             .username = QStringLiteral("alice"),
+                             .token = QStringLiteral("token")});
 }
 
 struct Client {

@@ -1,3 +1,4 @@
+#include "constants.h"
 #include "services/bip39_service.h"
 #include "services/hive_service.h"
 #include "services/mnemonic_service.h"
@@ -5,7 +6,6 @@
 #include "support/backend_fixture.h"
 #include "support/store_override.h"
 #include "utils/bytes.h"
-#include "constants.h"
 #include "utils/crypto.h"
 #include "utils/crypto_detail.h"
 #include "utils/exceptions.h"
@@ -17,10 +17,13 @@ using namespace vandrel;
 using vandrel::test::awaitTask;
 
 namespace {
-const QString kPhrase = QStringLiteral(
-    "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about");
+const QString kPhrase =
+    QStringLiteral("abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about");
 
-QByteArray fromHex(const QString& hex) { return QByteArray::fromHex(hex.toLatin1()); }
+QByteArray fromHex(const QString& hex)
+{
+    return QByteArray::fromHex(hex.toLatin1());
+}
 } // namespace
 
 class MnemonicServiceTest : public QObject {
@@ -52,7 +55,8 @@ private slots:
         QTest::newRow("micros") << base + 456 << QStringLiteral("2024-03-05T14:07:09.123456Z");
         QTest::newRow("leading zero micros") << base + 7 << QStringLiteral("2024-03-05T14:07:09.123007Z");
         QTest::newRow("epoch") << qint64(0) << QStringLiteral("1970-01-01T00:00:00.000Z");
-        QTest::newRow("after 9999") << qint64(253402300800LL) * 1000000 << QStringLiteral("+010000-01-01T00:00:00.000Z");
+        QTest::newRow("after 9999") << qint64(253402300800LL) * 1000000
+                                    << QStringLiteral("+010000-01-01T00:00:00.000Z");
     }
     void signedTimeTextShowsMicrosecondsOnlyWhenThereAreAny()
     {
@@ -87,15 +91,16 @@ private slots:
     void cachedPhraseComesBackOnlyWithItsPassword()
     {
         awaitTask(mnemonics().cacheUserAndMnemonic(QStringLiteral("alice"), QStringLiteral("Secret#1"), kPhrase));
-        QCOMPARE(awaitTask(mnemonics().decryptMnemonicFromCache(QStringLiteral("alice"), QStringLiteral("Secret#1"))), kPhrase);
+        QCOMPARE(awaitTask(mnemonics().decryptMnemonicFromCache(QStringLiteral("alice"), QStringLiteral("Secret#1"))),
+                 kPhrase);
         const auto stored = awaitTask(hive().readEncryptedMnemonic(QStringLiteral("alice")));
         QVERIFY(stored && !stored->contains(QStringLiteral("abandon")));
         QCOMPARE(awaitTask(hive().readUsernames()), QStringList{QStringLiteral("alice")});
 
-        const QList<std::pair<QString, QString>> failures{
-            {QStringLiteral("alice"), QStringLiteral("wrong")},
-            {QStringLiteral("bob"), QStringLiteral("Secret#1")}};
-        const QStringList messages{QStringLiteral("Decryption failure"), QStringLiteral("No mnemonic found on this device")};
+        const QList<std::pair<QString, QString>> failures{{QStringLiteral("alice"), QStringLiteral("wrong")},
+                                                          {QStringLiteral("bob"), QStringLiteral("Secret#1")}};
+        const QStringList messages{QStringLiteral("Decryption failure"),
+                                   QStringLiteral("No mnemonic found on this device")};
         for (int i = 0; i < failures.size(); ++i) {
             try {
                 awaitTask(mnemonics().decryptMnemonicFromCache(failures[i].first, failures[i].second));
@@ -134,27 +139,35 @@ private slots:
         const QString legacy = toBase64(detail::aes256Ctr(bytesSha256(textToBytes(QStringLiteral("pw"))),
                                                           bytesMd5(textToBytes(kCachedMnemonicLabel())), plain));
         awaitTask(hive().writeUsernameAndEncryptedMnemonic(QStringLiteral("alice"), legacy));
-        QCOMPARE(awaitTask(mnemonics().decryptMnemonicFromCache(QStringLiteral("alice"), QStringLiteral("pw"))), kPhrase);
+        QCOMPARE(awaitTask(mnemonics().decryptMnemonicFromCache(QStringLiteral("alice"), QStringLiteral("pw"))),
+                 kPhrase);
     }
 
     void tentativePhraseIsKeptEncryptedAcrossRetries()
     {
-        const QString first = awaitTask(mnemonics().createAndCacheNewTentativeMnemonic(QStringLiteral("alice"), QStringLiteral("pw")));
+        const QString first =
+            awaitTask(mnemonics().createAndCacheNewTentativeMnemonic(QStringLiteral("alice"), QStringLiteral("pw")));
         QVERIFY(c_->read(bip39ServiceProvider).validateMnemonic(first));
-        QCOMPARE(awaitTask(mnemonics().createAndCacheNewTentativeMnemonic(QStringLiteral("alice"), QStringLiteral("pw"))), first);
+        QCOMPARE(
+            awaitTask(mnemonics().createAndCacheNewTentativeMnemonic(QStringLiteral("alice"), QStringLiteral("pw"))),
+            first);
         const auto stored = awaitTask(hive().readTentativeMnemonic(QStringLiteral("alice")));
         QVERIFY(stored && !stored->contains(first.section(u' ', 0, 0)));
         QCOMPARE(decryptString(*stored, QStringLiteral("pw")), first);
 
-        const QString other = awaitTask(mnemonics().createAndCacheNewTentativeMnemonic(QStringLiteral("alice"), QStringLiteral("pw2")));
+        const QString other =
+            awaitTask(mnemonics().createAndCacheNewTentativeMnemonic(QStringLiteral("alice"), QStringLiteral("pw2")));
         QVERIFY(other != first);
-        QCOMPARE(decryptString(*awaitTask(hive().readTentativeMnemonic(QStringLiteral("alice"))), QStringLiteral("pw2")), other);
+        QCOMPARE(
+            decryptString(*awaitTask(hive().readTentativeMnemonic(QStringLiteral("alice"))), QStringLiteral("pw2")),
+            other);
     }
 
     void phraseLeftInClearIsReplaced()
     {
         awaitTask(hive().writeTentativeMnemonic(QStringLiteral("alice"), kPhrase));
-        const QString phrase = awaitTask(mnemonics().createAndCacheNewTentativeMnemonic(QStringLiteral("alice"), QStringLiteral("pw")));
+        const QString phrase =
+            awaitTask(mnemonics().createAndCacheNewTentativeMnemonic(QStringLiteral("alice"), QStringLiteral("pw")));
         QVERIFY(phrase != kPhrase);
         QVERIFY(*awaitTask(hive().readTentativeMnemonic(QStringLiteral("alice"))) != kPhrase);
     }

@@ -6,9 +6,9 @@
 #include "state/shared_vault_notifier.h"
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
+#include "support/client_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_backend.h"
-#include "support/client_fixture.h"
 #include "utils/crypto.h"
 
 #include <QTest>
@@ -160,7 +160,8 @@ private slots:
         QFETCH(int, refusals);
         LogCapture log;
         if (refusals > 0) {
-            backend.answerNext(TestBackend::kWebSocketPath, BackendAnswer::refusal(401, QStringLiteral("No")), refusals);
+            backend.answerNext(TestBackend::kWebSocketPath, BackendAnswer::refusal(401, QStringLiteral("No")),
+                               refusals);
             awaitTask(ws().init());
         } else {
             connectNow();
@@ -254,7 +255,8 @@ private slots:
         QTRY_VERIFY(std::holds_alternative<UploadedFile>(file(kHeldReqId)->variant()));
         const UploadedFile stored = std::get<UploadedFile>(file(kHeldReqId)->variant());
         QCOMPARE(stored.fullpath(), QStringLiteral("/home/alice/report.pdf"));
-        QCOMPARE(stored, UploadedFile::fromJson(message).copyWith({.fullpath = QStringLiteral("/home/alice/report.pdf")}));
+        QCOMPARE(stored,
+                 UploadedFile::fromJson(message).copyWith({.fullpath = QStringLiteral("/home/alice/report.pdf")}));
         QCOMPARE(files().size(), 1);
     }
 
@@ -262,7 +264,8 @@ private slots:
     {
         LogCapture log;
         connectNow();
-        const UploadingFile uploading = uploadingRecord(kHeldReqId, QStringLiteral("/home/alice/a.txt"), user.publicKey());
+        const UploadingFile uploading =
+            uploadingRecord(kHeldReqId, QStringLiteral("/home/alice/a.txt"), user.publicKey());
         setFiles({uploading});
         deliver(Json{{"reqId", kHeldReqId.toStdString()}, {"shared", false}, {"error", "Pinning failed"}});
         QTRY_VERIFY(std::holds_alternative<FailedUpload>(file(kHeldReqId)->variant()));
@@ -274,8 +277,9 @@ private slots:
     {
         LogCapture log;
         connectNow();
-        Json message = resultMessage(QStringLiteral("5a6b7c8d-9e0f-4a1b-8c2d-3e4f5a6b7c8d"),
-                                     encryptString(user.dek(), QStringLiteral("/docs/lost.txt")), user.publicKey(), false);
+        Json message =
+            resultMessage(QStringLiteral("5a6b7c8d-9e0f-4a1b-8c2d-3e4f5a6b7c8d"),
+                          encryptString(user.dek(), QStringLiteral("/docs/lost.txt")), user.publicKey(), false);
         message["error"] = "Pinning failed";
         deliver(message);
         deliverSentinelAndWait();
@@ -289,7 +293,8 @@ private slots:
         const ProcessingFile other = processingRecord(kHeldReqId, QStringLiteral("/x"));
         setFiles({other});
         const QString reqId = QStringLiteral("7d3c2b1a-0f9e-4d8c-b7a6-958473625140");
-        deliver(resultMessage(reqId, encryptString(user.dek(), QStringLiteral("/docs/tax ü.pdf")), user.publicKey(), false));
+        deliver(resultMessage(reqId, encryptString(user.dek(), QStringLiteral("/docs/tax ü.pdf")), user.publicKey(),
+                              false));
         QTRY_VERIFY(file(reqId));
         QCOMPARE(files().entries().first().first, reqId);
         QCOMPARE(file(reqId)->fullpath(), QStringLiteral("/docs/tax ü.pdf"));
@@ -310,12 +315,13 @@ private slots:
         QFETCH(QString, expectedPath);
         LogCapture log;
         connectNow();
-        const QString vaultPhrase = QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow");
+        const QString vaultPhrase =
+            QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow");
         const QString vaultKey = getKeyPairFromMnemonic(vaultPhrase).address;
         if (vaultKnown)
             read(sharedVaultProvider)
-                .setState(AsyncValue<QList<SharedVault>>::data(
-                    {SharedVault({.mnemonic = vaultPhrase, .publicKey = vaultKey, .ownerUsername = QStringLiteral("bob")})}));
+                .setState(AsyncValue<QList<SharedVault>>::data({SharedVault(
+                    {.mnemonic = vaultPhrase, .publicKey = vaultKey, .ownerUsername = QStringLiteral("bob")})}));
         const QString reqId = QStringLiteral("3e4f5a6b-7c8d-4e9f-a0b1-c2d3e4f5a6b7");
         deliver(resultMessage(reqId, encryptString(vaultPhrase, QStringLiteral("/shared/plan.odt")), vaultKey, true));
         QTRY_VERIFY(file(reqId));
@@ -337,7 +343,8 @@ private slots:
             return jsonText(message);
         }();
         const QString failure = jsonText(Json{{"reqId", kHeldReqId.toStdString()}, {"shared", true}, {"error", "x"}});
-        QTest::newRow("a failed unpin") << QStringLiteral("{\"error\": \"unpin failure\"}") << false << "none" << QString();
+        QTest::newRow("a failed unpin") << QStringLiteral("{\"error\": \"unpin failure\"}") << false << "none"
+                                        << QString();
         QTest::newRow("no request id") << QStringLiteral("{\"status\":\"ok\"}") << false << "none"
                                        << QStringLiteral("Did not process message {\"status\":\"ok\"}");
         QTest::newRow("not JSON") << QStringLiteral("{\"reqId\": ") << false << "none"
@@ -346,11 +353,11 @@ private slots:
                                        << QStringLiteral("Dropped WebSocket message");
         QTest::newRow("a binary frame") << QStringLiteral("{}") << true << "none"
                                         << QStringLiteral("Dropped a binary frame");
-        QTest::newRow("a result without its cid") << resultWithoutCid << false << "uploading"
-                                                  << QStringLiteral("Dropped WebSocket message");
+        QTest::newRow("a result without its cid")
+            << resultWithoutCid << false << "uploading" << QStringLiteral("Dropped WebSocket message");
         QTest::newRow("a failure nobody follows") << failure << false << "none" << QStringLiteral("Failed TX null");
-        QTest::newRow("a failure of a file still hashing") << failure << false << "processing"
-                                                           << QStringLiteral("Not Implemented");
+        QTest::newRow("a failure of a file still hashing")
+            << failure << false << "processing" << QStringLiteral("Not Implemented");
     }
 
     void messagesThatChangeNothing()
@@ -366,16 +373,20 @@ private slots:
         if (held == QLatin1String("processing")) setFiles({processingRecord(kHeldReqId, QStringLiteral("/a"))});
         const IpfsFileMap before = files();
 
-        if (binary) backend.sendWebSocketBinary(user.username(), frame.toUtf8());
-        else backend.sendWebSocketText(user.username(), frame);
+        if (binary)
+            backend.sendWebSocketBinary(user.username(), frame.toUtf8());
+        else
+            backend.sendWebSocketText(user.username(), frame);
         deliverSentinelAndWait();
 
         IpfsFileMap after = files();
         after.remove(after.entries().first().first);
         QCOMPARE(after, before);
         QCOMPARE(backend.webSocketCount(), 1);
-        if (expectedLine.isEmpty()) QVERIFY(!log.contains(QStringLiteral("Did not process message")));
-        else QVERIFY2(log.contains(expectedLine), qPrintable(log.lines().join(u'\n')));
+        if (expectedLine.isEmpty())
+            QVERIFY(!log.contains(QStringLiteral("Did not process message")));
+        else
+            QVERIFY2(log.contains(expectedLine), qPrintable(log.lines().join(u'\n')));
     }
 };
 

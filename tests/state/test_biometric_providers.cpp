@@ -3,8 +3,8 @@
 #include "state/biometric_providers.h"
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
-#include "support/store_override.h"
 #include "support/backend_fixture.h"
+#include "support/store_override.h"
 #include "utils/exceptions.h"
 
 #include <QTemporaryDir>
@@ -26,7 +26,10 @@ struct Device {
                 struct Shared final : LocalAuthentication {
                     std::shared_ptr<FakeLocalAuthentication> to;
                     QCoro::Task<bool> canCheckBiometrics() override { return to->canCheckBiometrics(); }
-                    QCoro::Task<QList<BiometricType>> getAvailableBiometrics() override { return to->getAvailableBiometrics(); }
+                    QCoro::Task<QList<BiometricType>> getAvailableBiometrics() override
+                    {
+                        return to->getAvailableBiometrics();
+                    }
                     QCoro::Task<bool> authenticate(QString reason, AuthenticationOptions options) override
                     {
                         return to->authenticate(reason, options);
@@ -115,7 +118,8 @@ private slots:
         QFETCH(QStringList, cached);
         Device device;
         for (const QString& name : cached)
-            awaitTask(device.c->read(hiveServiceProvider).writeUsernameAndEncryptedMnemonic(name, QStringLiteral("sealed")));
+            awaitTask(
+                device.c->read(hiveServiceProvider).writeUsernameAndEncryptedMnemonic(name, QStringLiteral("sealed")));
         QVERIFY(!device.value(biometricAuthenticateProvider));
         QCOMPARE(device.auth().state(), cached.isEmpty() ? User::loggedOut() : User::locked(cached));
     }

@@ -5,8 +5,8 @@
 #include "state/ipfs_file_notifier.h"
 #include "state/shared_vault_notifier.h"
 #include "support/await_task.h"
-#include "support/test_backend.h"
 #include "support/client_fixture.h"
+#include "support/test_backend.h"
 #include "utils/bytes.h"
 #include "utils/crypto.h"
 
@@ -140,11 +140,13 @@ private slots:
     {
         QFETCH(QString, fault);
         const bool damaged = fault == QLatin1String("damaged");
-        const UploadedFile file = stored(QStringLiteral("/docs/c.txt"), "short", !damaged,
-                                         fault == QLatin1String("unknown vault") ? std::optional<QString>(QStringLiteral("VaultKey"))
-                                                                                 : std::nullopt);
+        const UploadedFile file =
+            stored(QStringLiteral("/docs/c.txt"), "short", !damaged,
+                   fault == QLatin1String("unknown vault") ? std::optional<QString>(QStringLiteral("VaultKey"))
+                                                           : std::nullopt);
         setList({file});
-        if (fault == QLatin1String("refused")) backend.answerNext(QStringLiteral("/ipfs"), BackendAnswer::refusal(503, QStringLiteral("busy")));
+        if (fault == QLatin1String("refused"))
+            backend.answerNext(QStringLiteral("/ipfs"), BackendAnswer::refusal(503, QStringLiteral("busy")));
         if (fault == QLatin1String("closed")) backend.closeConnectionNext(QStringLiteral("/ipfs"));
         DownloadedFileNotifier& state = downloads(file);
         QTRY_COMPARE(state.state(), DownloadedFile::notDownloaded());

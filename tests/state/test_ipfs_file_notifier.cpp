@@ -25,7 +25,10 @@ using FileList = AsyncValue<IpfsFileMap>;
 
 namespace {
 
-QString newReqId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newReqId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 IpfsFile processing(const QString& reqId, const QString& path, const QString& key = "key")
 {
@@ -34,15 +37,26 @@ IpfsFile processing(const QString& reqId, const QString& path, const QString& ke
 
 IpfsFile uploading(const QString& reqId, const QString& path, const QString& key = "key")
 {
-    return UploadingFile({.reqId = reqId, .fullpath = path, .encryptedFilepath = "enc", .singleHash = "single",
-                          .hash = "double", .salt = "salt", .encryptedTempFile = "enc",
+    return UploadingFile({.reqId = reqId,
+                          .fullpath = path,
+                          .encryptedFilepath = "enc",
+                          .singleHash = "single",
+                          .hash = "double",
+                          .salt = "salt",
+                          .encryptedTempFile = "enc",
                           .encryptionCorrespondingPubkey = key});
 }
 
 IpfsFile uploaded(const QString& reqId, const QString& cid, const QString& path, const QString& key = "key")
 {
-    return UploadedFile({.reqId = reqId, .hash = "hash", .salt = "salt", .cid = cid, .fileSizeBytes = 10,
-                         .requestedAt = 1000, .fullpath = path, .encryptedFilepath = "enc",
+    return UploadedFile({.reqId = reqId,
+                         .hash = "hash",
+                         .salt = "salt",
+                         .cid = cid,
+                         .fileSizeBytes = 10,
+                         .requestedAt = 1000,
+                         .fullpath = path,
+                         .encryptedFilepath = "enc",
                          .encryptionCorrespondingPubkey = key});
 }
 
@@ -75,13 +89,17 @@ class IpfsFileNotifierTest : public QObject, public ClientSession {
 
     IpfsFileNotifier& files() { return container->read(ipfsFileProvider); }
     const FileList& list() { return files().state(); }
-    QStringList listedReqIds() { return list().hasValue() ? reqIdsOf(list().requireValue().values()) : QStringList{"(no data)"}; }
+    QStringList listedReqIds()
+    {
+        return list().hasValue() ? reqIdsOf(list().requireValue().values()) : QStringList{"(no data)"};
+    }
     void setList(const QList<IpfsFile>& records) { files().setState(FileList::data(mapOf(records))); }
 
     QList<QByteArray> pagesAsked()
     {
         QList<QByteArray> pages;
-        for (const ReceivedRequest& request : backend.requestsTo("/transaction/all")) pages << request.header("Page-Number");
+        for (const ReceivedRequest& request : backend.requestsTo("/transaction/all"))
+            pages << request.header("Page-Number");
         return pages;
     }
 
@@ -89,9 +107,12 @@ class IpfsFileNotifierTest : public QObject, public ClientSession {
     QString seedUpload(const QString& reqId, const QString& path, const QString& phrase = {}, const QString& key = {})
     {
         const QString cid = backend.state().addUpload(
-            user.username(), {.reqId = reqId, .hash = "hash-" + reqId, .salt = "salt",
+            user.username(), {.reqId = reqId,
+                              .hash = "hash-" + reqId,
+                              .salt = "salt",
                               .encryptedFilepath = encryptString(phrase.isEmpty() ? user.dek() : phrase, path),
-                              .bytes = reqId.toUtf8(), .publicKey = key});
+                              .bytes = reqId.toUtf8(),
+                              .publicKey = key});
         clock.advance(1ms); // newest first: keep the seeding order visible
         return cid;
     }
@@ -103,13 +124,11 @@ class IpfsFileNotifierTest : public QObject, public ClientSession {
     std::vector<Override> overridesWith(std::vector<Override> more = {})
     {
         documents = std::make_unique<QTemporaryDir>();
-        std::vector<Override> all{
-            test::storeIn(documents->path()),
-            shareSheetProvider.overrideWith([this](Reader) {
-                auto sheet = std::make_unique<RecordingShareSheet>();
-                shareSheet = sheet.get();
-                return sheet;
-            })};
+        std::vector<Override> all{test::storeIn(documents->path()), shareSheetProvider.overrideWith([this](Reader) {
+                                      auto sheet = std::make_unique<RecordingShareSheet>();
+                                      shareSheet = sheet.get();
+                                      return sheet;
+                                  })};
         all.insert(all.end(), more.begin(), more.end());
         return all;
     }
@@ -121,10 +140,7 @@ class IpfsFileNotifierTest : public QObject, public ClientSession {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(startBackend());
-    }
+    void initTestCase() { QVERIFY(startBackend()); }
 
     void init()
     {
@@ -312,10 +328,14 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value"); // empty: the key is removed
-        QTest::newRow("no hash") << "hash" << "";
-        QTest::newRow("path not base64") << "encryptedFilepath" << "%%%";
-        QTest::newRow("no request id") << "reqId" << "";
-        QTest::newRow("size is a text") << "fileSizeBytes" << "ten";
+        QTest::newRow("no hash") << "hash"
+                                 << "";
+        QTest::newRow("path not base64") << "encryptedFilepath"
+                                         << "%%%";
+        QTest::newRow("no request id") << "reqId"
+                                       << "";
+        QTest::newRow("size is a text") << "fileSizeBytes"
+                                        << "ten";
     }
     void transactionThatDoesNotDecodeIsLeftOut()
     {
@@ -325,13 +345,21 @@ private slots:
         // The page as the backend would send it, with its middle transaction broken.
         ordered_json transactions = ordered_json::array();
         for (const QString& reqId : {good, QStringLiteral("bad"), alsoGood}) {
-            ordered_json t = {{"reqId", reqId.toStdString()}, {"hash", "hash"}, {"salt", "salt"}, {"cid", "cid" + reqId.toStdString()},
-                              {"fileSizeBytes", 3}, {"requestedAt", 5}, {"fullpath", ""},
+            ordered_json t = {{"reqId", reqId.toStdString()},
+                              {"hash", "hash"},
+                              {"salt", "salt"},
+                              {"cid", "cid" + reqId.toStdString()},
+                              {"fileSizeBytes", 3},
+                              {"requestedAt", 5},
+                              {"fullpath", ""},
                               {"encryptedFilepath", encryptString(user.dek(), "/" + reqId).toStdString()},
-                              {"encryptionCorrespondingPubkey", user.publicKey().toStdString()}, {"runtimeType", "default"}};
+                              {"encryptionCorrespondingPubkey", user.publicKey().toStdString()},
+                              {"runtimeType", "default"}};
             if (reqId == "bad") {
-                if (value.isEmpty()) t.erase(field.toStdString());
-                else t[field.toStdString()] = value.toStdString();
+                if (value.isEmpty())
+                    t.erase(field.toStdString());
+                else
+                    t[field.toStdString()] = value.toStdString();
             }
             transactions.push_back(t);
         }
@@ -355,21 +383,29 @@ private slots:
     {
         const QString vaultPhrase = Bip39Service().generateMnemonic();
         const QString vaultKey = getKeyPairFromMnemonic(vaultPhrase).address;
-        container->read(sharedVaultProvider).setState(AsyncValue<QList<SharedVault>>::data(
-            {SharedVault({.mnemonic = vaultPhrase, .publicKey = vaultKey, .name = "Team"})}));
+        container->read(sharedVaultProvider)
+            .setState(AsyncValue<QList<SharedVault>>::data(
+                {SharedVault({.mnemonic = vaultPhrase, .publicKey = vaultKey, .name = "Team"})}));
         const QString unknownKey = getKeyPairFromMnemonic(Bip39Service().generateMnemonic()).address;
         ordered_json transactions = ordered_json::array();
         const auto transaction = [&](const QString& reqId, const QString& phrase, const QString& key) {
-            transactions.push_back({{"reqId", reqId.toStdString()}, {"hash", "hash"}, {"salt", "salt"},
-                                    {"cid", reqId.toStdString()}, {"fileSizeBytes", 3}, {"requestedAt", 5},
-                                    {"fullpath", ""}, {"encryptedFilepath", encryptString(phrase, "/" + reqId).toStdString()},
-                                    {"encryptionCorrespondingPubkey", key.toStdString()}, {"runtimeType", "default"}});
+            transactions.push_back({{"reqId", reqId.toStdString()},
+                                    {"hash", "hash"},
+                                    {"salt", "salt"},
+                                    {"cid", reqId.toStdString()},
+                                    {"fileSizeBytes", 3},
+                                    {"requestedAt", 5},
+                                    {"fullpath", ""},
+                                    {"encryptedFilepath", encryptString(phrase, "/" + reqId).toStdString()},
+                                    {"encryptionCorrespondingPubkey", key.toStdString()},
+                                    {"runtimeType", "default"}});
         };
         transaction("own", user.dek(), user.publicKey());
         transaction("team", vaultPhrase, vaultKey);
         transaction("unknown", Bip39Service().generateMnemonic(), unknownKey);
         backend.answerNext("/transaction/all", BackendAnswer::json(transactions));
-        QTest::ignoreMessage(QtWarningMsg, qPrintable("Failed to find shared vault for file encrypted with pubkey: " + unknownKey));
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable("Failed to find shared vault for file encrypted with pubkey: " + unknownKey));
         fetch();
         const IpfsFileMap& held = list().requireValue();
         QCOMPARE(held.find("own")->fullpath(), "/own");
@@ -420,7 +456,8 @@ private slots:
 
     void cacheThatCannotBeReadEndsInTheErrorState()
     {
-        switchTo(user, overridesWith({hivePackageProvider.overrideWith([](Reader) { return std::make_unique<BoxEngine>(); })}));
+        switchTo(user, overridesWith(
+                           {hivePackageProvider.overrideWith([](Reader) { return std::make_unique<BoxEngine>(); })}));
         container->read(userAuthProvider).setState(User(LoggedOutUserAuth()));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("has not been given its directory"));
         awaitTask(files().initUnlockedOrAnon());
@@ -455,9 +492,9 @@ private slots:
     void sharedVaultFilesMergeLastOneWinning()
     {
         setList({uploaded("held", "cidH", "/held")});
-        IpfsFileNotifier::updateSharedVaultsFiles(
-            container->reader(), {uploaded("x", "cidX", "/x1"), uploaded("y", "cidY", "/y"),
-                                  uploaded("x", "cidX", "/x2"), uploaded("held", "cidH", "/held2")});
+        IpfsFileNotifier::updateSharedVaultsFiles(container->reader(),
+                                                  {uploaded("x", "cidX", "/x1"), uploaded("y", "cidY", "/y"),
+                                                   uploaded("x", "cidX", "/x2"), uploaded("held", "cidH", "/held2")});
         QCOMPARE(listedReqIds(), QStringList({"y", "x", "held"}));
         QCOMPARE(list().requireValue().find("x")->fullpath(), "/x2");
         QCOMPARE(list().requireValue().find("held")->fullpath(), "/held2");
@@ -552,7 +589,8 @@ private slots:
         setList({uploaded("u1", "c1", "/u1"), processing("p", "/p"), failed("f", "/f"), uploading("up", "/up"),
                  uploaded("u2", "c2", "/u2")});
         QCOMPARE(reqIdsOf(container->read(loadingIpfsFileProvider).requireValue().values()), QStringList({"p", "up"}));
-        QCOMPARE(reqIdsOf(container->read(successfulIpfsFileProvider).requireValue().values()), QStringList({"u1", "u2"}));
+        QCOMPARE(reqIdsOf(container->read(successfulIpfsFileProvider).requireValue().values()),
+                 QStringList({"u1", "u2"}));
         QCOMPARE(container->read(numUploads), 5);
     }
 
@@ -598,10 +636,7 @@ private slots:
         QVERIFY(instance.expired());
     }
 
-    void mostRecentStartsEmpty()
-    {
-        QCOMPARE(container->read(mostRecentIpfsFileProvider).value(), std::nullopt);
-    }
+    void mostRecentStartsEmpty() { QCOMPARE(container->read(mostRecentIpfsFileProvider).value(), std::nullopt); }
 };
 
 QTEST_GUILESS_MAIN(IpfsFileNotifierTest)

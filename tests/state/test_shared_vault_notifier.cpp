@@ -75,9 +75,12 @@ private slots:
         QCOMPARE(listed().size(), 2);
         QCOMPARE(listed().first(), earlier);
         const SharedVault created = listed().last();
-        QCOMPARE(created, SharedVault({.mnemonic = phrase, .publicKey = getKeyPairFromMnemonic(phrase).address,
-                                       .ownerUsername = user.username(), .name = "Holiday",
-                                       .canMembersUpload = true, .canMembersDelete = false,
+        QCOMPARE(created, SharedVault({.mnemonic = phrase,
+                                       .publicKey = getKeyPairFromMnemonic(phrase).address,
+                                       .ownerUsername = user.username(),
+                                       .name = "Holiday",
+                                       .canMembersUpload = true,
+                                       .canMembersDelete = false,
                                        .memberUsernames = {user.username()}}));
         const auto stored = backend.state().sharedVault(created.publicKey());
         QVERIFY(stored);
@@ -99,8 +102,9 @@ private slots:
     void creatingNeedsAnUnlockedAccount()
     {
         container->read(userAuthProvider).setState(User(LoggedOutUserAuth()));
-        QCOMPARE(failureOf<StateError>(vaults().addNewSharedVault("n", false, false, Bip39Service().generateMnemonic())),
-                 "Not unlocked");
+        QCOMPARE(
+            failureOf<StateError>(vaults().addNewSharedVault("n", false, false, Bip39Service().generateMnemonic())),
+            "Not unlocked");
     }
 
     void joiningAppendsTheVault()
@@ -125,9 +129,9 @@ private slots:
     {
         QFETCH(QString, change);
         const SharedVault vault = addVault("Before");
-        const SharedVault expected = change == "upload" ? vault.copyWith({.canMembersUpload = true})
-                                   : change == "delete" ? vault.copyWith({.canMembersDelete = true})
-                                                        : vault.copyWith({.name = "After"});
+        const SharedVault expected = change == "upload"   ? vault.copyWith({.canMembersUpload = true})
+                                     : change == "delete" ? vault.copyWith({.canMembersDelete = true})
+                                                          : vault.copyWith({.name = "After"});
         auto changeIt = [&] {
             if (change == "upload") return vaults().toggleCanMembersUpload(vault);
             if (change == "delete") return vaults().toggleCanMembersDelete(vault);
@@ -164,7 +168,8 @@ private slots:
     {
         const SharedVault kept = addVault("Kept");
         const SharedVault left = addVault("Left");
-        backend.answerNext("/vault/share/memberships", BackendAnswer::refusal(404, "Not a member of this shared vault"));
+        backend.answerNext("/vault/share/memberships",
+                           BackendAnswer::refusal(404, "Not a member of this shared vault"));
         QCOMPARE(failureOf<APIException>(vaults().archiveSharedVaultMember(left)), "Not a member of this shared vault");
         QCOMPARE(listed(), QList<SharedVault>({kept, left}));
 
@@ -181,9 +186,13 @@ private slots:
     {
         const SharedVault vault = addVault("Files");
         const QString reqId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        backend.state().addUpload(user.username(), {.reqId = reqId, .hash = "hash", .salt = "salt",
-                                                    .encryptedFilepath = encryptString(vault.mnemonic(), "/team/plan.txt"),
-                                                    .bytes = "plan", .publicKey = vault.publicKey()});
+        backend.state().addUpload(user.username(),
+                                  {.reqId = reqId,
+                                   .hash = "hash",
+                                   .salt = "salt",
+                                   .encryptedFilepath = encryptString(vault.mnemonic(), "/team/plan.txt"),
+                                   .bytes = "plan",
+                                   .publicKey = vault.publicKey()});
         IpfsFileNotifier& files = container->read(ipfsFileProvider);
         awaitTask(vaults().getSharedVaultFiles(vault.mnemonic()));
         QVERIFY(files.state().isLoading()); // a list still loading takes nothing

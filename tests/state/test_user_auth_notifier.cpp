@@ -20,8 +20,7 @@ using vandrel::test::awaitTask;
 namespace {
 const QString kPassword = QStringLiteral("Secret#123");
 const QString kPhone = QStringLiteral("+15551234567");
-const QString kPhrase = QStringLiteral(
-    "legal winner thank year wave sausage worth useful legal winner thank yellow");
+const QString kPhrase = QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow");
 } // namespace
 
 class UserAuthNotifierTest : public QObject {
@@ -103,8 +102,10 @@ private slots:
 
     void restoreWithCachedAccountsIsLocked()
     {
-        awaitTask(c_->read(hiveServiceProvider).writeUsernameAndEncryptedMnemonic(QStringLiteral("b"), QStringLiteral("x")));
-        awaitTask(c_->read(hiveServiceProvider).writeUsernameAndEncryptedMnemonic(QStringLiteral("a"), QStringLiteral("x")));
+        awaitTask(
+            c_->read(hiveServiceProvider).writeUsernameAndEncryptedMnemonic(QStringLiteral("b"), QStringLiteral("x")));
+        awaitTask(
+            c_->read(hiveServiceProvider).writeUsernameAndEncryptedMnemonic(QStringLiteral("a"), QStringLiteral("x")));
         restartClient();
         awaitTask(auth().updateBasedOnCacheState());
         QCOMPARE(auth().asLockedUserAuth().usernames(), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
@@ -118,7 +119,8 @@ private slots:
 
     void registrationVerifiedBySmsUnlocksAndCachesThePhrase()
     {
-        c_->read(multiPageFormProvider).set(RegisterStep1({.phone = kPhone, .email = QStringLiteral("new@example.org")}));
+        c_->read(multiPageFormProvider)
+            .set(RegisterStep1({.phone = kPhone, .email = QStringLiteral("new@example.org")}));
         awaitTask(auth().register_(QStringLiteral("newbie"), kPassword));
         const IncompleteRegister pending = asIncompleteRegister(form());
         QCOMPARE(pending.phone(), kPhone);
@@ -134,7 +136,9 @@ private slots:
         HiveService& hive = c_->read(hiveServiceProvider);
         QTRY_VERIFY(awaitTask(hive.readEncryptedMnemonic(QStringLiteral("newbie"))).has_value());
         QTRY_VERIFY(!awaitTask(hive.readTentativeMnemonic(QStringLiteral("newbie"))).has_value());
-        QCOMPARE(awaitTask(c_->read(mnemonicServiceProvider).decryptMnemonicFromCache(QStringLiteral("newbie"), kPassword)), phrase);
+        QCOMPARE(
+            awaitTask(c_->read(mnemonicServiceProvider).decryptMnemonicFromCache(QStringLiteral("newbie"), kPassword)),
+            phrase);
 
         // Lock, then unlock with the password.
         awaitTask(auth().lock());
@@ -146,11 +150,13 @@ private slots:
 
     void retriedRegistrationSignsWithTheSamePhrase()
     {
-        c_->read(multiPageFormProvider).set(RegisterStep1({.phone = QStringLiteral("+15557654321"), .email = QStringLiteral("r@example.org")}));
+        c_->read(multiPageFormProvider)
+            .set(RegisterStep1({.phone = QStringLiteral("+15557654321"), .email = QStringLiteral("r@example.org")}));
         awaitTask(auth().register_(QStringLiteral("retry"), kPassword));
         // The client closes before the SMS code comes; the user registers again.
         restartClient();
-        c_->read(multiPageFormProvider).set(RegisterStep1({.phone = QStringLiteral("+15557654321"), .email = QStringLiteral("r@example.org")}));
+        c_->read(multiPageFormProvider)
+            .set(RegisterStep1({.phone = QStringLiteral("+15557654321"), .email = QStringLiteral("r@example.org")}));
         awaitTask(auth().register_(QStringLiteral("retry"), kPassword));
         const auto registrations = backend().requestsTo(QStringLiteral("/user/register"));
         QCOMPARE(registrations.size(), 2);
@@ -162,7 +168,8 @@ private slots:
     {
         const RegisterStep1 step1({.phone = QStringLiteral("+15550001111"), .email = QStringLiteral("f@example.org")});
         c_->read(multiPageFormProvider).set(step1);
-        backend().answerNext(QStringLiteral("/user/register"), BackendAnswer::refusal(409, QStringLiteral("Username taken")));
+        backend().answerNext(QStringLiteral("/user/register"),
+                             BackendAnswer::refusal(409, QStringLiteral("Username taken")));
         QVERIFY_THROWS_EXCEPTION(APIException, awaitTask(auth().register_(QStringLiteral("taken"), kPassword)));
         QCOMPARE(form(), MultiPageForms(step1));
     }
@@ -182,7 +189,8 @@ private slots:
     void unlockWithoutCachedPhraseAsksForIt()
     {
         QCOMPARE(awaitTask(auth().unlock(kPassword, QStringLiteral("stranger"))), QStringLiteral("/enter_mnemonic"));
-        QCOMPARE(form(), MultiPageForms(UnlockNeedingMnemonic({.username = QStringLiteral("stranger"), .password = kPassword})));
+        QCOMPARE(form(), MultiPageForms(
+                             UnlockNeedingMnemonic({.username = QStringLiteral("stranger"), .password = kPassword})));
         QVERIFY(backend().requests().isEmpty());
     }
 
@@ -211,7 +219,8 @@ private slots:
     void phraseResetInstallsANewKey()
     {
         const QString user = cachedAccount();
-        const QString fresh = awaitTask(c_->read(mnemonicServiceProvider).overwriteUserMnemonic(kPassword, std::nullopt, std::nullopt, user));
+        const QString fresh = awaitTask(
+            c_->read(mnemonicServiceProvider).overwriteUserMnemonic(kPassword, std::nullopt, std::nullopt, user));
         QVERIFY(fresh != kPhrase);
         QTRY_VERIFY(auth().isUnlocked());
         QCOMPARE(auth().asUnlockedUserAuth().publicKey(), getKeyPairFromMnemonic(fresh).address);
@@ -226,9 +235,11 @@ private slots:
         awaitTask(auth().unlock(kPassword, user));
         const QString token = auth().asUnlockedUserAuth().token();
         ApiService& api = c_->read(apiServiceProvider);
-        awaitTask(api.updateUserEmail(Json{{"new_email", "changed@example.org"}, {"password", kPassword.toStdString()}}, token));
+        awaitTask(api.updateUserEmail(Json{{"new_email", "changed@example.org"}, {"password", kPassword.toStdString()}},
+                                      token));
         auth().setUserEmail(QStringLiteral("changed@example.org"));
-        awaitTask(api.updateUserPhone(Json{{"new_phone", "+15559990000"}, {"password", kPassword.toStdString()}}, token));
+        awaitTask(
+            api.updateUserPhone(Json{{"new_phone", "+15559990000"}, {"password", kPassword.toStdString()}}, token));
         auth().setUserPhone(QStringLiteral("+15559990000"));
         awaitTask(api.putTwoFactor(1, token));
         const auto account = backend().state().account(user);
@@ -243,9 +254,10 @@ private slots:
 
     void incompleteLoginResponseChangesNothing()
     {
-        const Json response{{"username", "x"}, {"token", "t"}, {"id", 1}, {"email", "e"}, {"phone", "p"},
-                            {"twoFactor", 0}, {"guid", "g"}, {"totalBytesPinned", 1.5}};
-        QVERIFY_THROWS_EXCEPTION(TypeError, awaitTask(auth().setUnlocked(response, kPhrase, QStringLiteral("k"), kPassword)));
+        const Json response{{"username", "x"}, {"token", "t"},   {"id", 1},     {"email", "e"},
+                            {"phone", "p"},    {"twoFactor", 0}, {"guid", "g"}, {"totalBytesPinned", 1.5}};
+        QVERIFY_THROWS_EXCEPTION(TypeError,
+                                 awaitTask(auth().setUnlocked(response, kPhrase, QStringLiteral("k"), kPassword)));
         QVERIFY(!auth().isUnlocked());
     }
 
@@ -279,7 +291,9 @@ private slots:
 
     void noSecretReachesTheConsole()
     {
-        c_->read(multiPageFormProvider).set(RegisterStep1({.phone = QStringLiteral("+15553334444"), .email = QStringLiteral("quiet@example.org")}));
+        c_->read(multiPageFormProvider)
+            .set(
+                RegisterStep1({.phone = QStringLiteral("+15553334444"), .email = QStringLiteral("quiet@example.org")}));
         awaitTask(auth().register_(QStringLiteral("quiet"), kPassword));
         const QString phrase = asIncompleteRegister(form()).mnemonic();
         awaitTask(auth().submitRegister2FACode(backend().lastSmsCode(QStringLiteral("+15553334444"))));

@@ -26,10 +26,8 @@ T awaitTask(QCoro::Task<T> task)
             failure = std::current_exception();
         }
     }());
-    if (failure)
-        std::rethrow_exception(failure);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
+    if (failure) std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
 } // namespace vandrel::test

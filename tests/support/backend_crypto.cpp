@@ -24,15 +24,13 @@ QByteArray randomBytes(int count)
 std::optional<QByteArray> fromBase58(const QString& text)
 {
     // Decoding is quadratic in the length; nothing the backend decodes comes near this.
-    if (text.size() > 256)
-        return std::nullopt;
+    if (text.size() > 256) return std::nullopt;
     // Big-endian base-256 accumulator, multiplied by 58 and added to per character.
     QByteArray number;
     for (QChar c : text) {
-        const char* found = c.unicode() < 128 && c.unicode() != 0
-            ? std::strchr(kBase58Alphabet, char(c.unicode())) : nullptr;
-        if (!found)
-            return std::nullopt;
+        const char* found =
+            c.unicode() < 128 && c.unicode() != 0 ? std::strchr(kBase58Alphabet, char(c.unicode())) : nullptr;
+        if (!found) return std::nullopt;
         int carry = int(found - kBase58Alphabet);
         for (qsizetype i = number.size() - 1; i >= 0; --i) {
             carry += 58 * quint8(number[i]);
@@ -45,21 +43,18 @@ std::optional<QByteArray> fromBase58(const QString& text)
         }
     }
     qsizetype leadingOnes = 0;
-    while (leadingOnes < text.size() && text[leadingOnes] == QLatin1Char('1'))
-        ++leadingOnes;
+    while (leadingOnes < text.size() && text[leadingOnes] == QLatin1Char('1')) ++leadingOnes;
     qsizetype leadingZeroBytes = 0;
-    while (leadingZeroBytes < number.size() && number[leadingZeroBytes] == 0)
-        ++leadingZeroBytes;
+    while (leadingZeroBytes < number.size() && number[leadingZeroBytes] == 0) ++leadingZeroBytes;
     return QByteArray(leadingOnes, '\0') + number.mid(leadingZeroBytes);
 }
 
 std::optional<QByteArray> fromHex(const QString& text)
 {
-    if (text.size() % 2 != 0)
-        return std::nullopt;
+    if (text.size() % 2 != 0) return std::nullopt;
     for (QChar c : text) {
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-              || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+              (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
             return std::nullopt;
     }
     return QByteArray::fromHex(text.toLatin1());
@@ -81,8 +76,7 @@ QString contentIdentifierOf(const QByteArray& bytes)
             bits -= 5;
         }
     }
-    if (bits > 0)
-        text += QLatin1Char(kBase32[(buffer << (5 - bits)) & 31]);
+    if (bits > 0) text += QLatin1Char(kBase32[(buffer << (5 - bits)) & 31]);
     return text;
 }
 
@@ -97,8 +91,7 @@ QString randomDigits(int count)
     QString digits;
     while (digits.size() < count) {
         for (char byte : randomBytes(count)) {
-            if (quint8(byte) < 250 && digits.size() < count)
-                digits += QChar(u'0' + quint8(byte) % 10);
+            if (quint8(byte) < 250 && digits.size() < count) digits += QChar(u'0' + quint8(byte) % 10);
         }
     }
     return digits;

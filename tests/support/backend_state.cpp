@@ -36,8 +36,7 @@ std::string text(const QString& value)
 ordered_json bodyObject(const ReceivedRequest& request)
 {
     auto parsed = ordered_json::parse(request.body.begin(), request.body.end(), nullptr, false);
-    if (!parsed.is_object())
-        refuse(422, QStringLiteral("Body must be a JSON object"));
+    if (!parsed.is_object()) refuse(422, QStringLiteral("Body must be a JSON object"));
     return parsed;
 }
 
@@ -46,11 +45,9 @@ QString textField(const ordered_json& body, const char* key)
     const auto found = body.find(key);
     if (found == body.end() || found->is_null())
         refuse(422, QStringLiteral("Field required: %1").arg(QLatin1String(key)));
-    if (!found->is_string())
-        refuse(422, QStringLiteral("Field must be a text: %1").arg(QLatin1String(key)));
+    if (!found->is_string()) refuse(422, QStringLiteral("Field must be a text: %1").arg(QLatin1String(key)));
     const QString value = QString::fromStdString(found->get<std::string>());
-    if (value.isEmpty())
-        refuse(422, QStringLiteral("Field required: %1").arg(QLatin1String(key)));
+    if (value.isEmpty()) refuse(422, QStringLiteral("Field required: %1").arg(QLatin1String(key)));
     return value;
 }
 
@@ -65,8 +62,7 @@ bool booleanField(const ordered_json& body, const char* key)
 QString requiredHeader(const ReceivedRequest& request, const QByteArray& name)
 {
     const QString value = QString::fromLatin1(request.header(name));
-    if (value.isEmpty())
-        refuse(422, QStringLiteral("Missing header: %1").arg(QString::fromLatin1(name)));
+    if (value.isEmpty()) refuse(422, QStringLiteral("Missing header: %1").arg(QString::fromLatin1(name)));
     return value;
 }
 
@@ -77,32 +73,25 @@ std::optional<qint64> parseSignedTimeMicros(const QByteArray& message)
     static const QRegularExpression form(
         QStringLiteral("\\A(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})\\.(\\d{3})(\\d{3})?Z\\z"));
     const auto match = form.match(QString::fromLatin1(message));
-    if (!match.hasMatch())
-        return std::nullopt;
+    if (!match.hasMatch()) return std::nullopt;
     const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
     const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch() * 1000 + match.captured(7).toInt() * 1000
-        + match.captured(8).toInt();
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch() * 1000 + match.captured(7).toInt() * 1000 +
+           match.captured(8).toInt();
 }
 
 void checkStamp(const QString& publicKey, const QString& msgHex, const QString& signatureHex, UtcTime receivedAt)
 {
     const auto key = fromBase58(publicKey);
-    if (!key || key->size() != 32)
-        refuse(422, QStringLiteral("Malformed public key"));
+    if (!key || key->size() != 32) refuse(422, QStringLiteral("Malformed public key"));
     const auto message = fromHex(msgHex);
-    if (!message || message->isEmpty())
-        refuse(422, QStringLiteral("Malformed msg_hex"));
+    if (!message || message->isEmpty()) refuse(422, QStringLiteral("Malformed msg_hex"));
     const auto signature = fromHex(signatureHex);
-    if (!signature || signature->size() != 64)
-        refuse(422, QStringLiteral("Malformed signature_hex"));
-    if (!ed25519Verify(*key, *message, *signature))
-        refuse(401, QStringLiteral("Invalid signature"));
+    if (!signature || signature->size() != 64) refuse(422, QStringLiteral("Malformed signature_hex"));
+    if (!ed25519Verify(*key, *message, *signature)) refuse(401, QStringLiteral("Invalid signature"));
     const auto signedAt = parseSignedTimeMicros(*message);
-    if (!signedAt)
-        refuse(401, QStringLiteral("Signed message is not a UTC time"));
+    if (!signedAt) refuse(401, QStringLiteral("Signed message is not a UTC time"));
     const qint64 window = std::chrono::microseconds(BackendState::kStampWindow).count();
     if (std::abs(*signedAt - receivedAt.microsSinceEpoch) > window)
         refuse(401, QStringLiteral("Signed time is more than 5 minutes away from the server's time"));
@@ -110,16 +99,14 @@ void checkStamp(const QString& publicKey, const QString& msgHex, const QString& 
 
 void checkBodyStamp(const ordered_json& body, UtcTime receivedAt)
 {
-    checkStamp(textField(body, "public_key"), textField(body, "msg_hex"), textField(body, "signature_hex"),
-               receivedAt);
+    checkStamp(textField(body, "public_key"), textField(body, "msg_hex"), textField(body, "signature_hex"), receivedAt);
 }
 
 QString normalisedPhone(const QString& phone)
 {
     QString digits;
     for (QChar c : phone) {
-        if (c.isDigit() || (c == QLatin1Char('+') && digits.isEmpty()))
-            digits += c;
+        if (c.isDigit() || (c == QLatin1Char('+') && digits.isEmpty())) digits += c;
     }
     return digits;
 }
@@ -128,8 +115,7 @@ QString withoutWhitespace(const QString& code)
 {
     QString result;
     for (QChar c : code) {
-        if (!c.isSpace())
-            result += c;
+        if (!c.isSpace()) result += c;
     }
     return result;
 }
@@ -179,8 +165,7 @@ ordered_json newestFirst(std::vector<const Transaction*> selected, qsizetype off
 
 } // namespace
 
-BackendState::BackendState(const Clock& clock)
-    : clock_(clock)
+BackendState::BackendState(const Clock& clock) : clock_(clock)
 {
     routes_ = {
         {"POST", "/user/register", false, &BackendState::registerUser},
@@ -215,17 +200,14 @@ BackendAnswer BackendState::handle(const ReceivedRequest& request)
         QString rest;
         if (route.takesRest) {
             const QString prefix = route.path + QLatin1Char('/');
-            if (!request.path.startsWith(prefix))
-                continue;
+            if (!request.path.startsWith(prefix)) continue;
             rest = request.path.mid(prefix.size());
-            if (rest.isEmpty() || rest.contains(QLatin1Char('/')))
-                continue;
+            if (rest.isEmpty() || rest.contains(QLatin1Char('/'))) continue;
         } else if (request.path != route.path) {
             continue;
         }
         pathKnown = true;
-        if (route.method != request.method)
-            continue;
+        if (route.method != request.method) continue;
         try {
             return (this->*route.handler)(request, rest);
         } catch (const Refusal& refusal) {
@@ -252,9 +234,8 @@ BackendAnswer BackendState::registerUser(const ReceivedRequest& request, const Q
     checkUnique(username, email, phone, nullptr);
     // A registration that never got its SMS code is replaced by a new attempt.
     std::erase_if(accounts_, [&](const Account& a) {
-        return !a.verified
-            && (a.username == username || a.email.compare(email, Qt::CaseInsensitive) == 0
-                || normalisedPhone(a.phone) == normalisedPhone(phone));
+        return !a.verified && (a.username == username || a.email.compare(email, Qt::CaseInsensitive) == 0 ||
+                               normalisedPhone(a.phone) == normalisedPhone(phone));
     });
     addAccount({username, email, phone, password, textField(body, "public_key"), 0}, false);
     registrationCodes_.insert(normalisedPhone(phone), sendSms(phone));
@@ -326,8 +307,7 @@ BackendAnswer BackendState::editContact(const ReceivedRequest& request, const ch
     Account& account = bearerAccount(request);
     const ordered_json body = bodyObject(request);
     const QString value = textField(body, bodyKey);
-    if (!passwordMatches(account, textField(body, "password")))
-        refuse(401, QStringLiteral("Incorrect password"));
+    if (!passwordMatches(account, textField(body, "password"))) refuse(401, QStringLiteral("Incorrect password"));
     checkUnique({}, field == &Account::email ? value : QString(), field == &Account::phone ? value : QString(),
                 &account);
     account.*field = value;
@@ -353,12 +333,10 @@ BackendAnswer BackendState::allTransactions(const ReceivedRequest& request, cons
     requireAccountKey(account, verifiedHeaderStamp(request));
     bool isNumber = false;
     const int page = requiredHeader(request, "Page-Number").toInt(&isNumber);
-    if (!isNumber || page < 0)
-        refuse(422, QStringLiteral("Page-Number must be a non-negative integer"));
+    if (!isNumber || page < 0) refuse(422, QStringLiteral("Page-Number must be a non-negative integer"));
     std::vector<const Transaction*> own;
     for (const Transaction& transaction : transactions_) {
-        if (transaction.uploader == account.username && !transaction.shared)
-            own.push_back(&transaction);
+        if (transaction.uploader == account.username && !transaction.shared) own.push_back(&transaction);
     }
     return BackendAnswer::json(newestFirst(own, qsizetype(page) * pageSize_, pageSize_));
 }
@@ -388,8 +366,7 @@ BackendAnswer BackendState::editNickname(const ReceivedRequest& request, const Q
             found = true;
         }
     }
-    if (!found)
-        refuse(404, QStringLiteral("File not found"));
+    if (!found) refuse(404, QStringLiteral("File not found"));
     return BackendAnswer::json({{"cid", text(cid)}, {"encryptedFilepath", text(encryptedFilepath)}});
 }
 
@@ -400,8 +377,7 @@ BackendAnswer BackendState::unpin(const ReceivedRequest& request, const QString&
     const auto removed = std::erase_if(transactions_, [&](const Transaction& transaction) {
         return transaction.cid == cid && mayModify(account, transaction);
     });
-    if (removed == 0)
-        refuse(404, QStringLiteral("File not found"));
+    if (removed == 0) refuse(404, QStringLiteral("File not found"));
     unpinUnreferenced(cid);
     return BackendAnswer::json({{"cid", text(cid)}, {"unpinned", true}});
 }
@@ -419,14 +395,14 @@ BackendAnswer BackendState::upload(const ReceivedRequest& request, const QString
     const auto singleHash = fromBase58(transaction.singleHash);
     if (!singleHash || singleHash->size() != 32)
         refuse(422, QStringLiteral("SingleHash must be the Base58 text of 32 bytes"));
-    if (decodedLength(transaction.salt) != 16)
-        refuse(422, QStringLiteral("Salt must be the Base58 text of 16 bytes"));
+    if (decodedLength(transaction.salt) != 16) refuse(422, QStringLiteral("Salt must be the Base58 text of 16 bytes"));
     if (fromBase58(transaction.hash) != bytesSha256(*singleHash))
         refuse(422, QStringLiteral("DoubleHash is not the SHA-256 of SingleHash"));
     const QUuid reqId = QUuid::fromString(transaction.reqId);
     if (reqId.isNull() || reqId.version() != QUuid::Random || transaction.reqId.size() != 36)
         refuse(422, QStringLiteral("ReqId must be a version-4 UUID"));
-    if (QByteArray::fromBase64Encoding(transaction.encryptedFilepath.toLatin1(), QByteArray::AbortOnBase64DecodingErrors)
+    if (QByteArray::fromBase64Encoding(transaction.encryptedFilepath.toLatin1(),
+                                       QByteArray::AbortOnBase64DecodingErrors)
             .decodingStatus != QByteArray::Base64DecodingStatus::Ok)
         refuse(422, QStringLiteral("EncryptedFilepath must be base64"));
 
@@ -438,17 +414,14 @@ BackendAnswer BackendState::upload(const ReceivedRequest& request, const QString
             refuse(403, QStringLiteral("Members may not upload to this shared vault"));
         transaction.shared = true;
     }
-    if (acceptedReqIds_.contains(transaction.reqId))
-        refuse(409, QStringLiteral("Duplicate request id"));
+    if (acceptedReqIds_.contains(transaction.reqId)) refuse(409, QStringLiteral("Duplicate request id"));
 
     const auto parts = request.multipartParts();
-    if (!parts)
-        refuse(422, QStringLiteral("Body must be multipart/form-data"));
-    const auto file = std::find_if(parts->begin(), parts->end(), [](const MultipartPart& p) { return p.name == "file"; });
-    if (file == parts->end() || file->fileName.isEmpty())
-        refuse(422, QStringLiteral("Field required: file"));
-    if (file->body.size() > maxUploadBytes_)
-        refuse(413, QStringLiteral("File too large"));
+    if (!parts) refuse(422, QStringLiteral("Body must be multipart/form-data"));
+    const auto file =
+        std::find_if(parts->begin(), parts->end(), [](const MultipartPart& p) { return p.name == "file"; });
+    if (file == parts->end() || file->fileName.isEmpty()) refuse(422, QStringLiteral("Field required: file"));
+    if (file->body.size() > maxUploadBytes_) refuse(413, QStringLiteral("File too large"));
 
     transaction.cid = contentIdentifierOf(file->body);
     transaction.fileSizeBytes = file->body.size();
@@ -457,8 +430,7 @@ BackendAnswer BackendState::upload(const ReceivedRequest& request, const QString
     transaction.uploader = account.username;
     transaction.fileName = QString::fromUtf8(file->fileName);
     acceptedReqIds_.insert(transaction.reqId);
-    if (onUploadAccepted)
-        onUploadAccepted({transaction, file->body});
+    if (onUploadAccepted) onUploadAccepted({transaction, file->body});
     return BackendAnswer::json({{"reqId", text(transaction.reqId)}, {"status", "processing"}});
 }
 
@@ -468,13 +440,11 @@ QList<Push> BackendState::completeUpload(const PendingUpload& upload)
     pin(transaction, upload.bytes);
     ordered_json message = transactionJson(transaction);
     message["shared"] = transaction.shared;
-    if (!transaction.shared)
-        return {{transaction.uploader, message}};
+    if (!transaction.shared) return {{transaction.uploader, message}};
     QList<Push> pushes;
     if (const SharedVaultRecord* vault = findVault(transaction.publicKey)) {
         for (const Membership& member : vault->members) {
-            if (!member.archived)
-                pushes.append({member.username, message});
+            if (!member.archived) pushes.append({member.username, message});
         }
     }
     return pushes;
@@ -493,8 +463,7 @@ BackendAnswer BackendState::createSharedVault(const ReceivedRequest& request, co
 {
     const Account& account = bearerAccount(request);
     const QString publicKey = verifiedHeaderStamp(request);
-    if (findVault(publicKey))
-        refuse(409, QStringLiteral("Shared vault already exists"));
+    if (findVault(publicKey)) refuse(409, QStringLiteral("Shared vault already exists"));
     const ordered_json body = bodyObject(request);
     SharedVaultRecord vault;
     vault.publicKey = publicKey;
@@ -530,8 +499,7 @@ BackendAnswer BackendState::memberships(const ReceivedRequest& request, const QS
     requireAccountKey(account, verifiedHeaderStamp(request));
     ordered_json list = ordered_json::array();
     for (SharedVaultRecord& vault : vaults_) {
-        if (activeMembership(vault, account.username))
-            list.push_back(vaultJson(vault, account.username));
+        if (activeMembership(vault, account.username)) list.push_back(vaultJson(vault, account.username));
     }
     return BackendAnswer::json(list);
 }
@@ -545,8 +513,7 @@ BackendAnswer BackendState::updateMembership(const ReceivedRequest& request, con
     const QString encryptedMnemonic = textField(body, "encrypted_mnemonic");
     const auto member = std::find_if(vault.members.begin(), vault.members.end(),
                                      [&](const Membership& m) { return m.username == account.username; });
-    if (member == vault.members.end())
-        refuse(404, QStringLiteral("Not a member of this shared vault"));
+    if (member == vault.members.end()) refuse(404, QStringLiteral("Not a member of this shared vault"));
     member->archived = archived;
     member->encryptedMnemonic = encryptedMnemonic;
     return BackendAnswer::json({{"publicKey", text(vault.publicKey)}, {"archived", archived}});
@@ -572,12 +539,10 @@ BackendAnswer BackendState::sharedVaultFiles(const ReceivedRequest& request, con
 {
     const Account& account = bearerAccount(request);
     SharedVaultRecord& vault = vaultOf(verifiedHeaderStamp(request));
-    if (!activeMembership(vault, account.username))
-        refuse(403, QStringLiteral("Not a member of this shared vault"));
+    if (!activeMembership(vault, account.username)) refuse(403, QStringLiteral("Not a member of this shared vault"));
     std::vector<const Transaction*> files;
     for (const Transaction& transaction : transactions_) {
-        if (transaction.shared && transaction.publicKey == vault.publicKey)
-            files.push_back(&transaction);
+        if (transaction.shared && transaction.publicKey == vault.publicKey) files.push_back(&transaction);
     }
     return BackendAnswer::json(newestFirst(files, 0, qsizetype(files.size())));
 }
@@ -606,23 +571,19 @@ BackendAnswer BackendState::appStoreLookup(const ReceivedRequest& request, const
 Account& BackendState::bearerAccount(const ReceivedRequest& request)
 {
     const QByteArray authorization = request.header("Authorization");
-    if (authorization.isEmpty())
-        refuse(401, QStringLiteral("Not authenticated"));
+    if (authorization.isEmpty()) refuse(401, QStringLiteral("Not authenticated"));
     const auto username = usernameForAuthorization(authorization);
     Account* account = username ? findAccount(QStringLiteral("username"), *username, true) : nullptr;
-    if (!account)
-        refuse(401, QStringLiteral("Invalid token"));
+    if (!account) refuse(401, QStringLiteral("Invalid token"));
     return *account;
 }
 
 std::optional<QString> BackendState::usernameForAuthorization(const QByteArray& authorization) const
 {
     static const QByteArray prefix = "Bearer ";
-    if (!authorization.startsWith(prefix))
-        return std::nullopt;
+    if (!authorization.startsWith(prefix)) return std::nullopt;
     const auto username = tokens_.constFind(QString::fromLatin1(authorization.mid(prefix.size())));
-    if (username == tokens_.constEnd())
-        return std::nullopt;
+    if (username == tokens_.constEnd()) return std::nullopt;
     return *username;
 }
 
@@ -631,11 +592,10 @@ std::optional<QString> BackendState::usernameForAuthorization(const QByteArray& 
 Account* BackendState::findAccount(const QString& key, const QString& value, bool verified)
 {
     for (Account& account : accounts_) {
-        if (account.verified != verified)
-            continue;
-        if ((key == QLatin1String("username") && account.username == value)
-            || (key == QLatin1String("email") && account.email.compare(value, Qt::CaseInsensitive) == 0)
-            || (key == QLatin1String("phone") && normalisedPhone(account.phone) == normalisedPhone(value)))
+        if (account.verified != verified) continue;
+        if ((key == QLatin1String("username") && account.username == value) ||
+            (key == QLatin1String("email") && account.email.compare(value, Qt::CaseInsensitive) == 0) ||
+            (key == QLatin1String("phone") && normalisedPhone(account.phone) == normalisedPhone(value)))
             return &account;
     }
     return nullptr;
@@ -671,8 +631,7 @@ QString BackendState::verifiedHeaderStamp(const ReceivedRequest& request) const
 
 void BackendState::requireAccountKey(const Account& account, const QString& publicKey) const
 {
-    if (publicKey != account.publicKey)
-        refuse(401, QStringLiteral("invalid pubkey signature: ") + account.username);
+    if (publicKey != account.publicKey) refuse(401, QStringLiteral("invalid pubkey signature: ") + account.username);
 }
 
 SharedVaultRecord* BackendState::findVault(const QString& publicKey)
@@ -685,24 +644,21 @@ SharedVaultRecord* BackendState::findVault(const QString& publicKey)
 SharedVaultRecord& BackendState::vaultOf(const QString& publicKey)
 {
     SharedVaultRecord* vault = findVault(publicKey);
-    if (!vault)
-        refuse(404, QStringLiteral("Shared vault not found"));
+    if (!vault) refuse(404, QStringLiteral("Shared vault not found"));
     return *vault;
 }
 
 Membership* BackendState::activeMembership(SharedVaultRecord& vault, const QString& username)
 {
     for (Membership& member : vault.members) {
-        if (member.username == username && !member.archived)
-            return &member;
+        if (member.username == username && !member.archived) return &member;
     }
     return nullptr;
 }
 
 bool BackendState::mayView(const Account& account, const Transaction& transaction)
 {
-    if (transaction.uploader == account.username)
-        return true;
+    if (transaction.uploader == account.username) return true;
     SharedVaultRecord* vault = transaction.shared ? findVault(transaction.publicKey) : nullptr;
     return vault && activeMembership(*vault, account.username);
 }
@@ -710,22 +666,18 @@ bool BackendState::mayView(const Account& account, const Transaction& transactio
 // The uploader, the vault's owner, and members of a vault whose members may delete.
 bool BackendState::mayModify(const Account& account, const Transaction& transaction)
 {
-    if (transaction.uploader == account.username)
-        return true;
+    if (transaction.uploader == account.username) return true;
     SharedVaultRecord* vault = transaction.shared ? findVault(transaction.publicKey) : nullptr;
-    return vault
-        && (vault->ownerUsername == account.username
-            || (vault->canMembersDelete && activeMembership(*vault, account.username)));
+    return vault && (vault->ownerUsername == account.username ||
+                     (vault->canMembersDelete && activeMembership(*vault, account.username)));
 }
 
 // Refuses a username, e-mail or phone that a verified account other than self already has;
 // empty texts are not checked.
-void BackendState::checkUnique(const QString& username, const QString& email, const QString& phone,
-                               const Account* self)
+void BackendState::checkUnique(const QString& username, const QString& email, const QString& phone, const Account* self)
 {
     for (const Account& other : accounts_) {
-        if (!other.verified || &other == self)
-            continue;
+        if (!other.verified || &other == self) continue;
         if (!username.isEmpty() && other.username == username)
             refuse(409, QStringLiteral("Username already registered"));
         if (!email.isEmpty() && other.email.compare(email, Qt::CaseInsensitive) == 0)
@@ -741,8 +693,7 @@ ordered_json BackendState::loginAnswer(const Account& account)
     tokens_.insert(token, account.username);
     qint64 totalBytesPinned = 0;
     for (const Transaction& transaction : transactions_) {
-        if (transaction.uploader == account.username)
-            totalBytesPinned += transaction.fileSizeBytes;
+        if (transaction.uploader == account.username) totalBytesPinned += transaction.fileSizeBytes;
     }
     return {
         {"id", account.id},
@@ -761,10 +712,8 @@ ordered_json BackendState::vaultJson(const SharedVaultRecord& vault, const QStri
     QString encryptedMnemonic;
     ordered_json members = ordered_json::array();
     for (const Membership& member : vault.members) {
-        if (member.username == username)
-            encryptedMnemonic = member.encryptedMnemonic;
-        if (!member.archived)
-            members.push_back(text(member.username));
+        if (member.username == username) encryptedMnemonic = member.encryptedMnemonic;
+        if (!member.archived) members.push_back(text(member.username));
     }
     return {
         {"publicKey", text(vault.publicKey)},
@@ -782,15 +731,13 @@ QString BackendState::sendSms(const QString& phone)
     const QString code = randomDigits(6);
     lastCodes_.insert(normalisedPhone(phone), code);
     qInfo().noquote() << "SMS to" << phone << "- verification code" << code;
-    if (onSmsSent)
-        onSmsSent(phone, code);
+    if (onSmsSent) onSmsSent(phone, code);
     return code;
 }
 
 // The account of the body's "phone_number", once its "six_digit_code" is the pending code,
 // which it uses up.
-Account& BackendState::accountForSmsCode(const ReceivedRequest& request, QMap<QString, QString>& pending,
-                                         bool verified)
+Account& BackendState::accountForSmsCode(const ReceivedRequest& request, QMap<QString, QString>& pending, bool verified)
 {
     const ordered_json body = bodyObject(request);
     const QString phone = textField(body, "phone_number");
@@ -799,8 +746,7 @@ Account& BackendState::accountForSmsCode(const ReceivedRequest& request, QMap<QS
         refuse(400, QStringLiteral("Invalid verification code"));
     pending.erase(found);
     Account* account = findAccount(QStringLiteral("phone"), phone, verified);
-    if (!account)
-        refuse(404, QStringLiteral("No account for this phone number"));
+    if (!account) refuse(404, QStringLiteral("No account for this phone number"));
     return *account;
 }
 
@@ -821,8 +767,7 @@ void BackendState::unpinUnreferenced(const QString& cid)
 QString BackendState::lastSmsCode(const QString& phoneOrUsername) const
 {
     for (const Account& account : accounts_) {
-        if (account.username == phoneOrUsername)
-            return lastCodes_.value(normalisedPhone(account.phone));
+        if (account.username == phoneOrUsername) return lastCodes_.value(normalisedPhone(account.phone));
     }
     return lastCodes_.value(normalisedPhone(phoneOrUsername));
 }
@@ -830,8 +775,7 @@ QString BackendState::lastSmsCode(const QString& phoneOrUsername) const
 std::optional<Account> BackendState::account(const QString& username) const
 {
     for (const Account& account : accounts_) {
-        if (account.username == username)
-            return account;
+        if (account.username == username) return account;
     }
     return std::nullopt;
 }
@@ -866,8 +810,7 @@ Account& BackendState::addAccount(const AccountSeed& seed, bool verified)
 QString BackendState::addUpload(const QString& username, const UploadSeed& seed)
 {
     const auto owner = account(username);
-    if (!owner)
-        throw std::invalid_argument("no account " + username.toStdString());
+    if (!owner) throw std::invalid_argument("no account " + username.toStdString());
     Transaction transaction;
     transaction.reqId = seed.reqId;
     transaction.hash = seed.hash;
@@ -887,16 +830,14 @@ QString BackendState::addUpload(const QString& username, const UploadSeed& seed)
 std::optional<QByteArray> BackendState::pinnedBytes(const QString& cid) const
 {
     const auto bytes = pins_.constFind(cid);
-    if (bytes == pins_.constEnd())
-        return std::nullopt;
+    if (bytes == pins_.constEnd()) return std::nullopt;
     return *bytes;
 }
 
 std::optional<SharedVaultRecord> BackendState::sharedVault(const QString& publicKey) const
 {
     for (const SharedVaultRecord& vault : vaults_) {
-        if (vault.publicKey == publicKey)
-            return vault;
+        if (vault.publicKey == publicKey) return vault;
     }
     return std::nullopt;
 }

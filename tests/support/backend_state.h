@@ -186,7 +186,7 @@ private:
     const Clock& clock_;
     std::vector<Route> routes_;
     std::vector<Account> accounts_;
-    QHash<QString, QString> tokens_; // token -> username
+    QHash<QString, QString> tokens_;           // token -> username
     QMap<QString, QString> registrationCodes_; // normalised phone -> code
     QMap<QString, QString> loginCodes_;
     QMap<QString, QString> lastCodes_;

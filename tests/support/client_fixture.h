@@ -134,15 +134,14 @@ bool failsAs(QCoro::Task<T> task)
         awaitTask(std::move(task));
     } catch (const E&) {
         return true;
-    } catch (...) {
-    }
+    } catch (...) {}
     return false;
 }
 
 // The headers the client chose, in the order sent: what Qt's transport adds is left out.
 inline QStringList clientHeaderNames(const ReceivedRequest& request)
 {
-    static const QList<QByteArray> transport{"host", "connection", "accept-encoding", "accept-language",
+    static const QList<QByteArray> transport{"host",       "connection",     "accept-encoding", "accept-language",
                                              "user-agent", "content-length", "mime-version"};
     QStringList names;
     for (const QByteArray& name : request.headerNames())

@@ -10,22 +10,18 @@ QMap<QByteArray, QByteArray> headerParameters(const QByteArray& value, QByteArra
 {
     QMap<QByteArray, QByteArray> parameters;
     qsizetype i = value.indexOf(';');
-    if (token)
-        *token = value.left(i < 0 ? value.size() : i).trimmed().toLower();
+    if (token) *token = value.left(i < 0 ? value.size() : i).trimmed().toLower();
     while (i >= 0 && i < value.size()) {
         ++i; // past ';'
         const qsizetype equals = value.indexOf('=', i);
-        if (equals < 0)
-            break;
+        if (equals < 0) break;
         const QByteArray name = value.mid(i, equals - i).trimmed().toLower();
         i = equals + 1;
-        while (i < value.size() && value[i] == ' ')
-            ++i;
+        while (i < value.size() && value[i] == ' ') ++i;
         QByteArray parameter;
         if (i < value.size() && value[i] == '"') {
             for (++i; i < value.size() && value[i] != '"'; ++i) {
-                if (value[i] == '\\' && i + 1 < value.size())
-                    ++i;
+                if (value[i] == '\\' && i + 1 < value.size()) ++i;
                 parameter += value[i];
             }
             i = value.indexOf(';', i);
@@ -42,8 +38,7 @@ QMap<QByteArray, QByteArray> headerParameters(const QByteArray& value, QByteArra
 QByteArray headerIn(const HeaderList& headers, const QByteArray& name)
 {
     for (const auto& [key, value] : headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
     }
     return {};
 }
@@ -52,8 +47,7 @@ QByteArray headerIn(const HeaderList& headers, const QByteArray& name)
 bool ReceivedRequest::hasHeader(const QByteArray& name) const
 {
     for (const auto& [key, value] : headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return true;
     }
     return false;
 }
@@ -66,8 +60,7 @@ QByteArray ReceivedRequest::header(const QByteArray& name) const
 QList<QByteArray> ReceivedRequest::headerNames() const
 {
     QList<QByteArray> names;
-    for (const auto& header : headers)
-        names.append(header.first);
+    for (const auto& header : headers) names.append(header.first);
     return names;
 }
 
@@ -81,8 +74,7 @@ QStringList ReceivedRequest::jsonKeys() const
     const auto parsed = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
     QStringList keys;
     if (parsed.is_object()) {
-        for (const auto& item : parsed.items())
-            keys.append(QString::fromStdString(item.key()));
+        for (const auto& item : parsed.items()) keys.append(QString::fromStdString(item.key()));
     }
     return keys;
 }
@@ -91,28 +83,22 @@ std::optional<QList<MultipartPart>> ReceivedRequest::multipartParts() const
 {
     QByteArray type;
     const QByteArray boundary = headerParameters(header("Content-Type"), &type).value("boundary");
-    if (type != "multipart/form-data" || boundary.isEmpty())
-        return std::nullopt;
+    if (type != "multipart/form-data" || boundary.isEmpty()) return std::nullopt;
     const QByteArray delimiter = "--" + boundary;
     qsizetype at = body.indexOf(delimiter);
-    if (at < 0)
-        return std::nullopt;
+    if (at < 0) return std::nullopt;
     QList<MultipartPart> parts;
     for (;;) {
         at += delimiter.size();
-        if (body.mid(at, 2) == "--")
-            return parts;
-        if (body.mid(at, 2) != "\r\n")
-            return std::nullopt;
+        if (body.mid(at, 2) == "--") return parts;
+        if (body.mid(at, 2) != "\r\n") return std::nullopt;
         at += 2;
         const qsizetype headersEnd = body.indexOf("\r\n\r\n", at);
-        if (headersEnd < 0)
-            return std::nullopt;
+        if (headersEnd < 0) return std::nullopt;
         MultipartPart part;
         for (const QByteArray& line : body.mid(at, headersEnd - at).split('\n')) {
             const qsizetype colon = line.indexOf(':');
-            if (colon > 0)
-                part.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+            if (colon > 0) part.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
         }
         const auto disposition = headerParameters(headerIn(part.headers, "Content-Disposition"));
         part.name = disposition.value("name");
@@ -120,8 +106,7 @@ std::optional<QList<MultipartPart>> ReceivedRequest::multipartParts() const
         part.contentType = headerIn(part.headers, "Content-Type");
         const qsizetype contentStart = headersEnd + 4;
         const qsizetype next = body.indexOf("\r\n" + delimiter, contentStart);
-        if (next < 0)
-            return std::nullopt;
+        if (next < 0) return std::nullopt;
         part.body = body.mid(contentStart, next - contentStart);
         parts.append(std::move(part));
         at = next + 2;
@@ -152,8 +137,7 @@ QByteArray BackendAnswer::toHttp() const
 {
     const QByteArray reason = reasonPhrase.isEmpty() ? standardReasonPhrase(status) : reasonPhrase;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
-    if (!contentType.isEmpty())
-        head += "Content-Type: " + contentType + "\r\n";
+    if (!contentType.isEmpty()) head += "Content-Type: " + contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
     return head + body;
 }
@@ -161,24 +145,42 @@ QByteArray BackendAnswer::toHttp() const
 QByteArray standardReasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 413: return "Payload Too Large";
-    case 422: return "Unprocessable Entity";
-    case 426: return "Upgrade Required";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Unknown";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
+    case 422:
+        return "Unprocessable Entity";
+    case 426:
+        return "Upgrade Required";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Unknown";
     }
 }
 

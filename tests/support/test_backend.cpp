@@ -24,14 +24,22 @@ bool pathMatches(const QString& pattern, const QString& path)
 QString methodName(QHttpServerRequest::Method method)
 {
     switch (method) {
-    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
-    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
-    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
-    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
-    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
-    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
-    default: return QStringLiteral("UNKNOWN");
+    case QHttpServerRequest::Method::Get:
+        return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put:
+        return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete:
+        return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post:
+        return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head:
+        return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options:
+        return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch:
+        return QStringLiteral("PATCH");
+    default:
+        return QStringLiteral("UNKNOWN");
     }
 }
 
@@ -75,8 +83,7 @@ struct TestBackend::Private {
     explicit Private(TestBackend* owner, Clock* givenClock)
         : q(owner), ownClock(givenClock ? nullptr : std::make_unique<SystemClock>()),
           clock(givenClock ? *givenClock : *ownClock), state(clock)
-    {
-    }
+    {}
 
     TestBackend* q;
     std::unique_ptr<Clock> ownClock;
@@ -97,10 +104,13 @@ struct TestBackend::Private {
 
     ReceivedRequest record(const QHttpServerRequest& request)
     {
-        ReceivedRequest received{methodName(request.method()), request.url().path(), QUrlQuery(request.url()),
-                                 request.headers(), request.body(), clock.now()};
-        if (recording)
-            requests.append(received);
+        ReceivedRequest received{methodName(request.method()),
+                                 request.url().path(),
+                                 QUrlQuery(request.url()),
+                                 request.headers(),
+                                 request.body(),
+                                 clock.now()};
+        if (recording) requests.append(received);
         emit q->requestReceived(received.path);
         return received;
     }
@@ -108,11 +118,9 @@ struct TestBackend::Private {
     std::optional<Fault> takeFault(const QString& path)
     {
         for (auto it = faults.begin(); it != faults.end(); ++it) {
-            if (!pathMatches(it->path, path))
-                continue;
+            if (!pathMatches(it->path, path)) continue;
             Fault fault = *it;
-            if (it->remaining > 0 && --it->remaining == 0)
-                faults.erase(it);
+            if (it->remaining > 0 && --it->remaining == 0) faults.erase(it);
             return fault;
         }
         return std::nullopt;
@@ -170,8 +178,7 @@ struct TestBackend::Private {
     void respond(const ReceivedRequest& request, QTcpSocket* socket)
     {
         const BackendAnswer answer = state.handle(request);
-        if (socket)
-            socket->write(answer.toHttp());
+        if (socket) socket->write(answer.toHttp());
     }
 
     // Runs inside state.handle(), before the upload's answer is written.
@@ -202,16 +209,14 @@ struct TestBackend::Private {
 
     void send(const QList<Push>& pushes)
     {
-        for (const Push& push : pushes)
-            deliver(push.username, {toJsonBytes(push.message), false});
+        for (const Push& push : pushes) deliver(push.username, {toJsonBytes(push.message), false});
     }
 
     void deliver(const QString& username, const Frame& frame)
     {
         bool sent = false;
         for (const Connection& connection : connections) {
-            if (connection.username != username)
-                continue;
+            if (connection.username != username) continue;
             sent = true;
             if (frame.binary) {
                 connection.socket->sendBinaryMessage(frame.payload);
@@ -222,8 +227,7 @@ struct TestBackend::Private {
             sentTexts.append({username, text});
             emit q->webSocketTextSent(username, text);
         }
-        if (!sent)
-            waitingFrames[username].append(frame);
+        if (!sent) waitingFrames[username].append(frame);
     }
 
     void acceptWebSockets()
@@ -243,22 +247,19 @@ struct TestBackend::Private {
             QObject::connect(open, &QWebSocket::disconnected, q, [this, open] {
                 const auto it = std::find_if(connections.begin(), connections.end(),
                                              [open](const Connection& c) { return c.socket == open; });
-                if (it == connections.end())
-                    return;
+                if (it == connections.end()) return;
                 const QString name = it->username;
                 connections.erase(it);
                 open->deleteLater();
                 emit q->webSocketDisconnected(name);
             });
             emit q->webSocketConnected(*username);
-            for (const Frame& frame : waitingFrames.take(*username))
-                deliver(*username, frame);
+            for (const Frame& frame : waitingFrames.take(*username)) deliver(*username, frame);
         }
     }
 };
 
-TestBackend::TestBackend(Clock* clock, QObject* parent)
-    : QObject(parent), d(std::make_unique<Private>(this, clock))
+TestBackend::TestBackend(Clock* clock, QObject* parent) : QObject(parent), d(std::make_unique<Private>(this, clock))
 {
     d->server.onRequest = [this](const QHttpServerRequest& request, QTcpSocket* socket) {
         d->onRequest(request, socket);
@@ -271,8 +272,7 @@ TestBackend::TestBackend(Clock* clock, QObject* parent)
 
 TestBackend::~TestBackend()
 {
-    for (const auto& connection : d->connections)
-        connection.socket->disconnect(this);
+    for (const auto& connection : d->connections) connection.socket->disconnect(this);
 }
 
 bool TestBackend::listen(quint16 port)
@@ -338,8 +338,7 @@ int TestBackend::heldCount() const
 
 void TestBackend::releaseHeld()
 {
-    for (const auto& held : std::exchange(d->held, {}))
-        d->respond(held.request, held.socket);
+    for (const auto& held : std::exchange(d->held, {})) d->respond(held.request, held.socket);
 }
 
 void TestBackend::clearFaults()
@@ -359,8 +358,7 @@ int TestBackend::heldUploadResultCount() const
 
 void TestBackend::releaseUploadResults()
 {
-    for (const auto& upload : std::exchange(d->heldUploads, {}))
-        d->send(d->state.completeUpload(upload));
+    for (const auto& upload : std::exchange(d->heldUploads, {})) d->send(d->state.completeUpload(upload));
 }
 
 void TestBackend::closeWebSockets()
@@ -404,8 +402,7 @@ QList<ReceivedRequest> TestBackend::requestsTo(const QString& path) const
 {
     QList<ReceivedRequest> matching;
     for (const auto& request : d->requests) {
-        if (pathMatches(path, request.path))
-            matching.append(request);
+        if (pathMatches(path, request.path)) matching.append(request);
     }
     return matching;
 }

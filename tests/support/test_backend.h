@@ -131,8 +131,8 @@ public:
     // A frame for an account's connections (waits for a connection when none is open).
     void sendWebSocketText(const QString& username, const QString& text);
     void sendWebSocketBinary(const QString& username, const QByteArray& bytes);
-    int webSocketCount() const;    // open now
-    int webSocketsAccepted() const; // ever accepted
+    int webSocketCount() const;                                // open now
+    int webSocketsAccepted() const;                            // ever accepted
     QList<QPair<QString, QString>> sentWebSocketTexts() const; // (username, text), as sent
 
     // ----- what was received -----

@@ -31,10 +31,7 @@ private slots:
         QCOMPARE(vandrel::toHex(bytes), hex);
     }
 
-    void toHexOfNothingIsAStateError()
-    {
-        QVERIFY_THROWS_EXCEPTION(StateError, vandrel::toHex(QByteArray()));
-    }
+    void toHexOfNothingIsAStateError() { QVERIFY_THROWS_EXCEPTION(StateError, vandrel::toHex(QByteArray())); }
 
     // Vectors of the Bitcoin reference implementation.
     void toBase58_data()
@@ -97,8 +94,8 @@ private slots:
         QCOMPARE(stringMd5(QString(QChar(0x0141))), stringMd5(QStringLiteral("A")));
         const QString high = QString::fromUtf16(u"p\u00E4ss\u20AC");
         QCOMPARE(stringSha256(high),
-                 QString::fromLatin1(QCryptographicHash::hash(QByteArray("p\xE4ss\xAC"), QCryptographicHash::Sha256)
-                                         .toBase64()));
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(QByteArray("p\xE4ss\xAC"), QCryptographicHash::Sha256).toBase64()));
         QCOMPARE(bytesSha256(QByteArray("abc")),
                  QByteArray::fromHex("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
         QCOMPARE(bytesMd5(QByteArray("abc")), QByteArray::fromHex("900150983cd24fb0d6963f7d28e17f72"));

@@ -46,8 +46,10 @@ private slots:
     {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("socket");
-        QTest::newRow("https") << "https://http.host.test" << "wss://http.host.test/socket/tx_update";
-        QTest::newRow("http, loopback") << "http://127.0.0.1:8080" << "ws://127.0.0.1:8080/socket/tx_update";
+        QTest::newRow("https") << "https://http.host.test"
+                               << "wss://http.host.test/socket/tx_update";
+        QTest::newRow("http, loopback") << "http://127.0.0.1:8080"
+                                        << "ws://127.0.0.1:8080/socket/tx_update";
     }
     void websocketSchemeReplacesOnlyTheFirstHttp()
     {

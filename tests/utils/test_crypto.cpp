@@ -11,8 +11,14 @@ using namespace vandrel;
 namespace {
 
 // The formats rebuilt here from first principles, independently of the code under test.
-QByteArray sha256(const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256); }
-QByteArray md5(const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Md5); }
+QByteArray sha256(const QByteArray& b)
+{
+    return QCryptographicHash::hash(b, QCryptographicHash::Sha256);
+}
+QByteArray md5(const QByteArray& b)
+{
+    return QCryptographicHash::hash(b, QCryptographicHash::Md5);
+}
 
 QByteArray padded(QByteArray plain)
 {
@@ -20,7 +26,10 @@ QByteArray padded(QByteArray plain)
     return plain.append(pad, char(pad));
 }
 
-QByteArray protectedPlaintext(const QByteArray& content) { return content + sha256(content); }
+QByteArray protectedPlaintext(const QByteArray& content)
+{
+    return content + sha256(content);
+}
 
 QByteArray ctr(const QString& secret, const QByteArray& iv, const QByteArray& plain)
 {
@@ -45,12 +54,12 @@ private slots:
     {
         const QByteArray key = QByteArray::fromHex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
         const QByteArray iv = QByteArray::fromHex("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
-        const QByteArray plain = QByteArray::fromHex(
-            "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
-            "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
-        const QByteArray cipher = QByteArray::fromHex(
-            "601ec313775789a5b7a7f504bbf3d228f443e3ca4d62b59aca84e990cacaf5c5"
-            "2b0930daa23de94ce87017ba2d84988ddfc9c58db67aada613c2dd08457941a6");
+        const QByteArray plain =
+            QByteArray::fromHex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
+                                "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
+        const QByteArray cipher =
+            QByteArray::fromHex("601ec313775789a5b7a7f504bbf3d228f443e3ca4d62b59aca84e990cacaf5c5"
+                                "2b0930daa23de94ce87017ba2d84988ddfc9c58db67aada613c2dd08457941a6");
         QCOMPARE(detail::aes256Ctr(key, iv, plain), cipher);
         QCOMPARE(detail::aes256Ctr(key, iv, cipher), plain);
         QCOMPARE(detail::aes256Ctr(key, iv, plain.first(20)), cipher.first(20));
@@ -61,9 +70,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("iv");
         QTest::addColumn<QByteArray>("next");
-        QTest::newRow("carry out of the low 64 bits")
-            << QByteArray::fromHex("0000000000000000ffffffffffffffff")
-            << QByteArray::fromHex("00000000000000010000000000000000");
+        QTest::newRow("carry out of the low 64 bits") << QByteArray::fromHex("0000000000000000ffffffffffffffff")
+                                                      << QByteArray::fromHex("00000000000000010000000000000000");
         QTest::newRow("wraps to zero") << QByteArray(16, char(0xFF)) << QByteArray(16, '\0');
     }
     void aes256CtrCounterCarriesThroughAllSixteenBytes()
@@ -118,9 +126,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("back");
         QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("latin-1") << QString::fromUtf16(u"gr\u00FC\u00DFe, 1234") << QString::fromUtf16(u"gr\u00FC\u00DFe, 1234");
-        QTest::newRow("above U+00FF keeps low bytes") << QString::fromUtf16(u"\u0141\u00F3d\u017A")
-                                                      << QString::fromUtf16(u"A\u00F3dz");
+        QTest::newRow("latin-1") << QString::fromUtf16(u"gr\u00FC\u00DFe, 1234")
+                                 << QString::fromUtf16(u"gr\u00FC\u00DFe, 1234");
+        QTest::newRow("above U+00FF keeps low bytes")
+            << QString::fromUtf16(u"\u0141\u00F3d\u017A") << QString::fromUtf16(u"A\u00F3dz");
         QTest::newRow("a phrase") << kSecret << kSecret;
     }
     void textRoundTrip()
@@ -209,9 +218,9 @@ private slots:
         QTest::addColumn<bool>("range");
         const QString badPad = QStringLiteral("Invalid or corrupted pad block");
         QTest::newRow("empty") << QByteArray() << QString() << true;
-        QTest::newRow("not block-aligned") << QByteArray(20, '\4')
-                                           << QStringLiteral("Input data length must be a multiple of cipher's block size")
-                                           << false;
+        QTest::newRow("not block-aligned")
+            << QByteArray(20, '\4') << QStringLiteral("Input data length must be a multiple of cipher's block size")
+            << false;
         QTest::newRow("last byte 0") << QByteArray(15, 'a') + QByteArray(1, '\0') << badPad << false;
         QTest::newRow("last byte 17") << QByteArray(31, 'a') + QByteArray(1, '\x11') << badPad << false;
         QTest::newRow("pad bytes differ") << QByteArray(13, 'a') + QByteArray::fromHex("020303") << badPad << false;
@@ -253,12 +262,10 @@ private slots:
             for (const QByteArray& trial : {bytes, QByteArray(size, '\x10'), QByteArray(size, '\0')}) {
                 try {
                     decryptFile({trial, kSecret, kLabel});
-                } catch (const ArgumentError&) {
-                }
+                } catch (const ArgumentError&) {}
                 try {
                     decryptStringLegacy(toBase64(trial), kSecret, kLabel);
-                } catch (const ArgumentError&) {
-                }
+                } catch (const ArgumentError&) {}
                 QCOMPARE(decryptString(toBase64(trial), kSecret), std::nullopt);
             }
             bytes.append(char(size * 37 + 11));
@@ -272,21 +279,23 @@ private slots:
         QTest::addColumn<QByteArray>("publicKey");
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QByteArray>("signature");
-        QTest::newRow("test 1") << QByteArray::fromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60")
-                                << QByteArray::fromHex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a")
-                                << QByteArray()
-                                << QByteArray::fromHex("e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e06522490155"
-                                                       "5fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
-        QTest::newRow("test 2") << QByteArray::fromHex("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb")
-                                << QByteArray::fromHex("3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c")
-                                << QByteArray::fromHex("72")
-                                << QByteArray::fromHex("92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da"
-                                                       "085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00");
-        QTest::newRow("test 3") << QByteArray::fromHex("c5aa8df43f9f837bedb7442f31dcb7b166d38535076f094b85ce3a2e0b4458f7")
-                                << QByteArray::fromHex("fc51cd8e6218a1a38da47ed00230f0580816ed13ba3303ac5deb911548908025")
-                                << QByteArray::fromHex("af82")
-                                << QByteArray::fromHex("6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac"
-                                                       "18ff9b538d16f290ae67f760984dc6594a7c15e9716ed28dc027beceea1ec40a");
+        QTest::newRow("test 1")
+            << QByteArray::fromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60")
+            << QByteArray::fromHex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a") << QByteArray()
+            << QByteArray::fromHex("e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e06522490155"
+                                   "5fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
+        QTest::newRow("test 2")
+            << QByteArray::fromHex("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb")
+            << QByteArray::fromHex("3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c")
+            << QByteArray::fromHex("72")
+            << QByteArray::fromHex("92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da"
+                                   "085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00");
+        QTest::newRow("test 3")
+            << QByteArray::fromHex("c5aa8df43f9f837bedb7442f31dcb7b166d38535076f094b85ce3a2e0b4458f7")
+            << QByteArray::fromHex("fc51cd8e6218a1a38da47ed00230f0580816ed13ba3303ac5deb911548908025")
+            << QByteArray::fromHex("af82")
+            << QByteArray::fromHex("6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac"
+                                   "18ff9b538d16f290ae67f760984dc6594a7c15e9716ed28dc027beceea1ec40a");
     }
     void ed25519MatchesRfc8032()
     {
@@ -313,9 +322,8 @@ private slots:
     {
         const QString phrase = QStringLiteral(
             "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about");
-        const QByteArray seed = QByteArray::fromHex(
-            "5eb00bbddcf069084889a8ab9155568165f5c453ccb85e70811aaed6f6da5fc1"
-            "9a5ac40b389cd370d086206dec8aa6c43daea6690f20ad3d8d48b2d2ce9e38e4");
+        const QByteArray seed = QByteArray::fromHex("5eb00bbddcf069084889a8ab9155568165f5c453ccb85e70811aaed6f6da5fc1"
+                                                    "9a5ac40b389cd370d086206dec8aa6c43daea6690f20ad3d8d48b2d2ce9e38e4");
         QCOMPARE(mnemonicToSeed(phrase), seed);
         const KeyPair pair = getKeyPairFromMnemonic(phrase);
         QCOMPARE(pair.privateKey, seed.first(32));

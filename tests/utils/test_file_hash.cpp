@@ -1,6 +1,6 @@
+#include "support/await_task.h"
 #include "utils/bytes.h"
 #include "utils/exceptions.h"
-#include "support/await_task.h"
 #include "utils/file_hash.h"
 
 #include <QBuffer>
@@ -13,13 +13,15 @@
 
 #include <thread>
 
-
 using namespace vandrel;
 using vandrel::test::awaitTask;
 
 namespace {
 
-QByteArray sha256(const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256); }
+QByteArray sha256(const QByteArray& b)
+{
+    return QCryptographicHash::hash(b, QCryptographicHash::Sha256);
+}
 
 // Serves `good` bytes, each read taking `perRead`, then fails every read unless `good` is all
 // of its `size`.
@@ -156,9 +158,9 @@ private slots:
     void missingFileFails()
     {
         ProviderContainer c;
-        QVERIFY_THROWS_EXCEPTION(Exception, awaitTask(fileSha256WithProgress(
-                                                dir_.filePath(QStringLiteral("nothing here")), c.reader(),
-                                                QStringLiteral("m"), random16Bytes())));
+        QVERIFY_THROWS_EXCEPTION(Exception,
+                                 awaitTask(fileSha256WithProgress(dir_.filePath(QStringLiteral("nothing here")),
+                                                                  c.reader(), QStringLiteral("m"), random16Bytes())));
         QCOMPARE(c.read(hashProgressProvider(QStringLiteral("m"))).value(), 0.0);
     }
 

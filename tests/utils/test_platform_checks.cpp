@@ -108,8 +108,10 @@ private slots:
     {
         QFETCH(QString, version);
         QFETCH(bool, tooFewPieces);
-        if (tooFewPieces) QVERIFY_THROWS_EXCEPTION(RangeError, getExtendedVersionNumber(version));
-        else QVERIFY_THROWS_EXCEPTION(FormatError, getExtendedVersionNumber(version));
+        if (tooFewPieces)
+            QVERIFY_THROWS_EXCEPTION(RangeError, getExtendedVersionNumber(version));
+        else
+            QVERIFY_THROWS_EXCEPTION(FormatError, getExtendedVersionNumber(version));
     }
 
     void installedVersionIsTheApplicationsOwn()
@@ -128,12 +130,18 @@ private slots:
         QTest::addColumn<QString>("installed");
         QTest::addColumn<QString>("store");
         QTest::addColumn<bool>("outdated");
-        QTest::newRow("newer patch in the store") << Platform::Linux << "1.2.3" << "1.2.4" << true;
-        QTest::newRow("same version") << Platform::Linux << "1.2.3" << "1.2.3" << false;
-        QTest::newRow("older in the store") << Platform::Linux << "1.2.3" << "1.2.2" << false;
-        QTest::newRow("overlapping places") << Platform::MacOS << "1.100.0" << "2.0.0" << false;
-        QTest::newRow("four pieces in the store") << Platform::MacOS << "1.2.3" << "1.2.4.1" << true;
-        QTest::newRow("no version in the store") << Platform::Linux << "1.2.3" << "" << false;
+        QTest::newRow("newer patch in the store") << Platform::Linux << "1.2.3"
+                                                  << "1.2.4" << true;
+        QTest::newRow("same version") << Platform::Linux << "1.2.3"
+                                      << "1.2.3" << false;
+        QTest::newRow("older in the store") << Platform::Linux << "1.2.3"
+                                            << "1.2.2" << false;
+        QTest::newRow("overlapping places") << Platform::MacOS << "1.100.0"
+                                            << "2.0.0" << false;
+        QTest::newRow("four pieces in the store") << Platform::MacOS << "1.2.3"
+                                                  << "1.2.4.1" << true;
+        QTest::newRow("no version in the store") << Platform::Linux << "1.2.3"
+                                                 << "" << false;
     }
     void storeVersionAgainstTheInstalledOne()
     {
@@ -183,10 +191,12 @@ private slots:
         if (fault == 1) backend.answerNext("/lookup", BackendAnswer::internalServerError());
         if (fault == 2) backend.closeConnectionNext("/lookup");
         if (fault == 3)
-            overrides.push_back(httpClientProvider.overrideWith([](Reader) { return std::make_unique<SchemeBreakingManager>(); }));
+            overrides.push_back(
+                httpClientProvider.overrideWith([](Reader) { return std::make_unique<SchemeBreakingManager>(); }));
         switchTo(user, overrides);
         if (fault == 3) {
-            QCOMPARE(failureOf<APIException>(container->read(apiServiceProvider).getAppStoreData()), kUnexpectedFailureMessage);
+            QCOMPARE(failureOf<APIException>(container->read(apiServiceProvider).getAppStoreData()),
+                     kUnexpectedFailureMessage);
             switchTo(user, overrides);
         }
         QCOMPARE(outdated(), false);

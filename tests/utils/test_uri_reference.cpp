@@ -16,7 +16,9 @@ private slots:
         QTest::newRow("windows path with forward slashes") << "D:/data/x.bin" << true;
         QTest::newRow("letters outside ASCII") << QStringLiteral("/home/zoë/日本語 𝄞.txt") << true;
         QTest::newRow("stray percent") << "/tmp/100% done.txt" << true;
-        QTest::newRow("control bytes") << QString("/tmp/a\x01\x7f" "b") << true;
+        QTest::newRow("control bytes") << QString("/tmp/a\x01\x7f"
+                                                  "b")
+                                       << true;
         QTest::newRow("colon after a slash") << "dir/sub:name.txt" << true;
         QTest::newRow("colon after a query") << "a?b:c" << true;
         QTest::newRow("colon after a fragment") << "a#b:c" << true;

@@ -25,14 +25,16 @@ private slots:
         QTest::addColumn<OptionalText>("message");
         QTest::newRow("null") << OptionalText() << OptionalText(kRequired);
         QTest::newRow("empty") << OptionalText(QString()) << OptionalText(kRequired);
-        QTest::newRow("20 letters and digits") << OptionalText(QStringLiteral("abcdefghij0123456789")) << OptionalText();
+        QTest::newRow("20 letters and digits")
+            << OptionalText(QStringLiteral("abcdefghij0123456789")) << OptionalText();
         QTest::newRow("one letter") << OptionalText(QStringLiteral("Z")) << OptionalText();
         QTest::newRow("21 letters") << OptionalText(QString(21, QLatin1Char('a'))) << OptionalText(kTooLong);
         QTest::newRow("21 with a space, length first")
             << OptionalText(QStringLiteral("abcdefghij abcdefghij")) << OptionalText(kTooLong);
         QTest::newRow("underscore") << OptionalText(QStringLiteral("a_b")) << OptionalText(kLettersAndNumbers);
         QTest::newRow("final line feed") << OptionalText(QStringLiteral("abc\n")) << OptionalText(kLettersAndNumbers);
-        QTest::newRow("non-ASCII letter") << OptionalText(QString::fromUtf16(u"j\u00F6rg")) << OptionalText(kLettersAndNumbers);
+        QTest::newRow("non-ASCII letter")
+            << OptionalText(QString::fromUtf16(u"j\u00F6rg")) << OptionalText(kLettersAndNumbers);
     }
     void username()
     {
@@ -68,16 +70,25 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("countryCode");
         QTest::addColumn<bool>("phone");
-        QTest::newRow("plain ten digits") << "5551234567" << "+1" << true;
-        QTest::newRow("separators") << "(555) 123-4567" << "+1" << true;
-        QTest::newRow("text before") << "call +1 555.123.4567" << "+1" << true;
-        QTest::newRow("extension digits") << "555-123-4567 x 89" << "+1" << true;
-        QTest::newRow("letter after the last digits") << "555-123-4567 89a" << "+1" << false;
+        QTest::newRow("plain ten digits") << "5551234567"
+                                          << "+1" << true;
+        QTest::newRow("separators") << "(555) 123-4567"
+                                    << "+1" << true;
+        QTest::newRow("text before") << "call +1 555.123.4567"
+                                     << "+1" << true;
+        QTest::newRow("extension digits") << "555-123-4567 x 89"
+                                          << "+1" << true;
+        QTest::newRow("letter after the last digits") << "555-123-4567 89a"
+                                                      << "+1" << false;
         // The last non-digit run may end the text: only digits after it are held to the end.
-        QTest::newRow("letter right after the number") << "555-123-4567a" << "+1" << true;
-        QTest::newRow("final line feed") << "5551234567\n" << "+1" << true;
-        QTest::newRow("nine digits") << "555123456" << "+1" << false;
-        QTest::newRow("other dial code, not checked") << "hello" << "+44" << true;
+        QTest::newRow("letter right after the number") << "555-123-4567a"
+                                                       << "+1" << true;
+        QTest::newRow("final line feed") << "5551234567\n"
+                                         << "+1" << true;
+        QTest::newRow("nine digits") << "555123456"
+                                     << "+1" << false;
+        QTest::newRow("other dial code, not checked") << "hello"
+                                                      << "+44" << true;
     }
     void phone()
     {
@@ -87,19 +98,20 @@ private slots:
         QCOMPARE(isPhoneNumber(value, countryCode), phone);
     }
 
-    void defaultDialCodeIsUs()
-    {
-        QVERIFY(!isPhoneNumber(QStringLiteral("hello")));
-    }
+    void defaultDialCodeIsUs() { QVERIFY(!isPhoneNumber(QStringLiteral("hello"))); }
 
     void inferField_data()
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("field");
-        QTest::newRow("mail") << "a@b.example" << "email";
-        QTest::newRow("mail that looks like a phone") << "5551234567@sms.example" << "email";
-        QTest::newRow("phone") << "555 123 4567" << "phone";
-        QTest::newRow("username") << "jane42" << "username";
+        QTest::newRow("mail") << "a@b.example"
+                              << "email";
+        QTest::newRow("mail that looks like a phone") << "5551234567@sms.example"
+                                                      << "email";
+        QTest::newRow("phone") << "555 123 4567"
+                               << "phone";
+        QTest::newRow("username") << "jane42"
+                                  << "username";
     }
     void inferField()
     {

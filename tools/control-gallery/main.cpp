@@ -81,8 +81,11 @@ QWidget* fileRow(const QString& icon, const QString& name, const QString& size)
     h->addWidget(i);
     h->addWidget(n, 1);
     h->addWidget(s);
-    return new BackgroundSection({.height = 60, .child = row, .color = theme::color(kBlackberryBackgroundColor),
-                                  .radius = 16, .horizontalMargin = 0});
+    return new BackgroundSection({.height = 60,
+                                  .child = row,
+                                  .color = theme::color(kBlackberryBackgroundColor),
+                                  .radius = 16,
+                                  .horizontalMargin = 0});
 }
 
 // A vault screen to sit behind the dialogs and sheets.
@@ -94,10 +97,14 @@ QWidget* vaultPage()
     v->setSpacing(12);
     v->addWidget(heading(QStringLiteral("Private Vault")));
     v->addWidget(caption(QStringLiteral("Recent files")));
-    v->addWidget(fileRow(QStringLiteral("assets/icons/fileSmall.png"), QStringLiteral("Tax return 2025.pdf"), QStringLiteral("1.2 MB")));
-    v->addWidget(fileRow(QStringLiteral("assets/icons/imageSmall.png"), QStringLiteral("Passport scan.jpg"), QStringLiteral("3.4 MB")));
-    v->addWidget(fileRow(QStringLiteral("assets/icons/videoSmallIcon.png"), QStringLiteral("Wedding.mov"), QStringLiteral("88.0 MB")));
-    v->addWidget(fileRow(QStringLiteral("assets/icons/audioSmall.png"), QStringLiteral("Interview.m4a"), QStringLiteral("12.9 MB")));
+    v->addWidget(fileRow(QStringLiteral("assets/icons/fileSmall.png"), QStringLiteral("Tax return 2025.pdf"),
+                         QStringLiteral("1.2 MB")));
+    v->addWidget(fileRow(QStringLiteral("assets/icons/imageSmall.png"), QStringLiteral("Passport scan.jpg"),
+                         QStringLiteral("3.4 MB")));
+    v->addWidget(fileRow(QStringLiteral("assets/icons/videoSmallIcon.png"), QStringLiteral("Wedding.mov"),
+                         QStringLiteral("88.0 MB")));
+    v->addWidget(fileRow(QStringLiteral("assets/icons/audioSmall.png"), QStringLiteral("Interview.m4a"),
+                         QStringLiteral("12.9 MB")));
     v->addStretch(1);
     return page;
 }
@@ -114,11 +121,14 @@ QWidget* controlsPage()
     auto* left = new QVBoxLayout;
     left->setSpacing(14);
     left->addWidget(caption(QStringLiteral("Fields")));
-    left->addWidget(new InputField(QStringLiteral("Email or Username"), {}, QStringLiteral("LoginUserKey"),
-                                   {.icon = QStringLiteral("assets/icons/email.png"), .initialValue = QStringLiteral("ada@vandrel.example")}));
-    auto* password = new InputField(QStringLiteral("Password"), {}, QStringLiteral("LoginPasswordKey"),
-                                    {.icon = QStringLiteral("assets/icons/lockIcon.png"), .obscureText = true,
-                                     .validator = [](const QString&) { return std::optional<QString>(QStringLiteral("Please enter password")); }});
+    left->addWidget(new InputField(
+        QStringLiteral("Email or Username"), {}, QStringLiteral("LoginUserKey"),
+        {.icon = QStringLiteral("assets/icons/email.png"), .initialValue = QStringLiteral("ada@vandrel.example")}));
+    auto* password = new InputField(
+        QStringLiteral("Password"), {}, QStringLiteral("LoginPasswordKey"),
+        {.icon = QStringLiteral("assets/icons/lockIcon.png"), .obscureText = true, .validator = [](const QString&) {
+             return std::optional<QString>(QStringLiteral("Please enter password"));
+         }});
     password->validate();
     left->addWidget(password);
     auto* phoneRow = new QHBoxLayout;
@@ -126,13 +136,17 @@ QWidget* controlsPage()
     phoneRow->addWidget(phoneIcon, 0, Qt::AlignTop | Qt::AlignLeft);
     phoneRow->setSpacing(12);
     phoneRow->addWidget(new PhoneNumberInput({std::nullopt, QStringLiteral("US"), QStringLiteral("+1")}, {}, {}, {},
-                                             QStringLiteral("SignUpPhoneKey"), QStringLiteral("Phone"), {}), 1);
+                                             QStringLiteral("SignUpPhoneKey"), QStringLiteral("Phone"), {}),
+                        1);
     left->addLayout(phoneRow);
     left->addSpacing(8);
     left->addWidget(caption(QStringLiteral("Switches")));
-    left->addWidget(new ToggleSwitchRowItem(QStringLiteral("Enable Login Biometrics"), [] {}, ToggleState::on));
-    left->addWidget(new ToggleSwitchRowItem(QStringLiteral("Members can upload"), [] {}, ToggleState::off));
-    left->addWidget(new ToggleSwitchRowItem(QStringLiteral("FaceID not available"), [] {}, ToggleState::inActive));
+    left->addWidget(new ToggleSwitchRowItem(
+        QStringLiteral("Enable Login Biometrics"), [] {}, ToggleState::on));
+    left->addWidget(new ToggleSwitchRowItem(
+        QStringLiteral("Members can upload"), [] {}, ToggleState::off));
+    left->addWidget(new ToggleSwitchRowItem(
+        QStringLiteral("FaceID not available"), [] {}, ToggleState::inActive));
     left->addStretch(1);
     grid->addLayout(left, 1, 0);
 
@@ -141,34 +155,50 @@ QWidget* controlsPage()
     right->addWidget(caption(QStringLiteral("Buttons")));
     auto* pills = new QHBoxLayout;
     pills->setSpacing(14);
-    pills->addWidget(new PillButton({.color = theme::color(kSeafoamAccentColor), .secondColor = theme::color(kMintAccentColor),
-                                     .label = QStringLiteral("REGISTER"), .width = 150, .onTap = [] {}}));
-    pills->addWidget(new PillButton({.color = theme::color(kClementineAccentColor), .secondColor = theme::color(kCanaryAccentColor),
-                                     .label = QStringLiteral("SUBMIT"), .width = 130, .onTap = [] {}}));
-    pills->addWidget(new PillButton({.color = Qt::transparent, .label = QStringLiteral("BACK"),
-                                     .labelStyle = {.color = theme::color(kRiceTextColor)}, .width = 100, .onTap = [] {}}));
+    pills->addWidget(new PillButton({.color = theme::color(kSeafoamAccentColor),
+                                     .secondColor = theme::color(kMintAccentColor),
+                                     .label = QStringLiteral("REGISTER"),
+                                     .width = 150,
+                                     .onTap = [] {}}));
+    pills->addWidget(new PillButton({.color = theme::color(kClementineAccentColor),
+                                     .secondColor = theme::color(kCanaryAccentColor),
+                                     .label = QStringLiteral("SUBMIT"),
+                                     .width = 130,
+                                     .onTap = [] {}}));
+    pills->addWidget(new PillButton({.color = Qt::transparent,
+                                     .label = QStringLiteral("BACK"),
+                                     .labelStyle = {.color = theme::color(kRiceTextColor)},
+                                     .width = 100,
+                                     .onTap = [] {}}));
     pills->addStretch(1);
     right->addLayout(pills);
     auto* round = new QHBoxLayout;
     round->setSpacing(14);
     round->addWidget(new CustomBackButton([] {}));
-    round->addWidget(new RoundedIconButton(QStringLiteral("assets/icons/nextArrow.png"), [] {}, theme::color(kSeafoamAccentColor), 56));
-    round->addWidget(new RoundedIconButton(QStringLiteral("content_copy"), [] {}, theme::color(kBlackberryBackgroundColor)));
+    round->addWidget(new RoundedIconButton(
+        QStringLiteral("assets/icons/nextArrow.png"), [] {}, theme::color(kSeafoamAccentColor), 56));
+    round->addWidget(new RoundedIconButton(
+        QStringLiteral("content_copy"), [] {}, theme::color(kBlackberryBackgroundColor)));
     round->addStretch(1);
     right->addLayout(round);
     right->addSpacing(8);
     right->addWidget(caption(QStringLiteral("Quick actions")));
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    actions->addWidget(new DetailActionButton(QStringLiteral("COMPARE"), QStringLiteral("assets/icons/compareGreenIcon.png"), [] {}));
-    actions->addWidget(new DetailActionButton(QStringLiteral("SEND"), QStringLiteral("assets/icons/sendGreenIcon.png"), [] {}));
-    actions->addWidget(new DetailActionButton(QStringLiteral("COPY"), QStringLiteral("assets/icons/relinkGreenIcon.png"), [] {}));
-    actions->addWidget(new DetailActionButton(QStringLiteral("Download"), QStringLiteral("assets/icons/downloadIcon.png"), [] {}));
+    actions->addWidget(
+        new DetailActionButton(QStringLiteral("COMPARE"), QStringLiteral("assets/icons/compareGreenIcon.png"), [] {}));
+    actions->addWidget(
+        new DetailActionButton(QStringLiteral("SEND"), QStringLiteral("assets/icons/sendGreenIcon.png"), [] {}));
+    actions->addWidget(
+        new DetailActionButton(QStringLiteral("COPY"), QStringLiteral("assets/icons/relinkGreenIcon.png"), [] {}));
+    actions->addWidget(
+        new DetailActionButton(QStringLiteral("Download"), QStringLiteral("assets/icons/downloadIcon.png"), [] {}));
     actions->addStretch(1);
     right->addLayout(actions);
     right->addSpacing(8);
     right->addWidget(caption(QStringLiteral("Panel")));
-    right->addWidget(fileRow(QStringLiteral("assets/icons/folderInactiveIcon.png"), QStringLiteral("Family photos"), QStringLiteral("24 files")));
+    right->addWidget(fileRow(QStringLiteral("assets/icons/folderInactiveIcon.png"), QStringLiteral("Family photos"),
+                             QStringLiteral("24 files")));
     right->addStretch(1);
     grid->addLayout(right, 1, 1);
 
@@ -190,7 +220,8 @@ QWidget* imagesPage()
     v->addWidget(heading(QStringLiteral("Images")));
     auto* row = new QHBoxLayout;
     for (const char* image : {"createAccount", "whatIsIPFSCard", "noInternetCard"})
-        row->addWidget(new AssetImage(QStringLiteral("assets/images/%1.png").arg(QLatin1String(image)), QSize(335, 132)));
+        row->addWidget(
+            new AssetImage(QStringLiteral("assets/images/%1.png").arg(QLatin1String(image)), QSize(335, 132)));
     v->addLayout(row);
     auto* second = new QHBoxLayout;
     second->addWidget(new AssetImage(QStringLiteral("assets/images/spotlight.png"), QSize(240, 240)));
@@ -201,8 +232,8 @@ QWidget* imagesPage()
     return page;
 }
 
-const QStringList kPhrase{"orbit", "velvet", "canyon", "thrive", "ladder", "pepper",
-                          "mosaic", "random", "wheat", "judge", "lemon", "shadow"};
+const QStringList kPhrase{"orbit",  "velvet", "canyon", "thrive", "ladder", "pepper",
+                          "mosaic", "random", "wheat",  "judge",  "lemon",  "shadow"};
 
 // A page as the account screens lay it out: a heading, a line under it, then the content.
 QVBoxLayout* formPage(QWidget* page, const QString& title, const QString& subtitle)
@@ -224,8 +255,9 @@ QVBoxLayout* formPage(QWidget* page, const QString& title, const QString& subtit
 QWidget* seedPage(const QString& state)
 {
     auto* page = new QWidget;
-    QVBoxLayout* v = formPage(page, QStringLiteral("Enter your recovery phrase"),
-                              QStringLiteral("Type the twelve words in order, or paste the whole phrase into the first field."));
+    QVBoxLayout* v =
+        formPage(page, QStringLiteral("Enter your recovery phrase"),
+                 QStringLiteral("Type the twelve words in order, or paste the whole phrase into the first field."));
     QStringList words = state == u"filled" ? kPhrase : QStringList(kSeedWordCount, QString());
     if (state == u"seed")
         for (int i : {0, 1, 2, 3, 4, 5, 7, 8, 9}) words[i] = kPhrase[i];
@@ -234,8 +266,11 @@ QWidget* seedPage(const QString& state)
     if (state == u"seed") validateForm(grid);
     v->addWidget(grid);
     v->addSpacing(12);
-    v->addWidget(new PillButton({.color = theme::color(kSeafoamAccentColor), .secondColor = theme::color(kMintAccentColor),
-                                 .label = QStringLiteral("SUBMIT"), .width = 180, .onTap = [] {}}));
+    v->addWidget(new PillButton({.color = theme::color(kSeafoamAccentColor),
+                                 .secondColor = theme::color(kMintAccentColor),
+                                 .label = QStringLiteral("SUBMIT"),
+                                 .width = 180,
+                                 .onTap = [] {}}));
     v->addStretch(1);
     return page;
 }
@@ -250,27 +285,33 @@ QWidget* phonePage()
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
-    column->addWidget(new InputField(QStringLiteral("Username"), {}, QStringLiteral("SignUpUsernameKey"),
-                                     {.icon = QStringLiteral("assets/icons/profile.png"), .initialValue = QStringLiteral("ada")}));
-    column->addWidget(new InputField(QStringLiteral("Email"), {}, QStringLiteral("SignUpEmailKey"),
-                                     {.icon = QStringLiteral("assets/icons/email.png"), .initialValue = QStringLiteral("ada@vandrel.example")}));
+    column->addWidget(
+        new InputField(QStringLiteral("Username"), {}, QStringLiteral("SignUpUsernameKey"),
+                       {.icon = QStringLiteral("assets/icons/profile.png"), .initialValue = QStringLiteral("ada")}));
+    column->addWidget(new InputField(
+        QStringLiteral("Email"), {}, QStringLiteral("SignUpEmailKey"),
+        {.icon = QStringLiteral("assets/icons/email.png"), .initialValue = QStringLiteral("ada@vandrel.example")}));
     auto* phoneRow = new QHBoxLayout;
     phoneRow->setSpacing(12);
     phoneRow->addWidget(new AssetImage(QStringLiteral("assets/icons/phone.png"), QSize(22, 34)), 0, Qt::AlignTop);
-    auto* phone = new PhoneNumberInput({QStringLiteral("+447911123456"), QStringLiteral("GB"), QStringLiteral("+44")}, {}, {}, {},
-                                       QStringLiteral("SignUpPhoneKey"), QStringLiteral("Phone"), {});
+    auto* phone = new PhoneNumberInput({QStringLiteral("+447911123456"), QStringLiteral("GB"), QStringLiteral("+44")},
+                                       {}, {}, {}, QStringLiteral("SignUpPhoneKey"), QStringLiteral("Phone"), {});
     phoneRow->addWidget(phone, 1);
     column->addLayout(phoneRow);
     auto* empty = new QHBoxLayout;
     empty->setSpacing(12);
     empty->addWidget(new AssetImage(QStringLiteral("assets/icons/phone.png"), QSize(22, 34)), 0, Qt::AlignTop);
     empty->addWidget(new PhoneNumberInput({std::nullopt, QStringLiteral("US"), QStringLiteral("+1")}, {}, {}, {},
-                                          QStringLiteral("OtherPhoneKey"), QStringLiteral("Phone"), {}), 1);
+                                          QStringLiteral("OtherPhoneKey"), QStringLiteral("Phone"), {}),
+                     1);
     column->addLayout(empty);
     v->addWidget(form);
     v->addSpacing(16);
-    v->addWidget(new PillButton({.color = theme::color(kSeafoamAccentColor), .secondColor = theme::color(kMintAccentColor),
-                                 .label = QStringLiteral("NEXT"), .width = 180, .onTap = [] {}}));
+    v->addWidget(new PillButton({.color = theme::color(kSeafoamAccentColor),
+                                 .secondColor = theme::color(kMintAccentColor),
+                                 .label = QStringLiteral("NEXT"),
+                                 .width = 180,
+                                 .onTap = [] {}}));
     v->addStretch(1);
     QTimer::singleShot(0, phone, [phone] { phone->field()->lineEdit()->setFocus(); });
     return page;
@@ -295,18 +336,22 @@ QWidget* switchesPage()
                 column->addWidget(line);
             }
             first = false;
-            auto* row = new ToggleSwitchRowItem(QString::fromUtf8(label), [] {}, state);
+            auto* row = new ToggleSwitchRowItem(
+                QString::fromUtf8(label), [] {}, state);
             row->setMinimumHeight(56);
             column->addWidget(row);
         }
-        auto* section = new BackgroundSection({.height = int(rows.size()) * 57 + 11, .child = inner,
-                                               .color = theme::color(kBlackberryBackgroundColor), .radius = 16,
+        auto* section = new BackgroundSection({.height = int(rows.size()) * 57 + 11,
+                                               .child = inner,
+                                               .color = theme::color(kBlackberryBackgroundColor),
+                                               .radius = 16,
                                                .horizontalMargin = 0});
         section->setMaximumWidth(560);
         return section;
     };
     v->addWidget(caption(QStringLiteral("Security")));
-    v->addWidget(panel({{"Enable Login Biometrics", ToggleState::on}, {"Two-factor authentication", ToggleState::off},
+    v->addWidget(panel({{"Enable Login Biometrics", ToggleState::on},
+                        {"Two-factor authentication", ToggleState::off},
                         {"FaceID not available on this device", ToggleState::inActive}}));
     v->addSpacing(14);
     v->addWidget(caption(QStringLiteral("Members of Family photos")));
@@ -322,7 +367,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     theme::applyTheme(app);
     QCommandLineParser args;
-    args.addOption({"page", "controls, alert, message, register, seed, seed-empty, seed-filled, phone, switches, country or images", "page", "controls"});
+    args.addOption(
+        {"page",
+         "controls, alert, message, register, seed, seed-empty, seed-filled, phone, switches, country or images",
+         "page", "controls"});
     args.addOption({"size", "window size", "WxH", "900x700"});
     args.addOption({"out", "PNG file to write", "file"});
     args.process(app);
@@ -337,27 +385,36 @@ int main(int argc, char* argv[])
     new StillNavigator(&window);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    QWidget* content = page == u"controls"            ? controlsPage()
-                      : page.startsWith(u"seed")       ? seedPage(page.mid(5).isEmpty() ? page : page.mid(5))
-                      : page == u"phone"               ? phonePage()
-                      : page == u"switches"            ? switchesPage()
-                      : page == u"images"              ? imagesPage()
-                                                       : vaultPage();
+    QWidget* content = page == u"controls"        ? controlsPage()
+                       : page.startsWith(u"seed") ? seedPage(page.mid(5).isEmpty() ? page : page.mid(5))
+                       : page == u"phone"         ? phonePage()
+                       : page == u"switches"      ? switchesPage()
+                       : page == u"images"        ? imagesPage()
+                                                  : vaultPage();
     layout->addWidget(content);
     window.show();
     QApplication::setActiveWindow(&window); // no window manager under Xvfb gives it the focus
 
     if (page == u"alert") {
-        showAlertDialog(content, {.title = QStringLiteral("Are You Sure?"),
-                                  .body = QStringLiteral("This will permanently delete this shared vault for every member. Type DELETE below to confirm."),
-                                  .isChoice = true, .choiceText = QStringLiteral("DELETE"), .isCritical = true});
-        if (auto* field = window.findChild<QLineEdit*>(QStringLiteral("customAlertDialogDeleteFieldKey"))) field->setText(QStringLiteral("DELE"));
+        showAlertDialog(
+            content,
+            {.title = QStringLiteral("Are You Sure?"),
+             .body = QStringLiteral(
+                 "This will permanently delete this shared vault for every member. Type DELETE below to confirm."),
+             .isChoice = true,
+             .choiceText = QStringLiteral("DELETE"),
+             .isCritical = true});
+        if (auto* field = window.findChild<QLineEdit*>(QStringLiteral("customAlertDialogDeleteFieldKey")))
+            field->setText(QStringLiteral("DELE"));
     } else if (page == u"message") {
-        showAlertDialog(content, {.title = QStringLiteral("No Internet"), .body = QStringLiteral("Please check your internet connection")});
+        showAlertDialog(content, {.title = QStringLiteral("No Internet"),
+                                  .body = QStringLiteral("Please check your internet connection")});
     } else if (page == u"register") {
-        showModalAuthPrompt(content, QStringLiteral("Register to create your private key that only YOU can use to access your files."));
+        showModalAuthPrompt(
+            content, QStringLiteral("Register to create your private key that only YOU can use to access your files."));
     } else if (page == u"country") {
-        auto* phone = new PhoneNumberInput({}, {}, {}, {}, QStringLiteral("Phone"), QStringLiteral("Phone"), {}, content);
+        auto* phone =
+            new PhoneNumberInput({}, {}, {}, {}, QStringLiteral("Phone"), QStringLiteral("Phone"), {}, content);
         phone->chooseCountry();
     } else if (page == u"controls") {
         copyToClipboard(content, QStringLiteral("orbit velvet canyon"));

@@ -12,8 +12,8 @@
 #include "platform/alert_presenter.h"
 #include "platform/app_lifecycle.h"
 #include "platform/clock.h"
-#include "platform/register_prompt.h"
 #include "platform/fire_and_forget.h"
+#include "platform/register_prompt.h"
 #include "platform/store/hive_package.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/window_hooks.h"
@@ -43,12 +43,14 @@ QCoro::Task<> prepare(Reader read, QString page, QWidget& window, QString store)
     AppRoot* root = co_await startApplication(read, window, store);
     if (page == u"autolock") {
         // As if the lock screen had been passed, then the window left on home.
-        read(userAuthProvider).setState(UnlockedUserAuth({.dek = QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow"),
-                                                          .publicKey = QStringLiteral("PublicKeyOfAlice"),
-                                                          .username = QStringLiteral("alice"),
-                                                          .token = QStringLiteral("token"),
-                                                          .email = QStringLiteral("alice@example.org"),
-                                                          .phone = QStringLiteral("+15550100")}));
+        read(userAuthProvider)
+            .setState(UnlockedUserAuth(
+                {.dek = QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow"),
+                 .publicKey = QStringLiteral("PublicKeyOfAlice"),
+                 .username = QStringLiteral("alice"),
+                 .token = QStringLiteral("token"),
+                 .email = QStringLiteral("alice@example.org"),
+                 .phone = QStringLiteral("+15550100")}));
         root->router()->router()->go(QStringLiteral("/"));
         read(appLifecycleProvider).notify(AppLifecycleState::paused);
         const QString before = root->router()->router()->currentPath();
@@ -57,8 +59,9 @@ QCoro::Task<> prepare(Reader read, QString page, QWidget& window, QString store)
                           << read(userAuthProvider).state().toString();
     }
     if (page == u"alert")
-        read(alertPresenterProvider).showAlert(nullptr, QStringLiteral("No Internet"),
-                                               QStringLiteral("Please check your internet connection and try again."));
+        read(alertPresenterProvider)
+            .showAlert(nullptr, QStringLiteral("No Internet"),
+                       QStringLiteral("Please check your internet connection and try again."));
     if (page == u"register") fireAndForget(read(registerPromptProvider).show(nullptr, kRegisterPromptPrivateKeyBody));
 }
 
@@ -81,7 +84,8 @@ int main(int argc, char* argv[])
     BoxEngine otherCopy; // another client holding the store, for "running"
     if (page == u"running") {
         otherCopy.init(store.path());
-        fireAndForget(otherCopy.openBox(QStringLiteral("mnemonic")).then([](std::shared_ptr<Box>) {}), "Holding the store");
+        fireAndForget(otherCopy.openBox(QStringLiteral("mnemonic")).then([](std::shared_ptr<Box>) {}),
+                      "Holding the store");
     }
 
     std::vector<Override> overrides = windowHookOverrides();

@@ -30,10 +30,8 @@ QString heldElsewhere(const QString& name)
 } // namespace
 
 Box::Box(QString name, Paths paths, NativeFile lock, CompactionStepHook hook)
-    : name_(std::move(name)), paths_(std::move(paths)), lockFile_(std::move(lock)),
-      compactionStepHook_(std::move(hook))
-{
-}
+    : name_(std::move(name)), paths_(std::move(paths)), lockFile_(std::move(lock)), compactionStepHook_(std::move(hook))
+{}
 
 Box::~Box() = default;
 
@@ -47,13 +45,13 @@ Box::Paths Box::pathsFor(const QString& directory, const QString& name)
 std::shared_ptr<Box> Box::open(const QString& name, const QString& directory, CompactionStepHook hook)
 {
     if (!QDir().mkpath(directory))
-        throw BoxError(QStringLiteral("Could not create the directory \"%1\".").arg(QDir::toNativeSeparators(directory)));
+        throw BoxError(
+            QStringLiteral("Could not create the directory \"%1\".").arg(QDir::toNativeSeparators(directory)));
     Paths paths = pathsFor(directory, name);
     // The lock comes before anything touches the files, so another process's compaction in
     // progress is never settled from under it.
     std::optional<NativeFile> lock = NativeFile::lockExclusive(paths.lock);
-    if (!lock)
-        throw BoxHeldElsewhereError(heldElsewhere(name));
+    if (!lock) throw BoxHeldElsewhereError(heldElsewhere(name));
     std::shared_ptr<Box> box(new Box(name, std::move(paths), std::move(*lock), std::move(hook)));
     try {
         box->settleAndLoad();
@@ -69,21 +67,18 @@ void Box::settleAndLoad()
     const bool hadStore = QFileInfo::exists(paths_.store);
     if (hadStore) {
         // A compaction that had not yet replaced the store file: the store file is whole.
-        if (QFileInfo::exists(paths_.compaction))
-            QFile::remove(paths_.compaction);
+        if (QFileInfo::exists(paths_.compaction)) QFile::remove(paths_.compaction);
     } else if (QFileInfo::exists(paths_.compaction)) {
         qInfo().noquote() << "Restoring compacted file.";
         replaceFile(paths_.compaction, paths_.store);
     }
     storeFile_ = NativeFile::open(paths_.store, NativeFile::Mode::OpenOrCreate);
-    if (!hadStore)
-        syncDirectory(paths_.directory);
+    if (!hadStore) syncDirectory(paths_.directory);
 
     QByteArray bytes(storeFile_->size(), Qt::Uninitialized);
     bytes.truncate(storeFile_->readAt(0, bytes.data(), bytes.size()));
-    appendPosition_ = readFrames(bytes, [this](Frame&& frame, qint64 offset, quint32 length) {
-        apply(std::move(frame), offset, length);
-    });
+    appendPosition_ = readFrames(
+        bytes, [this](Frame&& frame, qint64 offset, quint32 length) { apply(std::move(frame), offset, length); });
     if (appendPosition_ < bytes.size()) {
         qInfo().noquote() << "Recovering corrupted box.";
         storeFile_->truncate(appendPosition_);
@@ -94,15 +89,13 @@ void Box::settleAndLoad()
 NativeFile& Box::file()
 {
     // Only a compaction whose store file could not be opened again leaves none.
-    if (!storeFile_)
-        throw BoxError(QStringLiteral("The file of the box \"%1\" is not open.").arg(name_));
+    if (!storeFile_) throw BoxError(QStringLiteral("The file of the box \"%1\" is not open.").arg(name_));
     return *storeFile_;
 }
 
 void Box::ensureOpen() const
 {
-    if (!open_)
-        throw StateError(QStringLiteral("Box has already been closed."));
+    if (!open_) throw StateError(QStringLiteral("Box has already been closed."));
 }
 
 BoxValue Box::get(const BoxKey& key) const
@@ -128,8 +121,7 @@ QList<BoxKey> Box::keys() const
 {
     ensureOpen();
     QList<BoxKey> keys;
-    for (const auto& [key, entry] : index_)
-        keys.append(key);
+    for (const auto& [key, entry] : index_) keys.append(key);
     return keys;
 }
 
@@ -137,8 +129,7 @@ QList<BoxValue> Box::values() const
 {
     ensureOpen();
     QList<BoxValue> values;
-    for (const auto& [key, entry] : index_)
-        values.append(entry.value);
+    for (const auto& [key, entry] : index_) values.append(entry.value);
     return values;
 }
 
@@ -146,8 +137,7 @@ QList<std::pair<BoxKey, BoxValue>> Box::entries() const
 {
     ensureOpen();
     QList<std::pair<BoxKey, BoxValue>> entries;
-    for (const auto& [key, entry] : index_)
-        entries.append({key, entry.value});
+    for (const auto& [key, entry] : index_) entries.append({key, entry.value});
     return entries;
 }
 
@@ -160,13 +150,12 @@ int Box::deletedCount() const
 void Box::apply(Frame&& frame, qint64 offset, quint32 length)
 {
     if (frame.isDelete()) {
-        if (index_.erase(frame.key) > 0)
-            ++deletedCount_;
+        if (index_.erase(frame.key) > 0) ++deletedCount_;
         return;
     }
-    const auto [it, created] = index_.insert_or_assign(std::move(frame.key), Entry{std::move(*frame.value), offset, length});
-    if (!created)
-        ++deletedCount_;
+    const auto [it, created] =
+        index_.insert_or_assign(std::move(frame.key), Entry{std::move(*frame.value), offset, length});
+    if (!created) ++deletedCount_;
 }
 
 QCoro::Task<> Box::put(BoxKey key, BoxValue value)
@@ -177,8 +166,7 @@ QCoro::Task<> Box::put(BoxKey key, BoxValue value)
 QCoro::Task<> Box::putAll(QList<std::pair<BoxKey, BoxValue>> entries)
 {
     QList<Frame> frames;
-    for (auto& [key, value] : entries)
-        frames.append(Frame{std::move(key), std::move(value)});
+    for (auto& [key, value] : entries) frames.append(Frame{std::move(key), std::move(value)});
     return write(std::move(frames));
 }
 
@@ -190,8 +178,7 @@ QCoro::Task<> Box::deleteKey(BoxKey key)
 QCoro::Task<> Box::deleteAll(QList<BoxKey> keys)
 {
     QList<Frame> frames;
-    for (auto& key : keys)
-        frames.append(Frame{std::move(key), std::nullopt});
+    for (auto& key : keys) frames.append(Frame{std::move(key), std::nullopt});
     return write(std::move(frames));
 }
 
@@ -204,15 +191,13 @@ QCoro::Task<> Box::write(QList<Frame> frames)
     QList<quint32> lengths;
     QByteArray buffer;
     for (Frame& frame : frames) {
-        if (frame.isDelete() && !index_.contains(frame.key))
-            continue;
+        if (frame.isDelete() && !index_.contains(frame.key)) continue;
         const QByteArray bytes = encodeFrame(frame);
         buffer.append(bytes);
         lengths.append(quint32(bytes.size()));
         kept.append(std::move(frame));
     }
-    if (kept.isEmpty())
-        co_return;
+    if (kept.isEmpty()) co_return;
 
     // Memory first, remembering each key's entry from before for the rollback.
     const int deletedBefore = deletedCount_;
@@ -236,10 +221,8 @@ QCoro::Task<> Box::write(QList<Frame> frames)
         // Cut off whatever part of the buffer reached the file: a frame of a write that was undone
         // must not come back at the next open.
         try {
-            if (storeFile_)
-                storeFile_->truncate(appendPosition_);
-        } catch (const BoxError&) {
-        }
+            if (storeFile_) storeFile_->truncate(appendPosition_);
+        } catch (const BoxError&) {}
         for (auto it = before.rbegin(); it != before.rend(); ++it) {
             if (it->second)
                 index_.insert_or_assign(it->first, *it->second);
@@ -252,18 +235,15 @@ QCoro::Task<> Box::write(QList<Frame> frames)
     appendPosition_ = offset;
 
     for (const BoxEvent& event : events) {
-        if (!open_)
-            break;
+        if (!open_) break;
         emit changed(event);
     }
-    if (open_ && shouldCompact())
-        compactNow();
+    if (open_ && shouldCompact()) compactNow();
 }
 
 bool Box::shouldCompact() const
 {
-    if (compactionFailed_ || deletedCount_ <= kCompactionDeadEntries)
-        return false;
+    if (compactionFailed_ || deletedCount_ <= kCompactionDeadEntries) return false;
     return index_.empty() || double(deletedCount_) / double(index_.size()) > kCompactionDeadRatio;
 }
 
@@ -276,11 +256,9 @@ QCoro::Task<> Box::compact()
 
 void Box::compactNow()
 {
-    if (deletedCount_ == 0)
-        return;
+    if (deletedCount_ == 0) return;
     std::vector<Entry*> live;
-    for (auto& [key, entry] : index_)
-        live.push_back(&entry);
+    for (auto& [key, entry] : index_) live.push_back(&entry);
     std::sort(live.begin(), live.end(), [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
 
     {
@@ -294,8 +272,7 @@ void Box::compactNow()
             throw;
         }
     }
-    if (compactionStepHook_)
-        compactionStepHook_(CompactionStep::CompactionFileWritten);
+    if (compactionStepHook_) compactionStepHook_(CompactionStep::CompactionFileWritten);
 
     storeFile_.reset();
     try {
@@ -305,8 +282,7 @@ void Box::compactNow()
         storeFile_ = NativeFile::open(paths_.store, NativeFile::Mode::OpenOrCreate);
         throw;
     }
-    if (compactionStepHook_)
-        compactionStepHook_(CompactionStep::StoreFileReplaced);
+    if (compactionStepHook_) compactionStepHook_(CompactionStep::StoreFileReplaced);
     storeFile_ = NativeFile::open(paths_.store, NativeFile::Mode::OpenOrCreate);
 
     qint64 offset = 0;
@@ -323,7 +299,7 @@ void Box::compactNow()
 void Box::copyFrames(const std::vector<Entry*>& live, NativeFile& out)
 {
     QByteArray in(kCompactionBufferSize, Qt::Uninitialized);
-    qint64 inStart = 0, inEnd = 0;  // the part of the store file that `in` holds
+    qint64 inStart = 0, inEnd = 0; // the part of the store file that `in` holds
     QByteArray pending;
     pending.reserve(kCompactionBufferSize);
     qint64 written = 0;
@@ -370,11 +346,9 @@ QCoro::Task<> Box::close()
 
 void Box::closeNow()
 {
-    if (!open_)
-        return;
+    if (!open_) return;
     open_ = false;
-    if (unregister_)
-        unregister_();
+    if (unregister_) unregister_();
     storeFile_.reset();
     // Removed while still locked: a process waiting to lock the old file then sees that it is gone.
     QFile::remove(paths_.lock);
@@ -397,16 +371,13 @@ QCoro::Task<> Box::deleteFromDisk()
 
 void Box::deleteClosed(const Paths& paths, const QString& name)
 {
-    if (!QFileInfo::exists(paths.store) && !QFileInfo::exists(paths.compaction))
-        return;
+    if (!QFileInfo::exists(paths.store) && !QFileInfo::exists(paths.compaction)) return;
     std::optional<NativeFile> lock = NativeFile::lockExclusive(paths.lock);
-    if (!lock)
-        throw BoxHeldElsewhereError(heldElsewhere(name));
+    if (!lock) throw BoxHeldElsewhereError(heldElsewhere(name));
     const bool removed = removeFiles(paths);
     QFile::remove(paths.lock);
     lock.reset();
-    if (!removed)
-        throw BoxError(QStringLiteral("Could not delete \"%1\".").arg(QDir::toNativeSeparators(paths.store)));
+    if (!removed) throw BoxError(QStringLiteral("Could not delete \"%1\".").arg(QDir::toNativeSeparators(paths.store)));
 }
 
 // Removes the store file and a compaction file left beside it, which the next open would
@@ -415,8 +386,7 @@ bool Box::removeFiles(const Paths& paths)
 {
     bool removed = true;
     for (const QString& file : {paths.store, paths.compaction}) {
-        if (QFileInfo::exists(file) && !QFile::remove(file))
-            removed = false;
+        if (QFileInfo::exists(file) && !QFile::remove(file)) removed = false;
     }
     return removed;
 }
@@ -427,8 +397,7 @@ QMetaObject::Connection Box::watch(QObject* context, std::function<void(const Bo
     ensureOpen();
     return connect(this, &Box::changed, context,
                    [onChange = std::move(onChange), key = std::move(key)](const BoxEvent& event) {
-                       if (!key || event.key == *key)
-                           onChange(event);
+                       if (!key || event.key == *key) onChange(event);
                    });
 }
 

@@ -18,14 +18,14 @@ namespace vandrel {
 // One change of a store, delivered to its watchers after the change.
 struct BoxEvent {
     BoxKey key;
-    BoxValue value;  // null after a deletion
+    BoxValue value; // null after a deletion
     bool deleted = false;
 };
 
 // The moments of a compaction at which a crash leaves a different pair of files behind.
 enum class CompactionStep {
-    CompactionFileWritten,  // the compaction file is complete and synced; the store file is untouched
-    StoreFileReplaced,      // the compaction file has been renamed over the store file
+    CompactionFileWritten, // the compaction file is complete and synced; the store file is untouched
+    StoreFileReplaced,     // the compaction file has been renamed over the store file
 };
 using CompactionStepHook = std::function<void(CompactionStep)>;
 
@@ -42,7 +42,7 @@ public:
     bool isOpen() const { return open_; }
 
     // Reading and watching a closed store raises StateError("Box has already been closed.").
-    BoxValue get(const BoxKey& key) const;  // null when the key is absent
+    BoxValue get(const BoxKey& key) const; // null when the key is absent
     bool containsKey(const BoxKey& key) const;
     int length() const;
     // In store order: integer keys ascending, then text keys by UTF-16 code units.
@@ -75,7 +75,7 @@ public:
 
 signals:
     void changed(const vandrel::BoxEvent& event);
-    void closed();  // the end of the change stream
+    void closed(); // the end of the change stream
 
 private:
     friend class BoxEngine;
@@ -85,8 +85,8 @@ private:
     };
     struct Entry {
         BoxValue value;
-        qint64 offset;   // of the frame that wrote it, in the store file
-        quint32 length;  // of that frame
+        qint64 offset;  // of the frame that wrote it, in the store file
+        quint32 length; // of that frame
     };
 
     Box(QString name, Paths paths, NativeFile lock, CompactionStepHook hook);

@@ -20,11 +20,10 @@ void BoxEngine::init(const QString& directory)
 
 QString BoxEngine::storeName(const QString& name) const
 {
-    if (directory_.isEmpty())
-        throw StateError(QStringLiteral("The store engine has not been given its directory."));
+    if (directory_.isEmpty()) throw StateError(QStringLiteral("The store engine has not been given its directory."));
     const QString lowered = name.toLower();
-    if (lowered.isEmpty() || lowered == QStringLiteral(".") || lowered == QStringLiteral("..")
-        || lowered.contains(QLatin1Char('/')) || lowered.contains(QLatin1Char('\\')) || lowered.contains(QChar(0)))
+    if (lowered.isEmpty() || lowered == QStringLiteral(".") || lowered == QStringLiteral("..") ||
+        lowered.contains(QLatin1Char('/')) || lowered.contains(QLatin1Char('\\')) || lowered.contains(QChar(0)))
         throw ArgumentError(QStringLiteral("\"%1\" is not a valid box name.").arg(name));
     return lowered;
 }
@@ -34,10 +33,8 @@ QCoro::Task<std::shared_ptr<Box>> BoxEngine::openBox(QString name)
     const QString key = storeName(name);
     // GCC 12 loses a value co_returned from a variable of an if-statement's initialiser.
     std::shared_ptr<Box> box;
-    if (const auto it = open_.find(key); it != open_.end())
-        box = it->second;
-    if (box)
-        co_return box;
+    if (const auto it = open_.find(key); it != open_.end()) box = it->second;
+    if (box) co_return box;
     box = Box::open(key, directory_, compactionStepHook_);
     box->unregister_ = [this, key] { open_.erase(key); };
     open_.emplace(key, box);

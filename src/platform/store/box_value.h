@@ -24,9 +24,9 @@ public:
     explicit BoxKey(quint32 integer) : key_(integer) {}
 
     bool isInt() const { return std::holds_alternative<quint32>(key_); }
-    quint32 toInt() const;     // throws TypeError for a text key
-    QString toText() const;    // throws TypeError for an integer key
-    QString toString() const;  // readable form for messages
+    quint32 toInt() const;    // throws TypeError for a text key
+    QString toText() const;   // throws TypeError for an integer key
+    QString toString() const; // readable form for messages
 
     bool operator==(const BoxKey&) const = default;
     std::strong_ordering operator<=>(const BoxKey& other) const;
@@ -47,7 +47,7 @@ public:
     // A key already present keeps its place and takes the new value.
     void insert(BoxValue key, BoxValue value);
     bool contains(const BoxValue& key) const;
-    BoxValue value(const BoxValue& key) const;  // null when absent
+    BoxValue value(const BoxValue& key) const; // null when absent
     qsizetype size() const { return entries_.size(); }
     bool isEmpty() const { return entries_.isEmpty(); }
     const QList<std::pair<BoxValue, BoxValue>>& entries() const { return entries_; }
@@ -76,19 +76,31 @@ struct BoxReferences {
 class BoxValue {
 public:
     enum class Kind {
-        Null, Bool, Int, Double, Text, Bytes, IntList, DoubleList, BoolList, TextList,
-        List, Map, DateTime, BigInt, References
+        Null,
+        Bool,
+        Int,
+        Double,
+        Text,
+        Bytes,
+        IntList,
+        DoubleList,
+        BoolList,
+        TextList,
+        List,
+        Map,
+        DateTime,
+        BigInt,
+        References
     };
 
     BoxValue() = default;
     BoxValue(std::nullptr_t) {}
     BoxValue(bool value) : value_(value) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    BoxValue(T value) : value_(qint64(value)) {}
+    requires(!std::same_as<T, bool>) BoxValue(T value) : value_(qint64(value)) {}
     BoxValue(double value) : value_(value) {}
     BoxValue(QString value) : value_(std::move(value)) {}
-    BoxValue(const char*) = delete;  // would silently become a boolean; say QStringLiteral
+    BoxValue(const char*) = delete; // would silently become a boolean; say QStringLiteral
     BoxValue(QByteArray value) : value_(std::move(value)) {}
     BoxValue(QList<qint64> value) : value_(std::move(value)) {}
     BoxValue(QList<double> value) : value_(std::move(value)) {}
@@ -104,7 +116,10 @@ public:
     bool isNull() const { return kind() == Kind::Null; }
 
     template <typename T>
-    bool is() const { return std::holds_alternative<T>(value_); }
+    bool is() const
+    {
+        return std::holds_alternative<T>(value_);
+    }
 
     // The held value; a value of another kind raises a TypeError naming both kinds.
     bool toBool() const { return get<bool>(); }
@@ -132,15 +147,14 @@ public:
     bool operator==(const BoxValue&) const = default;
 
 private:
-    using Variant = std::variant<std::monostate, bool, qint64, double, QString, QByteArray,
-                                 QList<qint64>, QList<double>, QList<bool>, QStringList, BoxList,
-                                 BoxMap, QDateTime, BoxBigInt, BoxReferences>;
+    using Variant =
+        std::variant<std::monostate, bool, qint64, double, QString, QByteArray, QList<qint64>, QList<double>,
+                     QList<bool>, QStringList, BoxList, BoxMap, QDateTime, BoxBigInt, BoxReferences>;
 
     template <typename T>
     const T& get() const
     {
-        if (const T* held = std::get_if<T>(&value_))
-            return *held;
+        if (const T* held = std::get_if<T>(&value_)) return *held;
         throwKindMismatch(Kind(indexOf<T>()));
     }
     template <typename T, std::size_t I = 0>

@@ -18,9 +18,22 @@ namespace vandrel {
 namespace {
 
 enum TypeByte : quint8 {
-    kNull = 0, kInt = 1, kDouble = 2, kBool = 3, kText = 4, kBytes = 5, kIntList = 6,
-    kDoubleList = 7, kBoolList = 8, kTextList = 9, kList = 10, kMap = 11, kReferences = 12,
-    kLocalDateTime = 16, kBigInt = 17, kDateTime = 18
+    kNull = 0,
+    kInt = 1,
+    kDouble = 2,
+    kBool = 3,
+    kText = 4,
+    kBytes = 5,
+    kIntList = 6,
+    kDoubleList = 7,
+    kBoolList = 8,
+    kTextList = 9,
+    kList = 10,
+    kMap = 11,
+    kReferences = 12,
+    kLocalDateTime = 16,
+    kBigInt = 17,
+    kDateTime = 18
 };
 enum KeyByte : quint8 { kIntKey = 0, kTextKey = 1 };
 
@@ -63,7 +76,8 @@ public:
         const QByteArray utf8 = key.toText().toUtf8();
         if (utf8.size() > kMaxTextKeyBytes)
             throw ArgumentError(QStringLiteral("The key is %1 bytes long in UTF-8; a key may have at most %2.")
-                                    .arg(utf8.size()).arg(kMaxTextKeyBytes));
+                                    .arg(utf8.size())
+                                    .arg(kMaxTextKeyBytes));
         u8(kTextKey);
         u8(quint8(utf8.size()));
         bytes(utf8);
@@ -73,16 +87,42 @@ public:
     {
         using Kind = BoxValue::Kind;
         switch (value.kind()) {
-        case Kind::Null: u8(kNull); return;
-        case Kind::Bool: u8(kBool); u8(value.toBool() ? 1 : 0); return;
-        case Kind::Int: u8(kInt); f64(double(value.toInt())); return;
-        case Kind::Double: u8(kDouble); f64(value.toDouble()); return;
-        case Kind::Text: u8(kText); sizedUtf8(value.toText()); return;
-        case Kind::Bytes: u8(kBytes); u32(quint64(value.toBytes().size())); bytes(value.toBytes()); return;
-        case Kind::IntList: list(kIntList, value.toIntList(), [this](qint64 v) { f64(double(v)); }); return;
-        case Kind::DoubleList: list(kDoubleList, value.toDoubleList(), [this](double v) { f64(v); }); return;
-        case Kind::BoolList: list(kBoolList, value.toBoolList(), [this](bool v) { u8(v ? 1 : 0); }); return;
-        case Kind::TextList: list(kTextList, value.toTextList(), [this](const QString& text) { sizedUtf8(text); }); return;
+        case Kind::Null:
+            u8(kNull);
+            return;
+        case Kind::Bool:
+            u8(kBool);
+            u8(value.toBool() ? 1 : 0);
+            return;
+        case Kind::Int:
+            u8(kInt);
+            f64(double(value.toInt()));
+            return;
+        case Kind::Double:
+            u8(kDouble);
+            f64(value.toDouble());
+            return;
+        case Kind::Text:
+            u8(kText);
+            sizedUtf8(value.toText());
+            return;
+        case Kind::Bytes:
+            u8(kBytes);
+            u32(quint64(value.toBytes().size()));
+            bytes(value.toBytes());
+            return;
+        case Kind::IntList:
+            list(kIntList, value.toIntList(), [this](qint64 v) { f64(double(v)); });
+            return;
+        case Kind::DoubleList:
+            list(kDoubleList, value.toDoubleList(), [this](double v) { f64(v); });
+            return;
+        case Kind::BoolList:
+            list(kBoolList, value.toBoolList(), [this](bool v) { u8(v ? 1 : 0); });
+            return;
+        case Kind::TextList:
+            list(kTextList, value.toTextList(), [this](const QString& text) { sizedUtf8(text); });
+            return;
         case Kind::List:
             checkNesting(depth);
             list(kList, value.toList(), [this, depth](const BoxValue& item) { this->value(item, depth + 1); });
@@ -127,8 +167,7 @@ private:
     {
         u8(type);
         u32(quint64(items.size()));
-        for (const auto& item : items)
-            writeItem(item);
+        for (const auto& item : items) writeItem(item);
     }
     template <typename T>
     void putLittleEndian(T v)
@@ -167,8 +206,7 @@ public:
         QStringDecoder decoder(QStringDecoder::Utf8,
                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         QString text = decoder(QByteArrayView(data, qsizetype(n)));
-        if (decoder.hasError())
-            corrupted(QStringLiteral("A text is not valid UTF-8."));
+        if (decoder.hasError()) corrupted(QStringLiteral("A text is not valid UTF-8."));
         return text;
     }
 
@@ -176,22 +214,22 @@ public:
     qint64 integer()
     {
         const double d = f64();
-        if (!std::isfinite(d))
-            corrupted(QStringLiteral("An integer is not a finite number."));
-        const double limit = 9223372036854775808.0;  // 2^63
-        if (d >= limit)
-            return std::numeric_limits<qint64>::max();
-        if (d < -limit)
-            return std::numeric_limits<qint64>::min();
+        if (!std::isfinite(d)) corrupted(QStringLiteral("An integer is not a finite number."));
+        const double limit = 9223372036854775808.0; // 2^63
+        if (d >= limit) return std::numeric_limits<qint64>::max();
+        if (d < -limit) return std::numeric_limits<qint64>::min();
         return qint64(d);
     }
 
     BoxKey key()
     {
         switch (u8()) {
-        case kIntKey: return BoxKey(u32());
-        case kTextKey: return BoxKey(utf8(u8()));
-        default: corrupted(QStringLiteral("Unsupported key type."));
+        case kIntKey:
+            return BoxKey(u32());
+        case kTextKey:
+            return BoxKey(utf8(u8()));
+        default:
+            corrupted(QStringLiteral("Unsupported key type."));
         }
     }
 
@@ -199,16 +237,26 @@ public:
     {
         const quint8 type = u8();
         switch (type) {
-        case kNull: return {};
-        case kInt: return integer();
-        case kDouble: return f64();
-        case kBool: return u8() != 0;
-        case kText: return utf8(u32());
-        case kBytes: return bytes(u32());
-        case kIntList: return list<QList<qint64>>(8, [this] { return integer(); });
-        case kDoubleList: return list<QList<double>>(8, [this] { return f64(); });
-        case kBoolList: return list<QList<bool>>(1, [this] { return u8() != 0; });
-        case kTextList: return list<QStringList>(4, [this] { return utf8(u32()); });
+        case kNull:
+            return {};
+        case kInt:
+            return integer();
+        case kDouble:
+            return f64();
+        case kBool:
+            return u8() != 0;
+        case kText:
+            return utf8(u32());
+        case kBytes:
+            return bytes(u32());
+        case kIntList:
+            return list<QList<qint64>>(8, [this] { return integer(); });
+        case kDoubleList:
+            return list<QList<double>>(8, [this] { return f64(); });
+        case kBoolList:
+            return list<QList<bool>>(1, [this] { return u8() != 0; });
+        case kTextList:
+            return list<QStringList>(4, [this] { return utf8(u32()); });
         case kList:
             checkNesting(depth);
             return list<BoxList>(1, [this, depth] { return value(depth + 1); });
@@ -228,31 +276,30 @@ public:
             const quint8 nameLength = u8();
             // One byte per character.
             references.boxName = QString::fromLatin1(take(nameLength), nameLength);
-            need(quint64(count) * 2);  // every key takes at least two bytes
-            for (quint32 i = 0; i < count; ++i)
-                references.keys.append(key());
+            need(quint64(count) * 2); // every key takes at least two bytes
+            for (quint32 i = 0; i < count; ++i) references.keys.append(key());
             return references;
         }
-        case kLocalDateTime: return QDateTime::fromMSecsSinceEpoch(milliseconds(), Qt::LocalTime);
+        case kLocalDateTime:
+            return QDateTime::fromMSecsSinceEpoch(milliseconds(), Qt::LocalTime);
         case kDateTime: {
             const qint64 ms = milliseconds();
             return QDateTime::fromMSecsSinceEpoch(ms, u8() != 0 ? Qt::UTC : Qt::LocalTime);
         }
         case kBigInt: {
             QByteArray decimal = bytes(u8());
-            if (!isDecimal(decimal))
-                corrupted(QStringLiteral("A big integer is not a decimal number."));
+            if (!isDecimal(decimal)) corrupted(QStringLiteral("A big integer is not a decimal number."));
             return BoxBigInt{std::move(decimal)};
         }
-        default: corrupted(QStringLiteral("Unsupported value type %1.").arg(type));
+        default:
+            corrupted(QStringLiteral("Unsupported value type %1.").arg(type));
         }
     }
 
 private:
     void need(quint64 n) const
     {
-        if (quint64(end_ - p_) < n)
-            corrupted(QStringLiteral("A length runs past the end of the frame."));
+        if (quint64(end_ - p_) < n) corrupted(QStringLiteral("A length runs past the end of the frame."));
     }
     const char* take(quint64 n)
     {
@@ -269,8 +316,7 @@ private:
     qint64 milliseconds()
     {
         const qint64 ms = integer();
-        if (std::abs(double(ms)) > kMaxDateMs)
-            corrupted(QStringLiteral("A date is out of range."));
+        if (std::abs(double(ms)) > kMaxDateMs) corrupted(QStringLiteral("A date is out of range."));
         return ms;
     }
     // A count, then that many items of at least `minItemBytes` each. Nothing is reserved up front
@@ -281,8 +327,7 @@ private:
         const quint32 count = u32();
         need(count * minItemBytes);
         List items;
-        for (quint32 i = 0; i < count; ++i)
-            items.append(readItem());
+        for (quint32 i = 0; i < count; ++i) items.append(readItem());
         return items;
     }
 
@@ -297,8 +342,7 @@ QByteArray encodeFrame(const Frame& frame)
     QByteArray out(4, '\0');
     Writer writer(out);
     writer.key(frame.key);
-    if (frame.value)
-        writer.value(*frame.value, 0);
+    if (frame.value) writer.value(*frame.value, 0);
     const quint64 length = quint64(out.size()) + 4;
     if (length > std::numeric_limits<quint32>::max())
         throw ArgumentError(QStringLiteral("The value is too large to store."));
@@ -313,18 +357,14 @@ qint64 readFrames(QByteArrayView bytes, const std::function<void(Frame&&, qint64
     const qint64 size = bytes.size();
     qint64 p = 0;
     while (p < size) {
-        if (size - p < 4)
-            return p;
+        if (size - p < 4) return p;
         const quint32 length = qFromLittleEndian<quint32>(data + p);
-        if (length < 8 || length > size - p)
-            return p;
+        if (length < 8 || length > size - p) return p;
         const char* crcAt = data + p + length - 4;
-        if (checksum(data + p, length - 4) != qFromLittleEndian<quint32>(crcAt))
-            return p;
+        if (checksum(data + p, length - 4) != qFromLittleEndian<quint32>(crcAt)) return p;
         Reader reader(data + p + 4, crcAt);
         Frame frame{reader.key(), std::nullopt};
-        if (!reader.atEnd())
-            frame.value = reader.value(0);
+        if (!reader.atEnd()) frame.value = reader.value(0);
         apply(std::move(frame), p, length);
         p += length;
     }

@@ -14,7 +14,7 @@ namespace vandrel {
 // integers little-endian, L counting the whole frame.
 struct Frame {
     BoxKey key;
-    std::optional<BoxValue> value;  // nullopt: the frame deletes the key
+    std::optional<BoxValue> value; // nullopt: the frame deletes the key
 
     bool isDelete() const { return !value.has_value(); }
 };

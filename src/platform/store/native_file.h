@@ -13,8 +13,8 @@ namespace vandrel {
 class NativeFile {
 public:
     enum class Mode {
-        OpenOrCreate,  // keep what the file holds
-        CreateEmpty,   // create it, or empty it if it exists
+        OpenOrCreate, // keep what the file holds
+        CreateEmpty,  // create it, or empty it if it exists
     };
 
     static NativeFile open(const QString& path, Mode mode);

@@ -14,7 +14,10 @@ FlowLayout::~FlowLayout()
     while (QLayoutItem* item = takeAt(0)) delete item;
 }
 
-void FlowLayout::addItem(QLayoutItem* item) { items_.append(item); }
+void FlowLayout::addItem(QLayoutItem* item)
+{
+    items_.append(item);
+}
 
 QLayoutItem* FlowLayout::takeAt(int index)
 {

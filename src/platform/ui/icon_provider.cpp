@@ -174,7 +174,10 @@ private:
 
 } // namespace
 
-bool hasAsset(const QString& key) { return assetMap().contains(key) || isGlyphName(key); }
+bool hasAsset(const QString& key)
+{
+    return assetMap().contains(key) || isGlyphName(key);
+}
 
 void paintAsset(QPainter& painter, const QRectF& rect, const QString& key, std::optional<QColor> tint)
 {
@@ -211,7 +214,10 @@ QPixmap assetPixmap(const QString& key, QSize logicalSize, qreal devicePixelRati
                                                    QIcon::Off, devicePixelRatio);
 }
 
-QIcon assetIcon(const QString& key, std::optional<QColor> tint) { return QIcon(new AssetIconEngine(key, tint)); }
+QIcon assetIcon(const QString& key, std::optional<QColor> tint)
+{
+    return QIcon(new AssetIconEngine(key, tint));
+}
 
 AssetImage::AssetImage(QString key, QSize size, QWidget* parent) : QWidget(parent), key_(std::move(key)), size_(size)
 {

@@ -29,8 +29,8 @@ QList<QWidget*> focusableIn(QWidget* root)
 {
     QList<QWidget*> out;
     for (QWidget* w = root->nextInFocusChain(); w != root; w = w->nextInFocusChain()) {
-        if (root->isAncestorOf(w) && w->isVisibleTo(root) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
-            && !w->focusProxy())
+        if (root->isAncestorOf(w) && w->isVisibleTo(root) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->focusProxy())
             out.append(w);
     }
     return out;
@@ -207,8 +207,9 @@ void OverlayHost::showSnackBar(const QString& text, std::chrono::milliseconds du
     auto* bar = new QLabel(text, window_);
     bar->setObjectName(QStringLiteral("SnackBar"));
     bar->setFont(theme::textFont(14, QFont::Medium));
-    bar->setStyleSheet(QStringLiteral("QLabel#SnackBar { background: %1; color: %2; border-radius: 10px; padding: 12px 20px; }")
-                           .arg(theme::color(kRiceTextColor).name(), theme::color(kDarkBlackberryBackgroundColor).name()));
+    bar->setStyleSheet(
+        QStringLiteral("QLabel#SnackBar { background: %1; color: %2; border-radius: 10px; padding: 12px 20px; }")
+            .arg(theme::color(kRiceTextColor).name(), theme::color(kDarkBlackberryBackgroundColor).name()));
     bar->adjustSize();
     snackBar_ = bar;
     layoutAll();

@@ -67,8 +67,10 @@ bool matchPattern(const QString& pattern, const QString& path, QMap<QString, QSt
     if (want.size() != have.size()) return false;
     QMap<QString, QString> found;
     for (qsizetype i = 0; i < want.size(); ++i) {
-        if (want[i].startsWith(u':')) found.insert(want[i].mid(1), have[i]);
-        else if (want[i] != have[i]) return false;
+        if (want[i].startsWith(u':'))
+            found.insert(want[i].mid(1), have[i]);
+        else if (want[i] != have[i])
+            return false;
     }
     parameters.insert(found);
     return true;
@@ -93,7 +95,6 @@ struct Router::Chain {
 
     bool contains(const RouteDef* node) const { return std::find(nodes.begin(), nodes.end(), node) != nodes.end(); }
 };
-
 
 namespace {
 
@@ -131,7 +132,8 @@ struct PagePlan {
 
 class PageFrame : public QWidget {
 public:
-    PageFrame(const PagePlan& plan, QWidget* parent) : QWidget(parent), key(plan.key), pattern(plan.pattern), def(plan.def)
+    PageFrame(const PagePlan& plan, QWidget* parent)
+        : QWidget(parent), key(plan.key), pattern(plan.pattern), def(plan.def)
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -166,7 +168,8 @@ public:
     {
         finishAnimations();
         qsizetype common = 0;
-        while (common < frames_.size() && common < qsizetype(plans.size()) && frames_[common]->key == plans[common].key) {
+        while (common < frames_.size() && common < qsizetype(plans.size()) &&
+               frames_[common]->key == plans[common].key) {
             if (frames_[common]->inner) frames_[common]->inner->setPages(plans[common].inner);
             ++common;
         }
@@ -222,10 +225,7 @@ private:
         return frame;
     }
 
-    void place(PageFrame* frame) const
-    {
-        frame->setGeometry(QRect(QPoint(qRound(frame->slide * width()), 0), size()));
-    }
+    void place(PageFrame* frame) const { frame->setGeometry(QRect(QPoint(qRound(frame->slide * width()), 0), size())); }
 
     // A page that is no longer shown; deleted on a later turn, so a handler of its own that
     // started the navigation may finish first.
@@ -237,8 +237,8 @@ private:
 
     void animate(PageFrame* frame, bool entering, PageFrame* goesAfter)
     {
-        const RouteTransition transition = frame->def->kind == RouteDef::Kind::screen ? frame->def->transition
-                                                                                         : RouteTransition::fade;
+        const RouteTransition transition =
+            frame->def->kind == RouteDef::Kind::screen ? frame->def->transition : RouteTransition::fade;
         const int duration = frame->def->kind == RouteDef::Kind::screen ? frame->def->durationMs : 150;
         if (entering) {
             frame->enteredWith = transition;
@@ -249,7 +249,8 @@ private:
         animation->setDuration(duration);
         animation->setStartValue(entering ? 0.0 : 1.0);
         animation->setEndValue(entering ? 1.0 : 0.0);
-        animation->setEasingCurve(transition == RouteTransition::slideLeft ? QEasingCurve::OutCubic : QEasingCurve::Linear);
+        animation->setEasingCurve(transition == RouteTransition::slideLeft ? QEasingCurve::OutCubic
+                                                                           : QEasingCurve::Linear);
         QGraphicsOpacityEffect* fade = nullptr;
         if (transition == RouteTransition::fade) {
             fade = new QGraphicsOpacityEffect(frame);
@@ -260,15 +261,16 @@ private:
             place(frame);
         }
         QPointer<QGraphicsOpacityEffect> fadeRef(fade);
-        connect(animation, &QVariantAnimation::valueChanged, frame, [this, frame, fadeRef, transition](const QVariant& v) {
-            const qreal progress = v.toReal();
-            if (transition == RouteTransition::fade) {
-                if (fadeRef) fadeRef->setOpacity(progress);
-            } else {
-                frame->slide = 1.0 - progress;
-                place(frame);
-            }
-        });
+        connect(animation, &QVariantAnimation::valueChanged, frame,
+                [this, frame, fadeRef, transition](const QVariant& v) {
+                    const qreal progress = v.toReal();
+                    if (transition == RouteTransition::fade) {
+                        if (fadeRef) fadeRef->setOpacity(progress);
+                    } else {
+                        frame->slide = 1.0 - progress;
+                        place(frame);
+                    }
+                });
         QPointer<PageFrame> after(goesAfter);
         connect(animation, &QVariantAnimation::finished, frame, [this, frame, after] {
             frame->setGraphicsEffect(nullptr);
@@ -303,8 +305,9 @@ std::vector<PagePlan> plansOf(const std::vector<const RouteDef*>& nodes, const s
     for (size_t i = 0; i < nodes.size(); ++i) {
         const RouteDef* def = nodes[i];
         if (def->kind == RouteDef::Kind::guard) continue;
-        const QString key = QString::number(quintptr(def), 16) + u' '
-                            + (def->kind == RouteDef::Kind::shell ? kShellPattern : substitute(patterns[i], match.pathParameters));
+        const QString key =
+            QString::number(quintptr(def), 16) + u' ' +
+            (def->kind == RouteDef::Kind::shell ? kShellPattern : substitute(patterns[i], match.pathParameters));
         level->push_back({def, key, def->kind == RouteDef::Kind::shell ? kShellPattern : def->path, match, {}});
         if (def->kind == RouteDef::Kind::shell) level = &level->back().inner;
     }
@@ -387,8 +390,8 @@ void Router::attachToWindow()
 
 bool Router::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window_ && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
+    if (watched == window_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
         systemBack();
         return true;
     }
@@ -485,8 +488,10 @@ void Router::commit(const Chain& chain, Kind kind)
         history_.append(chain.match.url);
     } else {
         if (!history_.isEmpty()) history_.removeLast();
-        if (history_.isEmpty()) history_.append(chain.match.url);
-        else history_.last() = chain.match.url;
+        if (history_.isEmpty())
+            history_.append(chain.match.url);
+        else
+            history_.last() = chain.match.url;
     }
     current_ = std::make_unique<Chain>(chain);
 
@@ -500,9 +505,18 @@ void Router::commit(const Chain& chain, Kind kind)
     if (config_.afterNavigation) config_.afterNavigation(from, chain.match.url);
 }
 
-QString Router::currentUrl() const { return current_ ? current_->match.url : QString(); }
-QString Router::currentPath() const { return current_ ? current_->match.path : QString(); }
-QStringList Router::currentRouteNames() const { return current_ ? current_->match.names : QStringList(); }
+QString Router::currentUrl() const
+{
+    return current_ ? current_->match.url : QString();
+}
+QString Router::currentPath() const
+{
+    return current_ ? current_->match.path : QString();
+}
+QStringList Router::currentRouteNames() const
+{
+    return current_ ? current_->match.names : QStringList();
+}
 
 QStringList Router::pageStack() const
 {

@@ -16,7 +16,10 @@ static void registerUiResources()
 
 namespace vandrel::theme {
 
-QColor color(QRgb argb) { return QColor::fromRgba(argb); }
+QColor color(QRgb argb)
+{
+    return QColor::fromRgba(argb);
+}
 
 QColor withAlpha(QRgb argb, qreal opacity)
 {
@@ -25,12 +28,27 @@ QColor withAlpha(QRgb argb, qreal opacity)
     return c;
 }
 
-QColor hintColor() { return withAlpha(kRiceTextColor, 0.5); }
-QColor dividerColor() { return withAlpha(kRiceTextColor, 0.12); }
+QColor hintColor()
+{
+    return withAlpha(kRiceTextColor, 0.5);
+}
+QColor dividerColor()
+{
+    return withAlpha(kRiceTextColor, 0.12);
+}
 
-QString textFamily() { return QStringLiteral("Inter"); }
-QString displayFamily() { return QStringLiteral("Inter Display"); }
-QString iconFamily() { return QStringLiteral("Material Icons"); }
+QString textFamily()
+{
+    return QStringLiteral("Inter");
+}
+QString displayFamily()
+{
+    return QStringLiteral("Inter Display");
+}
+QString iconFamily()
+{
+    return QStringLiteral("Material Icons");
+}
 
 void loadFonts()
 {
@@ -60,14 +78,21 @@ QFont fontOf(const QString& family, int pixelSize, QFont::Weight weight)
 }
 } // namespace
 
-QFont textFont(int pixelSize, QFont::Weight weight) { return fontOf(textFamily(), pixelSize, weight); }
-QFont displayFont(int pixelSize, QFont::Weight weight) { return fontOf(displayFamily(), pixelSize, weight); }
+QFont textFont(int pixelSize, QFont::Weight weight)
+{
+    return fontOf(textFamily(), pixelSize, weight);
+}
+QFont displayFont(int pixelSize, QFont::Weight weight)
+{
+    return fontOf(displayFamily(), pixelSize, weight);
+}
 
 namespace {
 QString css(QColor c)
 {
-    return c.alpha() == 255 ? c.name(QColor::HexRgb)
-                            : QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    return c.alpha() == 255
+               ? c.name(QColor::HexRgb)
+               : QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
 QPalette darkPalette()

@@ -58,7 +58,8 @@ QCoro::Task<> configureDesktopWindow(Reader read, QWidget& window)
     QCoro::Task<> minimum = effects.setMinimumSize(window, kMinimumWindowSize);
     co_await std::move(minimum);
     if (platform == Platform::Windows || platform == Platform::MacOS) {
-        QCoro::Task<> backdrop = effects.setBackgroundEffect(window, kAcrylicBackgroundEffect, QColor(0, 0, 0, 0), true);
+        QCoro::Task<> backdrop =
+            effects.setBackgroundEffect(window, kAcrylicBackgroundEffect, QColor(0, 0, 0, 0), true);
         co_await std::move(backdrop);
     }
     qInfo().noquote() << "Window configured!";

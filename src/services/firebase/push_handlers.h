@@ -13,7 +13,13 @@ struct PushNotification {
     QString toString() const { return QStringLiteral("PushNotification()"); }
 };
 
-inline QCoro::Task<PushNotification> firebaseMessagingMessageHandler(PushMessage) { co_return PushNotification{}; }
-inline QCoro::Task<PushNotification> firebaseMessagingBackgroundHandler(PushMessage) { co_return PushNotification{}; }
+inline QCoro::Task<PushNotification> firebaseMessagingMessageHandler(PushMessage)
+{
+    co_return PushNotification{};
+}
+inline QCoro::Task<PushNotification> firebaseMessagingBackgroundHandler(PushMessage)
+{
+    co_return PushNotification{};
+}
 
 } // namespace vandrel

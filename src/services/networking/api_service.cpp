@@ -27,7 +27,8 @@ void appendStamp(Json& body, const SignedTimestamp& stamp)
     body["signature_hex"] = stamp.signature().toStdString();
 }
 
-Json identifiedBody(const QString& userKey, const QString& userValue, const QString& password, const SignedTimestamp& stamp)
+Json identifiedBody(const QString& userKey, const QString& userValue, const QString& password,
+                    const SignedTimestamp& stamp)
 {
     Json body = Json::object();
     body[userKey.toStdString()] = userValue.toStdString();
@@ -112,7 +113,8 @@ QCoro::Task<QString> ApiService::_try(std::function<QCoro::Task<QString>()> call
         qWarning().noquote() << failure.message();
         const Json answer = parseJsonObject(failure.message());
         const auto detail = answer.find("detail");
-        if (detail != answer.end() && detail->is_string()) throw APIException(QString::fromStdString(detail->get<std::string>()));
+        if (detail != answer.end() && detail->is_string())
+            throw APIException(QString::fromStdString(detail->get<std::string>()));
         throw APIException();
     } catch (const SocketException&) {
         throw APIException(kConnectionProblemMessage);
@@ -164,7 +166,8 @@ QCoro::Task<Json> ApiService::login(QString userKey, QString userValue, QString 
     co_return parseJsonObject(answer);
 }
 
-QCoro::Task<> ApiService::register_(QString phone, QString email, QString username, QString password, SignedTimestamp stamp)
+QCoro::Task<> ApiService::register_(QString phone, QString email, QString username, QString password,
+                                    SignedTimestamp stamp)
 {
     Json body = Json::object();
     body["phone"] = phone.toStdString();
@@ -281,8 +284,8 @@ QCoro::Task<QByteArray> ApiService::downloadFile(QString cid)
         const QByteArray bytes = co_await _http.getBytes(url);
         co_return bytes;
     } catch (const HttpFailure& failure) {
-        throw APIException(QStringLiteral("Download failed: the storage gateway answered with status %1")
-                               .arg(failure.statusCode()));
+        throw APIException(
+            QStringLiteral("Download failed: the storage gateway answered with status %1").arg(failure.statusCode()));
     }
 }
 
@@ -300,7 +303,8 @@ QCoro::Task<Json> ApiService::encryptAndUploadFile(QString doubleHash, QString f
         {QStringLiteral("ReqId"), reqId},
         {QStringLiteral("EncryptedFilepath"), encryptString(mnemonic, fullpath)},
     });
-    const QString encryptedCopy = co_await read_(fileServiceProvider).writeTempEncryptedFile(doubleHash, mnemonic, fullpath);
+    const QString encryptedCopy =
+        co_await read_(fileServiceProvider).writeTempEncryptedFile(doubleHash, mnemonic, fullpath);
     Json answer;
     try {
         answer = co_await _http.uploadFile(encryptedCopy, headers);
@@ -351,7 +355,8 @@ QCoro::Task<QList<SharedVault>> ApiService::getAllUsersSharedVaults()
 {
     const UnlockedUserAuth user = unlockedUser();
     const SignedTimestamp stamp = co_await stampOf(user.dek());
-    const QString answer = co_await getJson(kShareVaultMembershipsURL(), user.token(), _createSharedVaultHeaders(stamp));
+    const QString answer =
+        co_await getJson(kShareVaultMembershipsURL(), user.token(), _createSharedVaultHeaders(stamp));
     QList<SharedVault> vaults;
     for (const Json& element : parseJsonArray(answer)) {
         try {
@@ -378,7 +383,8 @@ QCoro::Task<SharedVault> ApiService::importSharedVault(SignedTimestamp stamp, QS
     const UnlockedUserAuth user = unlockedUser();
     Json body = Json::object();
     body["encrypted_mnemonic"] = encryptString(user.dek(), vaultMnemonic).toStdString();
-    const QString answer = co_await postJson(kShareVaultUserURL(), body, user.token(), _createSharedVaultHeaders(stamp));
+    const QString answer =
+        co_await postJson(kShareVaultUserURL(), body, user.token(), _createSharedVaultHeaders(stamp));
     co_return readVault(parseJsonObject(answer), user.dek());
 }
 

@@ -88,7 +88,9 @@ HttpParams jsonHeaders(bool accept, const std::optional<QString>& jwtToken, cons
 
 QString quotedFileName(QString name)
 {
-    return name.replace(u'"', QLatin1String("%22")).replace(u'\r', QLatin1String("%0D")).replace(u'\n', QLatin1String("%0A"));
+    return name.replace(u'"', QLatin1String("%22"))
+        .replace(u'\r', QLatin1String("%0D"))
+        .replace(u'\n', QLatin1String("%0A"));
 }
 
 // The waiting coroutine resumes inside Qt's own emission of `finished`, where deleting the
@@ -124,23 +126,21 @@ const Provider<std::function<QCoro::Task<QHttpPart>(QString, QHttpMultiPart*)>> 
                 throw FileSystemError(QStringLiteral("Cannot open file %1: %2").arg(path, file->errorString()));
             QHttpPart part;
             part.setRawHeader("Content-Type", "application/octet-stream");
-            part.setRawHeader("Content-Disposition",
-                              QStringLiteral("form-data; name=\"file\"; filename=\"%1\"")
-                                  .arg(quotedFileName(QFileInfo(path).fileName()))
-                                  .toUtf8());
+            part.setRawHeader("Content-Disposition", QStringLiteral("form-data; name=\"file\"; filename=\"%1\"")
+                                                         .arg(quotedFileName(QFileInfo(path).fileName()))
+                                                         .toUtf8());
             part.setBodyDevice(file);
             co_return part;
         });
 }};
 
 QCoro::Task<HttpService::Answer> HttpService::exchange(QByteArray verb, QString url, HttpParams headers,
-                                                      std::optional<QByteArray> body)
+                                                       std::optional<QByteArray> body)
 {
     const QNetworkRequest request = requestFor(url, headers);
     auto client = read_(httpClientProvider);
-    const Reply reply = keptUntilLater(body ? client->sendCustomRequest(request, verb, *body)
-                                            : client->sendCustomRequest(request, verb),
-                                       client);
+    const Reply reply = keptUntilLater(
+        body ? client->sendCustomRequest(request, verb, *body) : client->sendCustomRequest(request, verb), client);
     co_await reply.get();
     const int status = answeredStatus(reply.get());
     co_return Answer{status, reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString()};

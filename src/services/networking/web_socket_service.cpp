@@ -84,8 +84,9 @@ void WebSocketService::connectToBackend()
     channel_.reset(new QWebSocket());
     QWebSocket* channel = channel_.get();
     connect(channel, &QWebSocket::textMessageReceived, this, &WebSocketService::handleFrame);
-    connect(channel, &QWebSocket::binaryMessageReceived, this,
-            [](const QByteArray& frame) { qWarning().noquote() << "Dropped a binary frame of" << frame.size() << "bytes"; });
+    connect(channel, &QWebSocket::binaryMessageReceived, this, [](const QByteArray& frame) {
+        qWarning().noquote() << "Dropped a binary frame of" << frame.size() << "bytes";
+    });
     // A failed connect may show only as an error and a change of state, never as a
     // disconnection: reaching the unconnected state is the end of the channel, whichever way.
     connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, channel] {
@@ -149,8 +150,8 @@ void WebSocketService::handleMessage(Json message)
         return;
     }
     if (shared && !error) {
-        const auto vault = read_(sharedVaultProvider)
-                               .getSharedVaultByPublicKey(fields.text("encryptionCorrespondingPubkey"));
+        const auto vault =
+            read_(sharedVaultProvider).getSharedVaultByPublicKey(fields.text("encryptionCorrespondingPubkey"));
         if (vault) {
             message["fullpath"] = jsonOf(decryptedPath(fields, vault->mnemonic()));
             IpfsFileNotifier::updateSharedVaultsFiles(read_, {UploadedFile::fromJson(message)});
@@ -159,7 +160,8 @@ void WebSocketService::handleMessage(Json message)
         qWarning().noquote() << "Ignoring shared vault update on unknown shared vault";
     }
     if (error) {
-        qWarning().noquote() << QStringLiteral("Failed TX ") + (followed ? followed->toString() : QStringLiteral("null"));
+        qWarning().noquote() << QStringLiteral("Failed TX ") +
+                                    (followed ? followed->toString() : QStringLiteral("null"));
         if (!followed) return;
         const auto* uploading = std::get_if<UploadingFile>(&followed->variant());
         if (!uploading) throw StateError(QStringLiteral("Not Implemented"));

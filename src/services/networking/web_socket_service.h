@@ -46,6 +46,7 @@ private:
     ChangeNotifier disconnectsDone_;
 };
 
-inline const Provider<WebSocketService> wsProvider{[](Reader read) { return std::make_unique<WebSocketService>(read); }};
+inline const Provider<WebSocketService> wsProvider{
+    [](Reader read) { return std::make_unique<WebSocketService>(read); }};
 
 } // namespace vandrel

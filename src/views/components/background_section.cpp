@@ -15,7 +15,10 @@ BackgroundSection::BackgroundSection(BackgroundSectionOptions options, QWidget* 
     if (options_.child) layout->addWidget(options_.child);
 }
 
-QRect BackgroundSection::panelRect() const { return rect().adjusted(margin_, 0, -margin_, 0); }
+QRect BackgroundSection::panelRect() const
+{
+    return rect().adjusted(margin_, 0, -margin_, 0);
+}
 
 void BackgroundSection::paintEvent(QPaintEvent*)
 {

@@ -30,12 +30,17 @@ NavigationButton::NavigationButton(Reader read, const QString& routePath, const 
     setOnPressed([this, read] {
         read(hapticsProvider).selectionClick();
         // Also when already on the tab: going there again is what a tap means.
-        if (Navigator* navigator = Navigator::of(this)) navigator->go(routePath_);
-        else qWarning().noquote() << "No navigator on this window to go to" << routePath_;
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->go(routePath_);
+        else
+            qWarning().noquote() << "No navigator on this window to go to" << routePath_;
     });
 }
 
-qreal NavigationButton::targetIconSize() const { return active_ ? kActiveIcon : kInactiveIcon; }
+qreal NavigationButton::targetIconSize() const
+{
+    return active_ ? kActiveIcon : kInactiveIcon;
+}
 
 void NavigationButton::setActive(bool active)
 {
@@ -88,16 +93,22 @@ BottomNavigationMenu::BottomNavigationMenu(Reader read, QWidget* parent) : QWidg
     setFixedWidth(barWidthFor(450));
 }
 
-int BottomNavigationMenu::barWidthFor(int windowWidth) { return windowWidth >= 450 ? 335 : windowWidth - 115; }
-
-bool BottomNavigationMenu::isTabActive(const QString& tabPath, const QString& currentPath, const QStringList& routeNames)
+int BottomNavigationMenu::barWidthFor(int windowWidth)
 {
-    if (currentPath == tabPath) return true;
-    return tabPath == u"/search"
-           && (routeNames.value(0) == u"vaultFilesystem" || currentPath == u"/myVaultFilesystem");
+    return windowWidth >= 450 ? 335 : windowWidth - 115;
 }
 
-void BottomNavigationMenu::showEvent(QShowEvent*) { follow(); }
+bool BottomNavigationMenu::isTabActive(const QString& tabPath, const QString& currentPath,
+                                       const QStringList& routeNames)
+{
+    if (currentPath == tabPath) return true;
+    return tabPath == u"/search" && (routeNames.value(0) == u"vaultFilesystem" || currentPath == u"/myVaultFilesystem");
+}
+
+void BottomNavigationMenu::showEvent(QShowEvent*)
+{
+    follow();
+}
 
 // The navigator and the window are found once the bar sits in its window.
 void BottomNavigationMenu::follow()

@@ -8,7 +8,8 @@
 
 namespace vandrel {
 
-TimerLockGuard::TimerLockGuard(Reader read, QWidget* child, QWidget* parent) : QWidget(parent), read_(read), child_(child)
+TimerLockGuard::TimerLockGuard(Reader read, QWidget* child, QWidget* parent)
+    : QWidget(parent), read_(read), child_(child)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -20,7 +21,10 @@ TimerLockGuard::TimerLockGuard(Reader read, QWidget* child, QWidget* parent) : Q
 // The count that has begun is left to run: see the class comment.
 TimerLockGuard::~TimerLockGuard() = default;
 
-bool TimerLockGuard::hasPendingTimer() const { return timer_ && read_(lockTimerServiceProvider).isPending(*timer_); }
+bool TimerLockGuard::hasPendingTimer() const
+{
+    return timer_ && read_(lockTimerServiceProvider).isPending(*timer_);
+}
 
 void TimerLockGuard::lifecycleChanged(AppLifecycleState state)
 {

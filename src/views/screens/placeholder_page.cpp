@@ -28,9 +28,9 @@ PlaceholderPage::PlaceholderPage(const QString& title, const QString& key, const
     QFont pathFont = theme::textFont(15, QFont::Medium);
     pathFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
     where->setFont(pathFont);
-    where->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 6px 14px;")
-                             .arg(theme::color(kMintAccentColor).name(),
-                                  theme::withAlpha(kBlackberryBackgroundColor, 1.0).name()));
+    where->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 6px 14px;")
+            .arg(theme::color(kMintAccentColor).name(), theme::withAlpha(kBlackberryBackgroundColor, 1.0).name()));
     where->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* note = new QLabel(QStringLiteral("This screen is on its way."), this);

@@ -98,10 +98,7 @@ class BoxTest : public QObject {
     const QStringList& console() const { return console_->lines(); }
 
     QString path(const QString& file) const { return dir_.filePath(file); }
-    std::shared_ptr<Box> open(const QString& name = QStringLiteral("box"))
-    {
-        return awaitTask(engine_->openBox(name));
-    }
+    std::shared_ptr<Box> open(const QString& name = QStringLiteral("box")) { return awaitTask(engine_->openBox(name)); }
     std::shared_ptr<Box> reopen(const std::shared_ptr<Box>& box)
     {
         awaitTask(box->close());
@@ -112,8 +109,7 @@ private slots:
     void init()
     {
         QVERIFY(dir_.isValid());
-        for (const QString& name : QDir(dir_.path()).entryList(QDir::Files))
-            QFile::remove(path(name));
+        for (const QString& name : QDir(dir_.path()).entryList(QDir::Files)) QFile::remove(path(name));
         engine_ = std::make_unique<BoxEngine>();
         engine_->init(dir_.path());
         console_.emplace();
@@ -128,7 +124,8 @@ private slots:
     {
         auto box = open();
         awaitTask(box->put(QStringLiteral("k"), QStringLiteral("v")));
-        QCOMPARE(bytesOf(path("box.hive")).toHex(' '), QByteArray("11 00 00 00 01 01 6b 04 01 00 00 00 76 b0 8a 12 2b"));
+        QCOMPARE(bytesOf(path("box.hive")).toHex(' '),
+                 QByteArray("11 00 00 00 01 01 6b 04 01 00 00 00 76 b0 8a 12 2b"));
         awaitTask(box->deleteKey(QStringLiteral("k")));
         QCOMPARE(bytesOf(path("box.hive")).mid(17).toHex(' '), QByteArray("0b 00 00 00 01 01 6b 22 68 d2 5d"));
         QCOMPARE(box->length(), 0);
@@ -159,12 +156,12 @@ private slots:
 
     void laterFramesOverrideAndKeysListInStoreOrder()
     {
-        const QString emoji = QStringLiteral("\U0001F600");  // UTF-16 D83D DE00
-        const QString tilde = QStringLiteral("\uFF5E");      // one unit, above D83D
-        writeFile(path("box.hive"), put(QStringLiteral("b"), 1) + encodeFrame(Frame{BoxKey(7u), BoxValue(true)})
-                                        + put(QStringLiteral("a"), 2) + put(QStringLiteral("b"), 3) + put(tilde, 4)
-                                        + put(emoji, 5) + encodeFrame(Frame{QStringLiteral("a"), std::nullopt})
-                                        + encodeFrame(Frame{BoxKey(2u), BoxValue()}));
+        const QString emoji = QStringLiteral("\U0001F600"); // UTF-16 D83D DE00
+        const QString tilde = QStringLiteral("\uFF5E");     // one unit, above D83D
+        writeFile(path("box.hive"), put(QStringLiteral("b"), 1) + encodeFrame(Frame{BoxKey(7u), BoxValue(true)}) +
+                                        put(QStringLiteral("a"), 2) + put(QStringLiteral("b"), 3) + put(tilde, 4) +
+                                        put(emoji, 5) + encodeFrame(Frame{QStringLiteral("a"), std::nullopt}) +
+                                        encodeFrame(Frame{BoxKey(2u), BoxValue()}));
         auto box = open();
         QCOMPARE(box->keys(), (QList<BoxKey>{BoxKey(2u), BoxKey(7u), QStringLiteral("b"), emoji, tilde}));
         QCOMPARE(box->values(), (QList<BoxValue>{BoxValue(), true, 3, 5, 4}));
@@ -187,11 +184,11 @@ private slots:
     {
         QFETCH(int, damagedFrame);
         QFETCH(bool, dropLastByte);
-        const QList<QByteArray> frames{put(QStringLiteral("a"), 1), put(QStringLiteral("b"), 2), put(QStringLiteral("c"), 3)};
+        const QList<QByteArray> frames{put(QStringLiteral("a"), 1), put(QStringLiteral("b"), 2),
+                                       put(QStringLiteral("c"), 3)};
         QByteArray file = frames.join();
         qint64 damageAt = 0;
-        for (int i = 0; i < damagedFrame; ++i)
-            damageAt += frames[i].size();
+        for (int i = 0; i < damagedFrame; ++i) damageAt += frames[i].size();
         if (dropLastByte)
             file.chop(1);
         else
@@ -217,8 +214,9 @@ private slots:
         const QByteArray file = put(QStringLiteral("a"), 1) + undecodableFrame() + put(QStringLiteral("c"), 3);
         writeFile(path("box.hive"), file);
 
-        for (int attempt = 0; attempt < 2; ++attempt) {  // the failed open released its lock
-            QCOMPARE(failureOf<FormatError>([&] { open(); }), QStringLiteral("Unsupported key type. Frame might be corrupted."));
+        for (int attempt = 0; attempt < 2; ++attempt) { // the failed open released its lock
+            QCOMPARE(failureOf<FormatError>([&] { open(); }),
+                     QStringLiteral("Unsupported key type. Frame might be corrupted."));
             QVERIFY(!engine_->isBoxOpen(QStringLiteral("box")));
         }
         QCOMPARE(bytesOf(path("box.hive")), file);
@@ -264,8 +262,7 @@ private slots:
         QFETCH(bool, compacted);
         auto box = open();
         QList<std::pair<BoxKey, BoxValue>> all;
-        for (int i = 0; i < liveKeys; ++i)
-            all.append({QStringLiteral("key%1").arg(i), i});
+        for (int i = 0; i < liveKeys; ++i) all.append({QStringLiteral("key%1").arg(i), i});
         awaitTask(box->putAll(all));
         for (int i = 1; i <= replacements; ++i)
             awaitTask(box->put(QStringLiteral("key0"), QStringLiteral("value %1").arg(i)));
@@ -275,8 +272,7 @@ private slots:
             QCOMPARE(box->deletedCount(), 0);
             QVERIFY(bytesOf(path("box.hive")).endsWith(lastFrame));
             qint64 liveBytes = 0;
-            for (const auto& [key, value] : box->entries())
-                liveBytes += encodeFrame(Frame{key, value}).size();
+            for (const auto& [key, value] : box->entries()) liveBytes += encodeFrame(Frame{key, value}).size();
             QCOMPARE(QFileInfo(path("box.hive")).size(), liveBytes);
         } else {
             QCOMPARE(box->deletedCount(), replacements);
@@ -319,34 +315,31 @@ private slots:
                 awaitTask(box->put(key, value));
                 model[key] = value;
             }
-            if (box->deletedCount() < before)
-                ++compactions;
+            if (box->deletedCount() < before) ++compactions;
         }
         QVERIFY(compactions > 10);
         box = reopen(box);
         QCOMPARE(box->length(), int(model.size()));
-        for (const auto& [key, value] : model)
-            QCOMPARE(box->get(key), value);
+        for (const auto& [key, value] : model) QCOMPARE(box->get(key), value);
     }
 
     void compactOfAShortFileFailsAndChangesNothing()
     {
         auto box = open();
-        for (int i = 0; i < 10; ++i)
-            awaitTask(box->put(QStringLiteral("key%1").arg(i % 4), i));
+        for (int i = 0; i < 10; ++i) awaitTask(box->put(QStringLiteral("key%1").arg(i % 4), i));
         QFile file(path("box.hive"));
-        QVERIFY(file.resize(file.size() - 3));  // someone else cut the file
+        QVERIFY(file.resize(file.size() - 3)); // someone else cut the file
         const QByteArray shortened = bytesOf(path("box.hive"));
         const int dead = box->deletedCount();
 
-        QCOMPARE(failureOf<BoxError>([&] { awaitTask(box->compact()); }), QStringLiteral("Could not compact box: Unexpected EOF."));
+        QCOMPARE(failureOf<BoxError>([&] { awaitTask(box->compact()); }),
+                 QStringLiteral("Could not compact box: Unexpected EOF."));
         QCOMPARE(bytesOf(path("box.hive")), shortened);
         QCOMPARE(box->deletedCount(), dead);
         QVERIFY(!QFile::exists(path("box.hivec")));
 
         // No automatic compaction until the store is opened again.
-        for (int i = 0; i < 70; ++i)
-            awaitTask(box->put(QStringLiteral("key0"), i));
+        for (int i = 0; i < 70; ++i) awaitTask(box->put(QStringLiteral("key0"), i));
         QCOMPARE(box->deletedCount(), dead + 70);
     }
 
@@ -383,7 +376,8 @@ private slots:
                 else if (operation == QStringLiteral("delete"))
                     awaitTask(box->deleteKey(QStringLiteral("a")));
                 else
-                    awaitTask(box->putAll({{QStringLiteral("a"), QString(40, QLatin1Char('x'))}, {QStringLiteral("c"), 3}}));
+                    awaitTask(
+                        box->putAll({{QStringLiteral("a"), QString(40, QLatin1Char('x'))}, {QStringLiteral("c"), 3}}));
             });
         }
         QVERIFY2(failure.startsWith(QStringLiteral("Could not write")), qPrintable(failure));
@@ -410,9 +404,10 @@ private slots:
         const QByteArray before = bytesOf(path("box.hive"));
         int events = 0;
         box->watch(this, [&](const BoxEvent&) { ++events; });
-        const QString longKey(128, QChar(0x00E9));  // 256 bytes in UTF-8
-        const QString message = failureOf<ArgumentError>(
-            [&] { awaitTask(box->putAll({{QStringLiteral("a"), 2}, {longKey, 3}})); });
+        const QString longKey(128, QChar(0x00E9)); // 256 bytes in UTF-8
+        const QString message = failureOf<ArgumentError>([&] {
+            awaitTask(box->putAll({{QStringLiteral("a"), 2}, {longKey, 3}}));
+        });
         QCOMPARE(message, QStringLiteral("The key is 256 bytes long in UTF-8; a key may have at most 255."));
         QCOMPARE(box->get(QStringLiteral("a")), BoxValue(1));
         QCOMPARE(box->length(), 1);
@@ -425,8 +420,8 @@ private slots:
         QTest::addColumn<BoxValue>("value");
         QTest::newRow("empty list of texts") << BoxValue(QStringList{});
         QTest::newRow("texts") << BoxValue(QStringList{QStringLiteral("x"), QStringLiteral("\U0001F600")});
-        QTest::newRow("nested map") << BoxValue(BoxMap{{QStringLiteral("showToolTips"), true},
-                                                       {QStringLiteral("inner"), BoxMap{{1, BoxList{BoxValue(), 2.5}}}}});
+        QTest::newRow("nested map") << BoxValue(BoxMap{
+            {QStringLiteral("showToolTips"), true}, {QStringLiteral("inner"), BoxMap{{1, BoxList{BoxValue(), 2.5}}}}});
         QTest::newRow("bytes") << BoxValue(QByteArray("\x00\xff", 2));
         QTest::newRow("utc time") << BoxValue(QDateTime::fromMSecsSinceEpoch(1234567, Qt::UTC));
     }
@@ -445,15 +440,18 @@ private slots:
         auto box = open();
         QList<BoxEvent> ofA, ofAll;
         QList<BoxValue> seenInStore;
-        box->watch(this, [&](const BoxEvent& e) {
-            ofA.append(e);
-            seenInStore.append(box->get(e.key));
-        }, BoxKey(QStringLiteral("a")));
+        box->watch(
+            this,
+            [&](const BoxEvent& e) {
+                ofA.append(e);
+                seenInStore.append(box->get(e.key));
+            },
+            BoxKey(QStringLiteral("a")));
         box->watch(this, [&](const BoxEvent& e) { ofAll.append(e); });
         awaitTask(box->put(QStringLiteral("a"), 1));
         awaitTask(box->put(QStringLiteral("b"), 2));
         awaitTask(box->deleteKey(QStringLiteral("a")));
-        awaitTask(box->deleteKey(QStringLiteral("a")));  // absent: no change, no event
+        awaitTask(box->deleteKey(QStringLiteral("a"))); // absent: no change, no event
 
         QCOMPARE(ofA.size(), 2);
         QCOMPARE(ofA[0].value, BoxValue(1));
@@ -485,8 +483,7 @@ private slots:
     void closedStoreRefusesEverything_data()
     {
         QTest::addColumn<int>("operation");
-        for (int i = 0; i < 8; ++i)
-            QTest::newRow(qPrintable(QString::number(i))) << i;
+        for (int i = 0; i < 8; ++i) QTest::newRow(qPrintable(QString::number(i))) << i;
     }
     void closedStoreRefusesEverything()
     {
@@ -494,7 +491,7 @@ private slots:
         auto box = open();
         awaitTask(box->put(QStringLiteral("a"), 1));
         awaitTask(box->close());
-        awaitTask(box->close());  // a second close does nothing
+        awaitTask(box->close()); // a second close does nothing
         const std::function<void()> operations[] = {
             [&] { box->get(QStringLiteral("a")); },
             [&] { awaitTask(box->put(QStringLiteral("a"), 2)); },
@@ -572,7 +569,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FormatError, open(QStringLiteral("ipfsFiles")));
 
         awaitTask(engine_->deleteBoxFromDisk(QStringLiteral("ipfsFiles")));
-        awaitTask(engine_->deleteBoxFromDisk(QStringLiteral("ipfsFiles")));  // twice is fine
+        awaitTask(engine_->deleteBoxFromDisk(QStringLiteral("ipfsFiles"))); // twice is fine
         QVERIFY(!QFile::exists(path("ipfsfiles.hive")));
         QVERIFY(!QFile::exists(path("ipfsfiles.lock")));
         QCOMPARE(open(QStringLiteral("ipfsFiles"))->length(), 0);

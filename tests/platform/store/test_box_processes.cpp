@@ -76,15 +76,13 @@ int writeUntilKilled(const QString& directory, quint32 seed, const QString& mode
     BoxEngine engine;
     engine.init(directory);
     engine.setCompactionStepHook([&](CompactionStep step) {
-        if (mode == QStringLiteral("written") && step == CompactionStep::CompactionFileWritten)
-            dieNow();
+        if (mode == QStringLiteral("written") && step == CompactionStep::CompactionFileWritten) dieNow();
         if (mode == QStringLiteral("removed") && step == CompactionStep::CompactionFileWritten) {
             // What a system without an atomic replace leaves between its two steps.
             QFile::remove(QDir(directory).filePath(QStringLiteral("box.hive")));
             dieNow();
         }
-        if (mode == QStringLiteral("replaced") && step == CompactionStep::StoreFileReplaced)
-            dieNow();
+        if (mode == QStringLiteral("replaced") && step == CompactionStep::StoreFileReplaced) dieNow();
     });
     auto box = awaitTask(engine.openBox(kBox));
     QRandomGenerator random(seed);
@@ -107,7 +105,7 @@ using Contents = std::map<QString, BoxValue>;
 
 struct Operation {
     QString key;
-    std::optional<BoxValue> value;  // nullopt: a delete
+    std::optional<BoxValue> value; // nullopt: a delete
 
     void applyTo(Contents& contents) const
     {
@@ -131,8 +129,7 @@ Report parseReport(const QList<QByteArray>& lines)
         const QList<QByteArray> words = line.split(' ');
         if (words.value(0) == "B") {
             Operation op{QString::fromUtf8(words.value(3)), std::nullopt};
-            if (words.value(2) == "P")
-                op.value = valueOf(words.value(1).toInt(), words.value(4).toInt());
+            if (words.value(2) == "P") op.value = valueOf(words.value(1).toInt(), words.value(4).toInt());
             report.underWay = op;
         } else if (words.value(0) == "D" && report.underWay) {
             report.completed.append(*report.underWay);
@@ -166,8 +163,7 @@ class BoxProcessTest : public QObject {
         engine.init(dir_.path());
         auto box = awaitTask(engine.openBox(kBox));
         Contents contents;
-        for (const auto& [key, value] : box->entries())
-            contents[key.toText()] = value;
+        for (const auto& [key, value] : box->entries()) contents[key.toText()] = value;
         return contents;
     }
 
@@ -187,13 +183,11 @@ class BoxProcessTest : public QObject {
             child.waitForReadyRead(100);
             while (child.canReadLine()) {
                 lines.append(child.readLine().trimmed());
-                if (lines.last().startsWith("D ") && ++completed == killAfter)
-                    child.kill();
+                if (lines.last().startsWith("D ") && ++completed == killAfter) child.kill();
             }
         }
         QVERIFY2(child.state() == QProcess::NotRunning || child.waitForFinished(5000), "the writer did not end");
-        while (child.canReadLine())
-            lines.append(child.readLine().trimmed());
+        while (child.canReadLine()) lines.append(child.readLine().trimmed());
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
         if (mode == QStringLiteral("written")) {
@@ -205,23 +199,22 @@ class BoxProcessTest : public QObject {
         }
 
         const Report report = parseReport(lines);
-        for (const Operation& op : report.completed)
-            op.applyTo(expected);
+        for (const Operation& op : report.completed) op.applyTo(expected);
         const Contents actual = contentsOfStore();
         QVERIFY(!QFile::exists(path("box.hivec")));
-        if (actual == expected)
-            return;
+        if (actual == expected) return;
         QVERIFY2(report.underWay, qPrintable(QStringLiteral("a completed write is missing (seed %1)").arg(seed)));
         report.underWay->applyTo(expected);
-        QVERIFY2(actual == expected, qPrintable(QStringLiteral("the store is neither before nor after the last write (seed %1)").arg(seed)));
+        QVERIFY2(
+            actual == expected,
+            qPrintable(QStringLiteral("the store is neither before nor after the last write (seed %1)").arg(seed)));
     }
 
 private slots:
     void init()
     {
         QVERIFY(dir_.isValid());
-        for (const QString& name : QDir(dir_.path()).entryList(QDir::Files))
-            QFile::remove(path(name));
+        for (const QString& name : QDir(dir_.path()).entryList(QDir::Files)) QFile::remove(path(name));
     }
 
     void secondProcessCannotOpenAnOpenStore()
@@ -234,7 +227,7 @@ private slots:
         int exitCode = -1;
         QCOMPARE(runOpener(&exitCode), QByteArray("The box \"box\" is open in another process."));
         QCOMPARE(exitCode, 3);
-        QCOMPARE(box->get(QStringLiteral("k")), BoxValue(1));  // the refused open touched nothing
+        QCOMPARE(box->get(QStringLiteral("k")), BoxValue(1)); // the refused open touched nothing
 
         awaitTask(box->close());
         QCOMPARE(runOpener(&exitCode), QByteArray("opened"));
@@ -248,8 +241,7 @@ private slots:
         for (int round = 0; round < 30; ++round) {
             const quint32 seed = random.generate();
             killOneWriter(expected, seed, QStringLiteral("random"), 1 + int(random.bounded(100)));
-            if (QTest::currentTestFailed())
-                return;
+            if (QTest::currentTestFailed()) return;
         }
     }
 
@@ -267,8 +259,7 @@ private slots:
         Contents expected;
         for (int round = 0; round < 4; ++round) {
             killOneWriter(expected, random.generate(), mode, -1);
-            if (QTest::currentTestFailed())
-                return;
+            if (QTest::currentTestFailed()) return;
         }
     }
 };
@@ -277,8 +268,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.value(1) == QStringLiteral("--open"))
-        return openAndReport(args.value(2));
+    if (args.value(1) == QStringLiteral("--open")) return openAndReport(args.value(2));
     if (args.value(1) == QStringLiteral("--write"))
         return writeUntilKilled(args.value(2), args.value(3).toUInt(), args.value(4));
     BoxProcessTest test;

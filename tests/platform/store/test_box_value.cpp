@@ -18,7 +18,8 @@ private slots:
         QTest::addColumn<BoxValue>("value");
         QTest::newRow("settings map keeps its key order")
             << QByteArray(R"({"showToolTips":true,"biometrics":"off"})")
-            << BoxValue(BoxMap{{QStringLiteral("showToolTips"), true}, {QStringLiteral("biometrics"), QStringLiteral("off")}});
+            << BoxValue(BoxMap{{QStringLiteral("showToolTips"), true},
+                               {QStringLiteral("biometrics"), QStringLiteral("off")}});
         QTest::newRow("integers told from reals") << QByteArray(R"([1,2.5,"x",null,false])")
                                                   << BoxValue(BoxList{1, 2.5, QStringLiteral("x"), BoxValue(), false});
         QTest::newRow("nested") << QByteArray(R"({"a":{"b":[]}})")
@@ -39,18 +40,20 @@ private slots:
         QCOMPARE(BoxValue(QByteArray("\x01\xff", 2)).toJson().dump(), std::string("[1,255]"));
         QCOMPARE(BoxValue(QStringList{}).toJson().dump(), std::string("[]"));
         QCOMPARE(BoxValue(QList<qint64>{3}).toJson().dump(), std::string("[3]"));
-        QCOMPARE(BoxValue::fromJson(nlohmann::ordered_json::parse("18446744073709551615")).kind(), BoxValue::Kind::Double);
+        QCOMPARE(BoxValue::fromJson(nlohmann::ordered_json::parse("18446744073709551615")).kind(),
+                 BoxValue::Kind::Double);
     }
 
     void valuesWithoutJsonFormAreRefused_data()
     {
         QTest::addColumn<BoxValue>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("integer map key") << BoxValue(BoxMap{{1, true}}) << QStringLiteral("A map key of kind integer has no JSON form.");
+        QTest::newRow("integer map key") << BoxValue(BoxMap{{1, true}})
+                                         << QStringLiteral("A map key of kind integer has no JSON form.");
         QTest::newRow("date") << BoxValue(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC))
                               << QStringLiteral("A value of kind date and time has no JSON form.");
-        QTest::newRow("big integer inside a list") << BoxValue(BoxList{BoxBigInt{"1"}})
-                                                   << QStringLiteral("A value of kind big integer has no JSON form.");
+        QTest::newRow("big integer inside a list")
+            << BoxValue(BoxList{BoxBigInt{"1"}}) << QStringLiteral("A value of kind big integer has no JSON form.");
         QTest::newRow("NaN") << BoxValue(std::nan("")) << QStringLiteral("A real that is not finite has no JSON form.");
     }
     void valuesWithoutJsonFormAreRefused()

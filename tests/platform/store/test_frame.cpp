@@ -17,8 +17,7 @@ char* toString(const BoxValue& value)
     QString text = kindName(value.kind());
     try {
         text += QStringLiteral(" ") + QString::fromStdString(value.toJson().dump());
-    } catch (const TypeError&) {
-    }
+    } catch (const TypeError&) {}
     return qstrdup(text.toUtf8().constData());
 }
 } // namespace vandrel
@@ -58,8 +57,7 @@ Read readAll(const QByteArray& bytes)
 BoxValue decodeValue(const QByteArray& valueHex)
 {
     const Read read = readAll(frameOf(kKeyK + QByteArray::fromHex(valueHex)));
-    if (read.frames.size() != 1 || !read.frames[0].value)
-        throw std::runtime_error("expected one put frame");
+    if (read.frames.size() != 1 || !read.frames[0].value) throw std::runtime_error("expected one put frame");
     return *read.frames[0].value;
 }
 
@@ -67,8 +65,7 @@ BoxValue decodeValue(const QByteArray& valueHex)
 BoxList nested(int levels)
 {
     BoxList list;
-    for (int i = 1; i < levels; ++i)
-        list = BoxList{BoxValue(list)};
+    for (int i = 1; i < levels; ++i) list = BoxList{BoxValue(list)};
     return list;
 }
 
@@ -79,8 +76,14 @@ class FrameTest : public QObject {
 private slots:
     void putAndDeleteOfTextKeyAreTheKnownBytes()
     {
-        const QByteArray put = QByteArray::fromHex("110000000101" "6b" "0401000000" "76" "b08a122b");
-        const QByteArray del = QByteArray::fromHex("0b0000000101" "6b" "2268d25d");
+        const QByteArray put = QByteArray::fromHex("110000000101"
+                                                   "6b"
+                                                   "0401000000"
+                                                   "76"
+                                                   "b08a122b");
+        const QByteArray del = QByteArray::fromHex("0b0000000101"
+                                                   "6b"
+                                                   "2268d25d");
         QCOMPARE(encodeFrame(Frame{QStringLiteral("k"), BoxValue(QStringLiteral("v"))}), put);
         QCOMPARE(encodeFrame(Frame{QStringLiteral("k"), std::nullopt}), del);
 
@@ -96,7 +99,8 @@ private slots:
     void integerKeyIsFourBytesLittleEndian()
     {
         const QByteArray frame = encodeFrame(Frame{BoxKey(0x01020304u), BoxValue()});
-        QCOMPARE(frame, frameOf(QByteArray::fromHex("00040302010" "0")));
+        QCOMPARE(frame, frameOf(QByteArray::fromHex("00040302010"
+                                                    "0")));
         QCOMPARE(readAll(frame).frames[0].key, BoxKey(0x01020304u));
     }
 
@@ -110,36 +114,49 @@ private slots:
         QTest::newRow("1 integer") << QByteArray("010000000000004540") << BoxValue(42) << int(K::Int);
         QTest::newRow("1 integer truncates up") << QByteArray("013333333333330740") << BoxValue(2) << int(K::Int);
         QTest::newRow("1 integer truncates down") << QByteArray("0133333333333307c0") << BoxValue(-2) << int(K::Int);
-        QTest::newRow("1 integer beyond 2^63 saturates") << QByteArray("019c7500883ce4377e")
-                                                         << BoxValue(std::numeric_limits<qint64>::max()) << int(K::Int);
+        QTest::newRow("1 integer beyond 2^63 saturates")
+            << QByteArray("019c7500883ce4377e") << BoxValue(std::numeric_limits<qint64>::max()) << int(K::Int);
         QTest::newRow("2 real") << QByteArray("02000000000000f83f") << BoxValue(1.5) << int(K::Double);
         QTest::newRow("3 true") << QByteArray("0301") << BoxValue(true) << int(K::Bool);
         QTest::newRow("3 false") << QByteArray("0300") << BoxValue(false) << int(K::Bool);
         QTest::newRow("3 any non-zero is true") << QByteArray("0302") << BoxValue(true) << int(K::Bool);
         QTest::newRow("4 text") << QByteArray("0402000000c3a9") << BoxValue(QStringLiteral("\u00e9")) << int(K::Text);
-        QTest::newRow("4 text keeps a leading BOM") << QByteArray("0404000000efbbbf78")
-                                                    << BoxValue(QStringLiteral("\ufeffx")) << int(K::Text);
-        QTest::newRow("5 bytes") << QByteArray("0503000000010203") << BoxValue(QByteArray::fromHex("010203")) << int(K::Bytes);
+        QTest::newRow("4 text keeps a leading BOM")
+            << QByteArray("0404000000efbbbf78") << BoxValue(QStringLiteral("\ufeffx")) << int(K::Text);
+        QTest::newRow("5 bytes") << QByteArray("0503000000010203") << BoxValue(QByteArray::fromHex("010203"))
+                                 << int(K::Bytes);
         QTest::newRow("6 integers") << QByteArray("0602000000000000000000f03f00000000000008c0")
                                     << BoxValue(QList<qint64>{1, -3}) << int(K::IntList);
-        QTest::newRow("7 reals") << QByteArray("0701000000000000000000f83f") << BoxValue(QList<double>{1.5}) << int(K::DoubleList);
+        QTest::newRow("7 reals") << QByteArray("0701000000000000000000f83f") << BoxValue(QList<double>{1.5})
+                                 << int(K::DoubleList);
         QTest::newRow("8 booleans") << QByteArray("0803000000010002") << BoxValue(QList<bool>{true, false, true})
                                     << int(K::BoolList);
         QTest::newRow("9 texts") << QByteArray("0902000000010000006100000000")
                                  << BoxValue(QStringList{QStringLiteral("a"), QString()}) << int(K::TextList);
         QTest::newRow("9 no texts") << QByteArray("0900000000") << BoxValue(QStringList{}) << int(K::TextList);
-        QTest::newRow("10 values") << QByteArray("0a0300000000030104010000007" "8")
+        QTest::newRow("10 values") << QByteArray("0a0300000000030104010000007"
+                                                 "8")
                                    << BoxValue(BoxList{BoxValue(), true, QStringLiteral("x")}) << int(K::List);
-        QTest::newRow("11 map") << QByteArray("0b02000000" "040100000061" "01000000000000f03f" "010000000000000040" "0300")
+        QTest::newRow("11 map") << QByteArray("0b02000000"
+                                              "040100000061"
+                                              "01000000000000f03f"
+                                              "010000000000000040"
+                                              "0300")
                                 << BoxValue(BoxMap{{QStringLiteral("a"), 1}, {2, false}}) << int(K::Map);
-        QTest::newRow("12 references") << QByteArray("0c02000000" "03626f78" "0005000000" "01016b")
-                                       << BoxValue(BoxReferences{QStringLiteral("box"), {BoxKey(5u), BoxKey(QStringLiteral("k"))}})
+        QTest::newRow("12 references") << QByteArray("0c02000000"
+                                                     "03626f78"
+                                                     "0005000000"
+                                                     "01016b")
+                                       << BoxValue(BoxReferences{QStringLiteral("box"),
+                                                                 {BoxKey(5u), BoxKey(QStringLiteral("k"))}})
                                        << int(K::References);
         QTest::newRow("16 local time") << QByteArray("100000000070999441")
-                                       << BoxValue(QDateTime::fromMSecsSinceEpoch(86400000, Qt::LocalTime)) << int(K::DateTime);
+                                       << BoxValue(QDateTime::fromMSecsSinceEpoch(86400000, Qt::LocalTime))
+                                       << int(K::DateTime);
         QTest::newRow("17 big integer") << QByteArray("11032d3132") << BoxValue(BoxBigInt{"-12"}) << int(K::BigInt);
         QTest::newRow("18 UTC time") << QByteArray("1200b08756febc784201")
-                                     << BoxValue(QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC)) << int(K::DateTime);
+                                     << BoxValue(QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC))
+                                     << int(K::DateTime);
     }
     void everyValueTypeReads()
     {
@@ -172,16 +189,17 @@ private slots:
         QTest::newRow("booleans") << BoxValue(QList<bool>{true, false}) << QByteArray("08020000000100");
         QTest::newRow("texts") << BoxValue(QStringList{QStringLiteral("a")}) << QByteArray("09010000000100000061");
         QTest::newRow("an empty list of texts is still texts") << BoxValue(QStringList{}) << QByteArray("0900000000");
-        QTest::newRow("values, even when all are integers") << BoxValue(BoxList{1})
-                                                             << QByteArray("0a0100000001000000000000f03f");
-        QTest::newRow("values with a null") << BoxValue(BoxList{BoxValue(), 2.0})
-                                            << QByteArray("0a0200000000020000000000000040");
+        QTest::newRow("values, even when all are integers")
+            << BoxValue(BoxList{1}) << QByteArray("0a0100000001000000000000f03f");
+        QTest::newRow("values with a null")
+            << BoxValue(BoxList{BoxValue(), 2.0}) << QByteArray("0a0200000000020000000000000040");
         QTest::newRow("map with any keys") << BoxValue(BoxMap{{QStringLiteral("a"), true}, {BoxValue(), 1}})
-                                           << QByteArray("0b02000000040100000061030100" "01000000000000f03f");
-        QTest::newRow("UTC date as type 18") << BoxValue(QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC))
-                                             << QByteArray("1200b08756febc784201");
-        QTest::newRow("local date as type 18") << BoxValue(QDateTime::fromMSecsSinceEpoch(86400000, Qt::LocalTime))
-                                               << QByteArray("12000000007099944100");
+                                           << QByteArray("0b02000000040100000061030100"
+                                                         "01000000000000f03f");
+        QTest::newRow("UTC date as type 18")
+            << BoxValue(QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC)) << QByteArray("1200b08756febc784201");
+        QTest::newRow("local date as type 18")
+            << BoxValue(QDateTime::fromMSecsSinceEpoch(86400000, Qt::LocalTime)) << QByteArray("12000000007099944100");
         QTest::newRow("big integer") << BoxValue(BoxBigInt{"123"}) << QByteArray("1103313233");
     }
     void writingChoosesTheType()
@@ -213,16 +231,19 @@ private slots:
         QTest::addColumn<BoxValue>("value");
         QTest::addColumn<QString>("message");
         QTest::newRow("256-byte key") << QString(256, QLatin1Char('a')) << BoxValue(1)
-                                      << QStringLiteral("The key is 256 bytes long in UTF-8; a key may have at most 255.");
+                                      << QStringLiteral(
+                                             "The key is 256 bytes long in UTF-8; a key may have at most 255.");
         // 128 characters, but 256 bytes in UTF-8: the limit is in bytes.
-        QTest::newRow("two-byte characters") << QString(128, QChar(0xE9)) << BoxValue(1)
-                                             << QStringLiteral("The key is 256 bytes long in UTF-8; a key may have at most 255.");
+        QTest::newRow("two-byte characters")
+            << QString(128, QChar(0xE9)) << BoxValue(1)
+            << QStringLiteral("The key is 256 bytes long in UTF-8; a key may have at most 255.");
         QTest::newRow("references") << QStringLiteral("k") << BoxValue(BoxReferences{QStringLiteral("b"), {}})
                                     << QStringLiteral("A value of kind list of references cannot be written.");
         QTest::newRow("too deep") << QStringLiteral("k") << BoxValue(nested(kMaxValueNesting + 1))
                                   << QStringLiteral("Lists and maps may nest at most 64 deep.");
         QTest::newRow("bad big integer") << QStringLiteral("k") << BoxValue(BoxBigInt{"12a"})
-                                         << QStringLiteral("A big integer is stored as at most 255 decimal characters.");
+                                         << QStringLiteral(
+                                                "A big integer is stored as at most 255 decimal characters.");
         QTest::newRow("invalid date") << QStringLiteral("k") << BoxValue(QDateTime())
                                       << QStringLiteral("This date and time cannot be stored.");
     }
@@ -273,29 +294,35 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bodyHex");
         QTest::addColumn<QString>("message");
-        QTest::newRow("key type 2") << QByteArray("0200") << QStringLiteral("Unsupported key type. Frame might be corrupted.");
+        QTest::newRow("key type 2") << QByteArray("0200")
+                                    << QStringLiteral("Unsupported key type. Frame might be corrupted.");
         QTest::newRow("value type 13") << QByteArray("01016b0d")
                                        << QStringLiteral("Unsupported value type 13. Frame might be corrupted.");
-        QTest::newRow("text past the frame") << QByteArray("01016b04ff00000061")
-                                             << QStringLiteral("A length runs past the end of the frame. Frame might be corrupted.");
-        QTest::newRow("key past the frame") << QByteArray("010561")
-                                            << QStringLiteral("A length runs past the end of the frame. Frame might be corrupted.");
-        QTest::newRow("list count past the frame") << QByteArray("01016b06ffffffff")
-                                                   << QStringLiteral("A length runs past the end of the frame. Frame might be corrupted.");
+        QTest::newRow("text past the frame")
+            << QByteArray("01016b04ff00000061")
+            << QStringLiteral("A length runs past the end of the frame. Frame might be corrupted.");
+        QTest::newRow("key past the frame")
+            << QByteArray("010561")
+            << QStringLiteral("A length runs past the end of the frame. Frame might be corrupted.");
+        QTest::newRow("list count past the frame")
+            << QByteArray("01016b06ffffffff")
+            << QStringLiteral("A length runs past the end of the frame. Frame might be corrupted.");
         QTest::newRow("invalid UTF-8 value") << QByteArray("01016b0401000000ff")
                                              << QStringLiteral("A text is not valid UTF-8. Frame might be corrupted.");
-        QTest::newRow("overlong UTF-8 key") << QByteArray("0102c080")
-                                            << QStringLiteral("A text is not valid UTF-8. Frame might be corrupted.");
+        QTest::newRow("overlong UTF-8 key")
+            << QByteArray("0102c080") << QStringLiteral("A text is not valid UTF-8. Frame might be corrupted.");
         QTest::newRow("integer NaN") << QByteArray("01016b01000000000000f87f")
                                      << QStringLiteral("An integer is not a finite number. Frame might be corrupted.");
-        QTest::newRow("big integer not decimal") << QByteArray("01016b11023178")
-                                                 << QStringLiteral("A big integer is not a decimal number. Frame might be corrupted.");
+        QTest::newRow("big integer not decimal")
+            << QByteArray("01016b11023178")
+            << QStringLiteral("A big integer is not a decimal number. Frame might be corrupted.");
         QTest::newRow("date out of range") << QByteArray("01016b109c7500883ce4377e")
                                            << QStringLiteral("A date is out of range. Frame might be corrupted.");
         QByteArray deep = "01016b";
-        for (int i = 0; i <= kMaxValueNesting; ++i)
-            deep += "0a01000000";
-        QTest::newRow("nested too deep") << deep + "00" << QStringLiteral("Lists and maps nest deeper than 64. Frame might be corrupted.");
+        for (int i = 0; i <= kMaxValueNesting; ++i) deep += "0a01000000";
+        QTest::newRow("nested too deep") << deep + "00"
+                                         << QStringLiteral(
+                                                "Lists and maps nest deeper than 64. Frame might be corrupted.");
     }
     void checksummedButUndecodableFramesFail()
     {

@@ -53,7 +53,8 @@ private slots:
     {
         WindowFixture f;
         auto* content = new QWidget;
-        auto* close = new TextButton("CLOSE", Qt::white, [content] { OverlayRoute::of(content)->close(); }, content);
+        auto* close = new TextButton(
+            "CLOSE", Qt::white, [content] { OverlayRoute::of(content)->close(); }, content);
         (new QVBoxLayout(content))->addWidget(close);
         QPointer<QWidget> alive(content);
         f.host->push(content, OverlayRoute::Placement::centre);

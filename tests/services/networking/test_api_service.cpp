@@ -11,8 +11,8 @@ using namespace vandrel;
 using vandrel::test::awaitTask;
 
 namespace {
-const QString kPhrase = QStringLiteral(
-    "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about");
+const QString kPhrase =
+    QStringLiteral("abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about");
 } // namespace
 
 class ApiServiceTest : public QObject {
@@ -44,18 +44,17 @@ private slots:
     {
         backend().answerNext(QStringLiteral("/probe"), BackendAnswer::json(Json::object()), 4);
         awaitTask(http().get(url(QStringLiteral("/probe"))));
-        awaitTask(http().get(url(QStringLiteral("/probe")), QStringLiteral("tok"), {{QStringLiteral("Page-Number"), QStringLiteral("0")}}));
+        awaitTask(http().get(url(QStringLiteral("/probe")), QStringLiteral("tok"),
+                             {{QStringLiteral("Page-Number"), QStringLiteral("0")}}));
         awaitTask(http().post(url(QStringLiteral("/probe")), Json{{"b", 1}, {"a", 2}}, QStringLiteral("tok")));
         awaitTask(http().deleteRequest(url(QStringLiteral("/probe")), QStringLiteral("tok"), {}));
         const auto requests = backend().requestsTo(QStringLiteral("/probe"));
         QCOMPARE(requests.size(), 4);
         QCOMPARE(test::clientHeaderNames(requests[0]), QStringList{"Content-Type"});
-        QCOMPARE(test::clientHeaderNames(requests[1]),
-                 (QStringList{"Content-Type", "Authorization", "Page-Number"}));
+        QCOMPARE(test::clientHeaderNames(requests[1]), (QStringList{"Content-Type", "Authorization", "Page-Number"}));
         QCOMPARE(requests[1].header("Page-Number"), QByteArray("0"));
         QCOMPARE(requests[1].header("Authorization"), QByteArray("Bearer tok"));
-        QCOMPARE(test::clientHeaderNames(requests[2]),
-                 (QStringList{"Content-Type", "Accept", "Authorization"}));
+        QCOMPARE(test::clientHeaderNames(requests[2]), (QStringList{"Content-Type", "Accept", "Authorization"}));
         QCOMPARE(requests[2].body, QByteArray(R"({"b":1,"a":2})"));
         QCOMPARE(requests[3].method, QStringLiteral("DELETE"));
         QCOMPARE(test::clientHeaderNames(requests[3]), (QStringList{"Content-Type", "Authorization"}));
@@ -64,8 +63,10 @@ private slots:
     void paramsReplaceAFixedHeaderOfTheSameName()
     {
         backend().answerNext(QStringLiteral("/probe"), BackendAnswer::json(Json::object()));
-        awaitTask(http().get(url(QStringLiteral("/probe")), std::nullopt, {{QStringLiteral("Content-Type"), QStringLiteral("text/plain")}}));
-        QCOMPARE(backend().requestsTo(QStringLiteral("/probe")).first().header("Content-Type"), QByteArray("text/plain"));
+        awaitTask(http().get(url(QStringLiteral("/probe")), std::nullopt,
+                             {{QStringLiteral("Content-Type"), QStringLiteral("text/plain")}}));
+        QCOMPARE(backend().requestsTo(QStringLiteral("/probe")).first().header("Content-Type"),
+                 QByteArray("text/plain"));
     }
 
     void bodiesAreDecodedByTheirCharset_data()
@@ -73,9 +74,12 @@ private slots:
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text");
-        QTest::newRow("utf-8") << QByteArray("text/plain; charset=utf-8") << QByteArray("caf\xc3\xa9") << QStringLiteral("café");
-        QTest::newRow("none is latin-1") << QByteArray("application/json") << QByteArray("caf\xc3\xa9") << QStringLiteral("cafÃ©");
-        QTest::newRow("unknown is latin-1") << QByteArray("text/plain; charset=x-nothing") << QByteArray("\xe9") << QStringLiteral("é");
+        QTest::newRow("utf-8") << QByteArray("text/plain; charset=utf-8") << QByteArray("caf\xc3\xa9")
+                               << QStringLiteral("café");
+        QTest::newRow("none is latin-1") << QByteArray("application/json") << QByteArray("caf\xc3\xa9")
+                                         << QStringLiteral("cafÃ©");
+        QTest::newRow("unknown is latin-1")
+            << QByteArray("text/plain; charset=x-nothing") << QByteArray("\xe9") << QStringLiteral("é");
         QTest::newRow("empty") << QByteArray("application/json") << QByteArray() << QString();
     }
     void bodiesAreDecodedByTheirCharset()
@@ -160,7 +164,9 @@ private slots:
         ProviderContainer c(fixture_->clientOverrides(dir_.path()));
         // Nothing listens on port 1 of the loopback address.
         try {
-            awaitTask(c.read(apiServiceProvider)._try([&c]() { return c.read(httpServiceProvider).get(QStringLiteral("http://127.0.0.1:1/x")); }));
+            awaitTask(c.read(apiServiceProvider)._try([&c]() {
+                return c.read(httpServiceProvider).get(QStringLiteral("http://127.0.0.1:1/x"));
+            }));
             QFAIL("reached a closed port");
         } catch (const APIException& e) {
             QCOMPARE(e.userMessage(), QStringLiteral("Problem with Internet Connection"));
@@ -199,9 +205,9 @@ private slots:
         // A request that never reached the backend must not pass for an accepted one.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Unhandled Exception")));
         QVERIFY_THROWS_EXCEPTION(APIException, awaitTask(api()._try([]() -> QCoro::Task<QString> {
-            throw std::runtime_error("broken");
-            co_return QString();
-        })));
+                                     throw std::runtime_error("broken");
+                                     co_return QString();
+                                 })));
     }
 
     void accountOperationsSendTheirBodiesInOrder()
@@ -209,23 +215,27 @@ private slots:
         const SignedTimestamp s = stamp();
         backend().answerNext(QStringLiteral("/user"), BackendAnswer::json(Json{{"ok", true}}), -1);
         awaitTask(api().login(QStringLiteral("email"), QStringLiteral("a@b.c"), QStringLiteral("pw"), s));
-        awaitTask(api().register_(QStringLiteral("+15551234567"), QStringLiteral("a@b.c"), QStringLiteral("alice"), QStringLiteral("pw"), s));
+        awaitTask(api().register_(QStringLiteral("+15551234567"), QStringLiteral("a@b.c"), QStringLiteral("alice"),
+                                  QStringLiteral("pw"), s));
         awaitTask(api().submitLoginVerificationCode(QStringLiteral("123 456"), QStringLiteral("+15551234567")));
         awaitTask(api().submitRegisterVerificationCode(QStringLiteral("654321"), QStringLiteral("+15551234567")));
         awaitTask(api().changeDek(QStringLiteral("phone"), QStringLiteral("+15551234567"), QStringLiteral("pw"), s));
         awaitTask(api().updateUserEmail(Json{{"new_email", "n@b.c"}, {"password", "pw"}}, QStringLiteral("tok")));
-        awaitTask(api().updateUserPhone(Json{{"new_phone", "+15550000000"}, {"password", "pw"}}, QStringLiteral("tok")));
+        awaitTask(
+            api().updateUserPhone(Json{{"new_phone", "+15550000000"}, {"password", "pw"}}, QStringLiteral("tok")));
         awaitTask(api().putTwoFactor(1, QStringLiteral("tok")));
         backend().clearFaults();
 
         const auto r = backend().requests();
         QCOMPARE(r.size(), 8);
-        const QStringList stampKeys{QStringLiteral("public_key"), QStringLiteral("msg_hex"), QStringLiteral("signature_hex")};
+        const QStringList stampKeys{QStringLiteral("public_key"), QStringLiteral("msg_hex"),
+                                    QStringLiteral("signature_hex")};
         QCOMPARE(r[0].path, QStringLiteral("/user/login"));
         QCOMPARE(r[0].jsonKeys(), QStringList({QStringLiteral("email"), QStringLiteral("password")}) + stampKeys);
         QCOMPARE(r[1].path, QStringLiteral("/user/register"));
-        QCOMPARE(r[1].jsonKeys(), QStringList({QStringLiteral("phone"), QStringLiteral("email"), QStringLiteral("username"),
-                                               QStringLiteral("password")}) + stampKeys);
+        QCOMPARE(r[1].jsonKeys(), QStringList({QStringLiteral("phone"), QStringLiteral("email"),
+                                               QStringLiteral("username"), QStringLiteral("password")}) +
+                                      stampKeys);
         QCOMPARE(r[2].path, QStringLiteral("/user/login/verify_sms"));
         QCOMPARE(r[2].body, QByteArray(R"({"phone_number":"+15551234567","six_digit_code":"123 456"})"));
         QCOMPARE(r[3].path, QStringLiteral("/user/register/verify_sms"));

@@ -24,9 +24,15 @@ namespace {
 
 const QStringList kStampHeaders{"PublicKey", "MsgHex", "SignatureHex"};
 
-QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+QString text(const Json& value)
+{
+    return QString::fromStdString(value.get<std::string>());
+}
 
-QString newReqId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newReqId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 // What the file pipeline hands the upload: Base58 hashes (the double one the SHA-256 of the
 // single one) and a Base58 salt of 16 bytes.
@@ -43,9 +49,15 @@ struct UploadHashes {
 
 ordered_json transactionWith(const QString& reqId, const QString& publicKey, const QString& runtimeType = "default")
 {
-    return {{"reqId", reqId.toStdString()}, {"hash", "h"}, {"salt", "s"}, {"cid", "bafkreiexample"},
-            {"fileSizeBytes", 12}, {"requestedAt", 1700000000000}, {"fullpath", ""},
-            {"encryptedFilepath", "e"}, {"encryptionCorrespondingPubkey", publicKey.toStdString()},
+    return {{"reqId", reqId.toStdString()},
+            {"hash", "h"},
+            {"salt", "s"},
+            {"cid", "bafkreiexample"},
+            {"fileSizeBytes", 12},
+            {"requestedAt", 1700000000000},
+            {"fullpath", ""},
+            {"encryptedFilepath", "e"},
+            {"encryptionCorrespondingPubkey", publicKey.toStdString()},
             {"runtimeType", runtimeType.toStdString()}};
 }
 
@@ -62,15 +74,19 @@ class ApiServiceFilesTest : public QObject, public ClientSession {
     {
         const QString path = temporary.filePath(name);
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
         return path;
     }
 
     // A private upload of the account, as if uploaded earlier; gives its cid.
     QString seedUpload(const QString& reqId, const QByteArray& bytes, const QString& encryptedFilepath = "ZW5j")
     {
-        return backend.state().addUpload(user.username(), {.reqId = reqId, .hash = "hash-" + reqId, .salt = "salt",
-                                                           .encryptedFilepath = encryptedFilepath, .bytes = bytes});
+        return backend.state().addUpload(user.username(), {.reqId = reqId,
+                                                           .hash = "hash-" + reqId,
+                                                           .salt = "salt",
+                                                           .encryptedFilepath = encryptedFilepath,
+                                                           .bytes = bytes});
     }
 
 private slots:
@@ -82,10 +98,7 @@ private slots:
         qputenv("TMPDIR", temporary.path().toUtf8());
     }
 
-    void init()
-    {
-        startTest();
-    }
+    void init() { startTest(); }
 
     void cleanup() { container.reset(); }
 
@@ -117,8 +130,12 @@ private slots:
 
     void pageKeepsOnlyTheObjectsInOrder()
     {
-        const ordered_json page = {transactionWith("a", user.publicKey()), 7, "text", nullptr,
-                                   transactionWith("b", user.publicKey()), ordered_json::array()};
+        const ordered_json page = {transactionWith("a", user.publicKey()),
+                                   7,
+                                   "text",
+                                   nullptr,
+                                   transactionWith("b", user.publicKey()),
+                                   ordered_json::array()};
         backend.answerNext("/transaction/all", BackendAnswer::json(page));
         const QList<Json> uploads = awaitTask(api().getUserVaultUploads(user.token(), 0, true));
         QCOMPARE(uploads.size(), 2);
@@ -249,10 +266,10 @@ private slots:
         for (int i = 0; i < operations.size(); ++i) {
             const QByteArray name = operations[i].toLatin1();
             QTest::newRow(name + ": refusal") << operations[i] << paths[i] << int(Refusal) << "Token expired";
-            QTest::newRow(name + ": server crash") << operations[i] << paths[i] << int(ServerCrash)
-                                                   << "Unexpected Server Error";
-            QTest::newRow(name + ": closed connection") << operations[i] << paths[i] << int(ClosedConnection)
-                                                        << "Problem with Internet Connection";
+            QTest::newRow(name + ": server crash")
+                << operations[i] << paths[i] << int(ServerCrash) << "Unexpected Server Error";
+            QTest::newRow(name + ": closed connection")
+                << operations[i] << paths[i] << int(ClosedConnection) << "Problem with Internet Connection";
         }
     }
     void failuresReachTheCallerAsApiExceptions()
@@ -261,16 +278,24 @@ private slots:
         QFETCH(QString, path);
         QFETCH(int, fault);
         QFETCH(QString, message);
-        if (fault == 0) backend.answerNext(path, BackendAnswer::refusal(401, "Token expired"));
-        else if (fault == 1) backend.answerNext(path, BackendAnswer::internalServerError());
-        else backend.closeConnectionNext(path);
+        if (fault == 0)
+            backend.answerNext(path, BackendAnswer::refusal(401, "Token expired"));
+        else if (fault == 1)
+            backend.answerNext(path, BackendAnswer::internalServerError());
+        else
+            backend.closeConnectionNext(path);
 
         auto run = [&]() -> QCoro::Task<> {
-            if (operation == "page") co_await api().getUserVaultUploads(user.token(), 0, true);
-            else if (operation == "reqid") co_await api().getTransactionByReqId(newReqId());
-            else if (operation == "rename") co_await api().updateAliasOrFilepath("cid", "e", user.token());
-            else if (operation == "unpin") co_await api().unpinFile("cid");
-            else co_await api().getAppStoreData();
+            if (operation == "page")
+                co_await api().getUserVaultUploads(user.token(), 0, true);
+            else if (operation == "reqid")
+                co_await api().getTransactionByReqId(newReqId());
+            else if (operation == "rename")
+                co_await api().updateAliasOrFilepath("cid", "e", user.token());
+            else if (operation == "unpin")
+                co_await api().unpinFile("cid");
+            else
+                co_await api().getAppStoreData();
         };
         QCOMPARE(failureOf<APIException>(run()), message);
     }
@@ -311,8 +336,8 @@ private slots:
         const UploadHashes hashes = UploadHashes::make();
         const QString reqId = newReqId();
 
-        const Json answer = awaitTask(api().encryptAndUploadFile(hashes.doubleHash, fullpath, user.dek(), reqId,
-                                                                 hashes.salt, hashes.singleHash));
+        const Json answer = awaitTask(
+            api().encryptAndUploadFile(hashes.doubleHash, fullpath, user.dek(), reqId, hashes.salt, hashes.singleHash));
         QCOMPARE(text(answer["reqId"]), reqId);
 
         const auto requests = backend.requestsTo("/transaction/upload");
@@ -345,8 +370,8 @@ private slots:
     void uploadIntoASharedVaultSignsWithTheVaultsKey()
     {
         const QString vaultPhrase = Bip39Service().generateMnemonic();
-        awaitTask(api().postSharedVault(SharedVault({.mnemonic = vaultPhrase, .name = "Team",
-                                                     .canMembersUpload = true})));
+        awaitTask(
+            api().postSharedVault(SharedVault({.mnemonic = vaultPhrase, .name = "Team", .canMembersUpload = true})));
         const UploadHashes hashes = UploadHashes::make();
         const QString fullpath = writeFile("shared.txt", "shared");
         awaitTask(api().encryptAndUploadFile(hashes.doubleHash, fullpath, vaultPhrase, newReqId(), hashes.salt,
@@ -371,8 +396,10 @@ private slots:
     {
         QFETCH(bool, tooLarge);
         QFETCH(QString, message);
-        if (tooLarge) backend.state().setMaxUploadBytes(10);
-        else backend.closeConnectionNext("/transaction/upload");
+        if (tooLarge)
+            backend.state().setMaxUploadBytes(10);
+        else
+            backend.closeConnectionNext("/transaction/upload");
         const UploadHashes hashes = UploadHashes::make();
         const QString fullpath = writeFile("big.bin", QByteArray(100, 'x'));
 
@@ -388,11 +415,11 @@ private slots:
     {
         QStringList removed;
         switchTo(user, {deleteFileProvider.overrideWith([this, &removed](Reader) {
-            return std::function<QCoro::Task<>(QString)>([this, &removed](QString path) -> QCoro::Task<> {
-                co_await clock.delay(1s);
-                removed << path;
-            });
-        })});
+                     return std::function<QCoro::Task<>(QString)>([this, &removed](QString path) -> QCoro::Task<> {
+                         co_await clock.delay(1s);
+                         removed << path;
+                     });
+                 })});
         const UploadHashes hashes = UploadHashes::make();
         const QString fullpath = writeFile("quick.txt", "quick");
 

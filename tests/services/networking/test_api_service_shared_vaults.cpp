@@ -14,7 +14,10 @@ using nlohmann::ordered_json;
 
 namespace {
 
-QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+QString text(const Json& value)
+{
+    return QString::fromStdString(value.get<std::string>());
+}
 
 const QStringList kSignedJsonHeaders{"Content-Type", "Accept", "Authorization", "PublicKey", "MsgHex", "SignatureHex"};
 const QStringList kSignedGetHeaders{"Content-Type", "Authorization", "PublicKey", "MsgHex", "SignatureHex"};
@@ -46,20 +49,15 @@ class ApiServiceSharedVaultsTest : public QObject, public ClientSession {
                 {"ownerUsername", user.username().toStdString()},
                 {"encryptedName", encryptString(phrase, name).toStdString()},
                 {"encryptedMnemonic", encryptString(user.dek(), phrase).toStdString()},
-                {"canMembersUpload", false}, {"canMembersDelete", false},
+                {"canMembersUpload", false},
+                {"canMembersDelete", false},
                 {"memberUsernames", {user.username().toStdString()}}};
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(startBackend());
-    }
+    void initTestCase() { QVERIFY(startBackend()); }
 
-    void init()
-    {
-        startTest();
-    }
+    void init() { startTest(); }
 
     void cleanup() { container.reset(); }
 
@@ -152,13 +150,14 @@ private slots:
         const QString goodPhrase = Bip39Service().generateMnemonic();
         const QString badPhrase = Bip39Service().generateMnemonic();
         ordered_json bad = vaultObject(badPhrase, "Bad");
-        if (fault == 0) bad["encryptedMnemonic"] = encryptString(Bip39Service().generateMnemonic(), badPhrase).toStdString();
+        if (fault == 0)
+            bad["encryptedMnemonic"] = encryptString(Bip39Service().generateMnemonic(), badPhrase).toStdString();
         if (fault == 1) bad["encryptedName"] = encryptString(goodPhrase, "Bad").toStdString();
         if (fault == 2) bad["encryptedMnemonic"] = "%%%";
         if (fault == 3) bad.erase("ownerUsername");
         if (fault == 4) bad = "a text";
-        backend.answerNext("/vault/share/memberships",
-                           BackendAnswer::json({vaultObject(goodPhrase, "Good"), bad, vaultObject(goodPhrase, "Again")}));
+        backend.answerNext("/vault/share/memberships", BackendAnswer::json({vaultObject(goodPhrase, "Good"), bad,
+                                                                            vaultObject(goodPhrase, "Again")}));
 
         const QList<SharedVault> vaults = awaitTask(api().getAllUsersSharedVaults());
         QCOMPARE(vaults.size(), 2);
@@ -221,9 +220,12 @@ private slots:
     {
         const SharedVault vault = createVault("Files", true);
         const auto upload = [&](const QString& reqId, const QString& encryptedFilepath) {
-            backend.state().addUpload(user.username(), {.reqId = reqId, .hash = "hash", .salt = "salt",
+            backend.state().addUpload(user.username(), {.reqId = reqId,
+                                                        .hash = "hash",
+                                                        .salt = "salt",
                                                         .encryptedFilepath = encryptedFilepath,
-                                                        .bytes = reqId.toUtf8(), .publicKey = vault.publicKey()});
+                                                        .bytes = reqId.toUtf8(),
+                                                        .publicKey = vault.publicKey()});
             clock.advance(std::chrono::seconds(1));
         };
         const QString readable = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -249,8 +251,13 @@ private slots:
     void vaultFileListingOverridesTheKeyAndSkipsWhatDoesNotRead()
     {
         const QString phrase = Bip39Service().generateMnemonic();
-        const ordered_json good = {{"reqId", "r1"}, {"hash", "h"}, {"salt", "s"}, {"cid", "c"}, {"fileSizeBytes", 3},
-                                   {"requestedAt", 5}, {"encryptedFilepath", encryptString(phrase, "a.txt").toStdString()},
+        const ordered_json good = {{"reqId", "r1"},
+                                   {"hash", "h"},
+                                   {"salt", "s"},
+                                   {"cid", "c"},
+                                   {"fileSizeBytes", 3},
+                                   {"requestedAt", 5},
+                                   {"encryptedFilepath", encryptString(phrase, "a.txt").toStdString()},
                                    {"encryptionCorrespondingPubkey", "SomeOtherKey"}};
         ordered_json noCid = good;
         noCid.erase("cid");
@@ -263,7 +270,8 @@ private slots:
         const QList<UploadedFile> files = awaitTask(api().getFilesBelongingToSharedVault(phrase));
         QCOMPARE(files.size(), 2);
         QCOMPARE(files[0].fullpath(), "a.txt");
-        QCOMPARE(files[0].encryptionCorrespondingPubkey(), std::optional<QString>(getKeyPairFromMnemonic(phrase).address));
+        QCOMPARE(files[0].encryptionCorrespondingPubkey(),
+                 std::optional<QString>(getKeyPairFromMnemonic(phrase).address));
         QCOMPARE(files[1].reqId(), "r3");
         QCOMPARE(files[1].fullpath(), "(failed to decrypt filename)");
     }
@@ -272,12 +280,18 @@ private slots:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("path");
-        QTest::newRow("create") << "create" << "/vault/share";
-        QTest::newRow("update") << "update" << "/vault/share";
-        QTest::newRow("list") << "list" << "/vault/share/memberships";
-        QTest::newRow("leave") << "leave" << "/vault/share/memberships";
-        QTest::newRow("join") << "join" << "/vault/share/user";
-        QTest::newRow("files") << "files" << "/vault/share/files";
+        QTest::newRow("create") << "create"
+                                << "/vault/share";
+        QTest::newRow("update") << "update"
+                                << "/vault/share";
+        QTest::newRow("list") << "list"
+                              << "/vault/share/memberships";
+        QTest::newRow("leave") << "leave"
+                               << "/vault/share/memberships";
+        QTest::newRow("join") << "join"
+                              << "/vault/share/user";
+        QTest::newRow("files") << "files"
+                               << "/vault/share/files";
     }
     void failuresReachTheCallerAsApiExceptions()
     {
@@ -288,12 +302,18 @@ private slots:
         const SignedTimestamp stamp = stampOf(phrase);
         backend.answerNext(path, BackendAnswer::refusal(403, "Only the owner can change a shared vault"));
         auto run = [&]() -> QCoro::Task<> {
-            if (operation == "create") co_await api().postSharedVault(vault);
-            else if (operation == "update") co_await api().updateSharedVault(stamp, vault);
-            else if (operation == "list") co_await api().getAllUsersSharedVaults();
-            else if (operation == "leave") co_await api().updateSharedVaultMembership(phrase);
-            else if (operation == "join") co_await api().importSharedVault(stamp, phrase);
-            else co_await api().getFilesBelongingToSharedVault(phrase);
+            if (operation == "create")
+                co_await api().postSharedVault(vault);
+            else if (operation == "update")
+                co_await api().updateSharedVault(stamp, vault);
+            else if (operation == "list")
+                co_await api().getAllUsersSharedVaults();
+            else if (operation == "leave")
+                co_await api().updateSharedVaultMembership(phrase);
+            else if (operation == "join")
+                co_await api().importSharedVault(stamp, phrase);
+            else
+                co_await api().getFilesBelongingToSharedVault(phrase);
         };
         QCOMPARE(failureOf<APIException>(run()), "Only the owner can change a shared vault");
     }

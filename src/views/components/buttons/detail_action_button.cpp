@@ -41,7 +41,8 @@ void DetailActionButton::paintEvent(QPaintEvent*)
     paintAsset(p, QRectF(r.center().x() - kIcon / 2.0, top, kIcon, kIcon), iconPath_);
     p.setPen(theme::color(kRiceTextColor));
     p.setFont(font());
-    p.drawText(QRectF(r.left(), top + kIcon + 8, r.width(), fontMetrics().height()), Qt::AlignHCenter | Qt::AlignTop, text());
+    p.drawText(QRectF(r.left(), top + kIcon + 8, r.width(), fontMetrics().height()), Qt::AlignHCenter | Qt::AlignTop,
+               text());
 }
 
 } // namespace vandrel

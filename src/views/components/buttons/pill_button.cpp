@@ -19,7 +19,8 @@ PillButton::PillButton(PillButtonOptions options, QWidget* parent)
 {
     setText(options_.label);
     setFixedSize(options_.width, options_.height);
-    setFont(theme::textFont(options_.labelStyle.pixelSize.value_or(15), options_.labelStyle.weight.value_or(QFont::DemiBold)));
+    setFont(theme::textFont(options_.labelStyle.pixelSize.value_or(15),
+                            options_.labelStyle.weight.value_or(QFont::DemiBold)));
     if (options_.color.alpha() != 0) {
         const BoxShadow shadow = options_.shadow.value_or(BoxShadow{QColor(0, 0, 0, 90), QPointF(0, 4), 18});
         auto* effect = new QGraphicsDropShadowEffect(this);

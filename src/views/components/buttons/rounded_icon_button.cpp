@@ -27,9 +27,12 @@ void RoundedIconButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = background_;
-    if (fill.alpha() == 0 && (underMouse() || isDown())) fill = theme::withAlpha(kRiceTextColor, isDown() ? 0.16 : 0.08);
-    else if (isDown()) fill = fill.darker(115);
-    else if (underMouse()) fill = fill.lighter(110);
+    if (fill.alpha() == 0 && (underMouse() || isDown()))
+        fill = theme::withAlpha(kRiceTextColor, isDown() ? 0.16 : 0.08);
+    else if (isDown())
+        fill = fill.darker(115);
+    else if (underMouse())
+        fill = fill.lighter(110);
     p.setPen(showsFocusRing() ? QPen(theme::color(kSeafoamAccentColor), 2) : Qt::NoPen);
     p.setBrush(fill);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);

@@ -21,9 +21,12 @@ QColor mix(const QColor& a, const QColor& b, qreal t)
 ToggleSwitch::Look ToggleSwitch::lookOf(ToggleState state)
 {
     switch (state) {
-    case ToggleState::on: return {1, theme::color(kSeafoamAccentColor), theme::color(kSeafoamAccentColor)};
-    case ToggleState::off: return {0, theme::color(kStoneGreyColor), theme::color(kSunsetAccentColor)};
-    case ToggleState::inActive: return {0, theme::color(kStoneGreyColor), theme::color(kStoneGreyColor)};
+    case ToggleState::on:
+        return {1, theme::color(kSeafoamAccentColor), theme::color(kSeafoamAccentColor)};
+    case ToggleState::off:
+        return {0, theme::color(kStoneGreyColor), theme::color(kSunsetAccentColor)};
+    case ToggleState::inActive:
+        return {0, theme::color(kStoneGreyColor), theme::color(kStoneGreyColor)};
     }
     Q_UNREACHABLE();
 }
@@ -48,8 +51,14 @@ void ToggleSwitch::setState(ToggleState state)
     animation_.start();
 }
 
-QColor ToggleSwitch::trackStart() const { return lookOf(state_).start; }
-QColor ToggleSwitch::trackEnd() const { return lookOf(state_).end; }
+QColor ToggleSwitch::trackStart() const
+{
+    return lookOf(state_).start;
+}
+QColor ToggleSwitch::trackEnd() const
+{
+    return lookOf(state_).end;
+}
 
 ToggleSwitch::Look ToggleSwitch::shownLook() const
 {
@@ -108,8 +117,9 @@ void ToggleSwitchRowItem::setState(ToggleState state)
     switch_->setOnPressed(inactive ? std::function<void()>() : onToggle_);
     // An inactive row reads as unavailable, not only its switch.
     if (label_)
-        label_->setStyleSheet(QStringLiteral("color: %1;").arg(
-            (inactive ? theme::hintColor() : theme::color(kRiceTextColor)).name(QColor::HexArgb)));
+        label_->setStyleSheet(
+            QStringLiteral("color: %1;")
+                .arg((inactive ? theme::hintColor() : theme::color(kRiceTextColor)).name(QColor::HexArgb)));
 }
 
 } // namespace vandrel

@@ -25,11 +25,16 @@ QFont fontOf(const TextStyle& style, int defaultSize)
 Qt::InputMethodHints hintsFor(KeyboardType type)
 {
     switch (type) {
-    case KeyboardType::text: return Qt::ImhNone;
-    case KeyboardType::emailAddress: return Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase;
-    case KeyboardType::phone: return Qt::ImhDialableCharactersOnly;
-    case KeyboardType::number: return Qt::ImhDigitsOnly;
-    case KeyboardType::visiblePassword: return Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+    case KeyboardType::text:
+        return Qt::ImhNone;
+    case KeyboardType::emailAddress:
+        return Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase;
+    case KeyboardType::phone:
+        return Qt::ImhDialableCharactersOnly;
+    case KeyboardType::number:
+        return Qt::ImhDigitsOnly;
+    case KeyboardType::visiblePassword:
+        return Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
     }
     return Qt::ImhNone;
 }
@@ -45,7 +50,8 @@ InputField::InputField(const QString& hintText, std::function<void(const QString
     edit_->setText(options_.initialValue);
     edit_->setFont(fontOf(options_.style, 16));
     edit_->setEchoMode(options_.obscureText ? QLineEdit::Password : QLineEdit::Normal);
-    edit_->setInputMethodHints(hintsFor(options_.keyboardType) | (options_.obscureText ? Qt::ImhSensitiveData : Qt::ImhNone));
+    edit_->setInputMethodHints(hintsFor(options_.keyboardType) |
+                               (options_.obscureText ? Qt::ImhSensitiveData : Qt::ImhNone));
     edit_->setMinimumHeight(34);
     edit_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     if (options_.contentPadding) edit_->setTextMargins(*options_.contentPadding);
@@ -102,8 +108,8 @@ QLineEdit* nextTextField(QLineEdit* from)
     if (!scope) scope = from->window();
     for (QWidget* w = from->nextInFocusChain(); w != from && w != from->window(); w = w->nextInFocusChain()) {
         auto* edit = qobject_cast<QLineEdit*>(w);
-        if (edit && scope->isAncestorOf(edit) && edit->isVisibleTo(scope) && edit->isEnabled()
-            && (edit->focusPolicy() & Qt::TabFocus))
+        if (edit && scope->isAncestorOf(edit) && edit->isVisibleTo(scope) && edit->isEnabled() &&
+            (edit->focusPolicy() & Qt::TabFocus))
             return edit;
     }
     return nullptr;
@@ -130,7 +136,10 @@ void InputField::showError(std::optional<QString> message)
     update();
 }
 
-void InputField::resizeEvent(QResizeEvent*) { elideError(); }
+void InputField::resizeEvent(QResizeEvent*)
+{
+    elideError();
+}
 
 void InputField::elideError()
 {
@@ -153,8 +162,10 @@ void InputField::submit()
     if (options_.textInputAction != TextInputAction::next) return;
     // "next" goes to the next field, over buttons between them (a phone number's country
     // selector, which Enter would open); after the last field it goes on like Tab.
-    if (QLineEdit* field = nextTextField(edit_)) field->setFocus(Qt::TabFocusReason);
-    else focusNextChild();
+    if (QLineEdit* field = nextTextField(edit_))
+        field->setFocus(Qt::TabFocusReason);
+    else
+        focusNextChild();
 }
 
 bool InputField::eventFilter(QObject* watched, QEvent* event)

@@ -108,7 +108,8 @@ PhoneNumber parsePhoneNumber(const QString& typed, const QString& isoCode)
     const PhoneNumberUtil* util = PhoneNumberUtil::GetInstance();
     i18n::phonenumbers::PhoneNumber parsed;
     std::string e164;
-    if (country && util->Parse(digits.toStdString(), isoCode.toStdString(), &parsed) == PhoneNumberUtil::NO_PARSING_ERROR) {
+    if (country &&
+        util->Parse(digits.toStdString(), isoCode.toStdString(), &parsed) == PhoneNumberUtil::NO_PARSING_ERROR) {
         util->Format(parsed, PhoneNumberUtil::E164, &e164);
         number.phoneNumber = QString::fromStdString(e164);
     } else {
@@ -137,7 +138,8 @@ QString nationalForm(const QString& number, const PhoneNumber& of)
 
 QString formatPhoneDigits(const QString& digits, const QString& isoCode)
 {
-    std::unique_ptr<AsYouTypeFormatter> formatter(PhoneNumberUtil::GetInstance()->GetAsYouTypeFormatter(isoCode.toStdString()));
+    std::unique_ptr<AsYouTypeFormatter> formatter(
+        PhoneNumberUtil::GetInstance()->GetAsYouTypeFormatter(isoCode.toStdString()));
     std::string shown;
     for (QChar c : digits) formatter->InputDigit(c.unicode(), &shown);
     return digits.isEmpty() ? QString() : QString::fromStdString(shown);
@@ -152,8 +154,8 @@ PhoneNumberInput::PhoneNumberInput(PhoneNumber initial, std::function<void()> on
     if (number_.dialCode.isEmpty()) {
         if (auto c = phoneCountry(number_.isoCode)) number_.dialCode = c->dialCode;
     }
-    countryButton_ = new TextButton(number_.dialCode + QStringLiteral("  \u25BE"), theme::color(kRiceTextColor),
-                                    [this] { chooseCountry(); }, this);
+    countryButton_ = new TextButton(
+        number_.dialCode + QStringLiteral("  \u25BE"), theme::color(kRiceTextColor), [this] { chooseCountry(); }, this);
     countryButton_->setObjectName(fieldKey + QStringLiteral("Country"));
     countryButton_->setFont(theme::textFont(16, QFont::Medium));
     countryButton_->setToolTip(QStringLiteral("Country"));
@@ -168,7 +170,8 @@ PhoneNumberInput::PhoneNumberInput(PhoneNumber initial, std::function<void()> on
     options.onFieldSubmitted = std::move(onSubmit);
     options.validator = std::move(validator);
     if (number_.phoneNumber) options.initialValue = nationalForm(*number_.phoneNumber, number_);
-    field_ = new InputField(hintText, [this](const QString& text) { edited(text); }, fieldKey, options, this);
+    field_ = new InputField(
+        hintText, [this](const QString& text) { edited(text); }, fieldKey, options, this);
     field_->lineEdit()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter); // on one line with the dial code
 
     auto* row = new QHBoxLayout(this);
@@ -243,14 +246,17 @@ void PhoneNumberInput::chooseCountry()
     InputFieldOptions searchOptions;
     searchOptions.icon = QStringLiteral("search");
     searchOptions.onFieldSubmitted = [pick, firstShown](const QString&) { pick(firstShown()); };
-    auto* search = new InputField(QStringLiteral("Search by name or code"), [list](const QString& text) {
-        const QString wanted = text.trimmed();
-        for (int i = 0; i < list->count(); ++i) {
-            QListWidgetItem* item = list->item(i);
-            item->setHidden(!item->text().contains(wanted, Qt::CaseInsensitive)
-                            && !item->data(Qt::UserRole + 1).toString().contains(wanted));
-        }
-    }, QStringLiteral("CountrySearchKey"), searchOptions, content);
+    auto* search = new InputField(
+        QStringLiteral("Search by name or code"),
+        [list](const QString& text) {
+            const QString wanted = text.trimmed();
+            for (int i = 0; i < list->count(); ++i) {
+                QListWidgetItem* item = list->item(i);
+                item->setHidden(!item->text().contains(wanted, Qt::CaseInsensitive) &&
+                                !item->data(Qt::UserRole + 1).toString().contains(wanted));
+            }
+        },
+        QStringLiteral("CountrySearchKey"), searchOptions, content);
 
     connect(list, &QListWidget::itemClicked, content, pick);
     connect(list, &QListWidget::itemActivated, content, pick);

@@ -44,9 +44,9 @@ QString formatPhoneDigits(const QString& digits, const QString& isoCode);
 class PhoneNumberInput : public QWidget {
     Q_OBJECT
 public:
-    PhoneNumberInput(PhoneNumber initial, std::function<void()> onTap, std::function<void(const PhoneNumber&)> onChanged,
-                     std::function<void(const QString&)> onSubmit, const QString& fieldKey, const QString& hintText,
-                     Validator validator, QWidget* parent = nullptr);
+    PhoneNumberInput(PhoneNumber initial, std::function<void()> onTap,
+                     std::function<void(const PhoneNumber&)> onChanged, std::function<void(const QString&)> onSubmit,
+                     const QString& fieldKey, const QString& hintText, Validator validator, QWidget* parent = nullptr);
 
     PhoneNumber number() const { return number_; }
     InputField* field() const { return field_; }

@@ -31,8 +31,9 @@ SeedInput::SeedInput(int index, const QStringList& words, std::function<void(con
         if (text.isEmpty()) return QStringLiteral("Please enter seed phrase");
         return std::nullopt;
     };
-    field_ = new InputField(QString(), [this](const QString& text) { edited(text); },
-                            QStringLiteral("MneumonicField%1UserKey").arg(index), options, this);
+    field_ = new InputField(
+        QString(), [this](const QString& text) { edited(text); }, QStringLiteral("MneumonicField%1UserKey").arg(index),
+        options, this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -74,9 +75,12 @@ SeedPhraseInputField::SeedPhraseInputField(const QStringList& words, SeedChange 
 {
     auto* flow = new FlowLayout(this, 16);
     for (int i = 0; i < kSeedWordCount; ++i) {
-        auto* input = new SeedInput(i, words, [onChange, i](const QString& text) {
-            if (onChange) onChange(i, text);
-        }, onPaste, this);
+        auto* input = new SeedInput(
+            i, words,
+            [onChange, i](const QString& text) {
+                if (onChange) onChange(i, text);
+            },
+            onPaste, this);
         inputs_.append(input);
         flow->addWidget(input);
     }

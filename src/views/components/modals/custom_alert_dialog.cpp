@@ -27,10 +27,14 @@ std::deque<std::pair<AlertAnswer, QString>>& nextAnswers()
     return answers;
 }
 
-QString buttonKey(const QString& label) { return QStringLiteral("Alert") + label + QStringLiteral("Button"); }
+QString buttonKey(const QString& label)
+{
+    return QStringLiteral("Alert") + label + QStringLiteral("Button");
+}
 } // namespace
 
-CustomAlertDialog::CustomAlertDialog(AlertOptions options, QWidget* parent) : QDialog(parent), options_(std::move(options))
+CustomAlertDialog::CustomAlertDialog(AlertOptions options, QWidget* parent)
+    : QDialog(parent), options_(std::move(options))
 {
     // Laid over the window by the overlay host rather than opened as a window of its own.
     setWindowFlags(Qt::Widget);
@@ -66,8 +70,9 @@ CustomAlertDialog::CustomAlertDialog(AlertOptions options, QWidget* parent) : QD
         field.style.color = theme::color(kSunsetAccentColor);
         field.focusedBorder = theme::color(kSunsetAccentColor);
         field.keyboardType = KeyboardType::visiblePassword;
-        deleteField_ = new InputField(kDeleteWord, [this](const QString& text) { typedText_ = text; },
-                                      QStringLiteral("customAlertDialogDeleteFieldKey"), field, this);
+        deleteField_ = new InputField(
+            kDeleteWord, [this](const QString& text) { typedText_ = text; },
+            QStringLiteral("customAlertDialogDeleteFieldKey"), field, this);
         deleteField_->lineEdit()->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         column->addSpacing(theme::kGap);
         column->addWidget(deleteField_);
@@ -92,23 +97,34 @@ CustomAlertDialog::CustomAlertDialog(AlertOptions options, QWidget* parent) : QD
     // The keyboard starts where the dialog expects an answer: the DELETE field, else the
     // dialog's last button. Its buttons are no QPushButtons, so none is a default button that
     // Enter in the field could fire.
-    if (deleteField_) setFocusProxy(deleteField_);
-    else if (last) setFocusProxy(last);
-    else setFocusPolicy(Qt::StrongFocus);
+    if (deleteField_)
+        setFocusProxy(deleteField_);
+    else if (last)
+        setFocusProxy(last);
+    else
+        setFocusPolicy(Qt::StrongFocus);
 }
 
-CustomAlertDialog::~CustomAlertDialog() { scheduleUnmount(); }
+CustomAlertDialog::~CustomAlertDialog()
+{
+    scheduleUnmount();
+}
 
 QAbstractButton* CustomAlertDialog::addButton(const QString& label, bool isAction)
 {
     QColor colour = theme::color(kSeafoamAccentColor);
-    if (label == u"CANCEL") colour = theme::withAlpha(kRiceTextColor, 0.75);
-    else if (options_.isCritical && isAction) colour = theme::color(kSunsetAccentColor);
+    if (label == u"CANCEL")
+        colour = theme::withAlpha(kRiceTextColor, 0.75);
+    else if (options_.isCritical && isAction)
+        colour = theme::color(kSunsetAccentColor);
     const bool isCancel = options_.isChoice && !isAction;
-    auto* button = new TextButton(label, colour, [this, isCancel, isAction] {
-        if (options_.ignorable) closeRoute();
-        if (!isCancel) press(isAction);
-    }, this);
+    auto* button = new TextButton(
+        label, colour,
+        [this, isCancel, isAction] {
+            if (options_.ignorable) closeRoute();
+            if (!isCancel) press(isAction);
+        },
+        this);
     button->setObjectName(buttonKey(label));
     return button;
 }
@@ -131,7 +147,10 @@ void CustomAlertDialog::closeRoute()
     if (auto* route = OverlayRoute::of(this)) route->close();
 }
 
-void CustomAlertDialog::reject() { closeRoute(); }
+void CustomAlertDialog::reject()
+{
+    closeRoute();
+}
 
 void CustomAlertDialog::scheduleUnmount()
 {
@@ -144,7 +163,10 @@ void CustomAlertDialog::scheduleUnmount()
         });
 }
 
-QSize CustomAlertDialog::sizeHint() const { return {kDialogWidth, layout()->heightForWidth(kDialogWidth)}; }
+QSize CustomAlertDialog::sizeHint() const
+{
+    return {kDialogWidth, layout()->heightForWidth(kDialogWidth)};
+}
 
 void CustomAlertDialog::paintEvent(QPaintEvent*)
 {
@@ -160,7 +182,10 @@ void CustomAlertDialog::setNextAnswer(AlertAnswer answer, const QString& typed)
     nextAnswers().emplace_back(answer, typed);
 }
 
-void CustomAlertDialog::clearNextAnswers() { nextAnswers().clear(); }
+void CustomAlertDialog::clearNextAnswers()
+{
+    nextAnswers().clear();
+}
 
 void CustomAlertDialog::answerIfTold()
 {
@@ -174,9 +199,15 @@ void CustomAlertDialog::answerIfTold()
         }
         QAbstractButton* target = nullptr;
         switch (answer) {
-        case AlertAnswer::press: target = button(options_.isChoice ? options_.choiceText : QStringLiteral("OK")); break;
-        case AlertAnswer::cancel: target = button(QStringLiteral("CANCEL")); break;
-        case AlertAnswer::dismiss: closeRoute(); return;
+        case AlertAnswer::press:
+            target = button(options_.isChoice ? options_.choiceText : QStringLiteral("OK"));
+            break;
+        case AlertAnswer::cancel:
+            target = button(QStringLiteral("CANCEL"));
+            break;
+        case AlertAnswer::dismiss:
+            closeRoute();
+            return;
         }
         if (target) target->click();
     });

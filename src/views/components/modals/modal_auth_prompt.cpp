@@ -34,7 +34,10 @@ public:
     }
     bool hasHeightForWidth() const override { return true; }
     // Measured without the scroll bar's room, so that showing one never makes it needed.
-    int heightForWidth(int w) const override { return widget()->heightForWidth(w - verticalScrollBar()->sizeHint().width()); }
+    int heightForWidth(int w) const override
+    {
+        return widget()->heightForWidth(w - verticalScrollBar()->sizeHint().width());
+    }
     QSize sizeHint() const override { return widget()->sizeHint(); }
     QSize minimumSizeHint() const override { return {0, 48}; }
 };
@@ -47,9 +50,12 @@ ModalAuthPrompt::ModalAuthPrompt(const QString& body, QWidget* parent) : QWidget
     heading->setFont(theme::displayFont(28, QFont::Bold));
     heading->setStyleSheet(QStringLiteral("color: white;"));
 
-    auto* close = new RoundedIconButton(QStringLiteral("close"), [this] {
-        if (auto* route = OverlayRoute::of(this)) route->close();
-    }, Qt::transparent, 40, this);
+    auto* close = new RoundedIconButton(
+        QStringLiteral("close"),
+        [this] {
+            if (auto* route = OverlayRoute::of(this)) route->close();
+        },
+        Qt::transparent, 40, this);
     close->setObjectName(QStringLiteral("CloseModalKey"));
     close->setToolTip(QStringLiteral("Close"));
 
@@ -73,8 +79,9 @@ ModalAuthPrompt::ModalAuthPrompt(const QString& body, QWidget* parent) : QWidget
     textColumn->addWidget(bodyLabel);
     textColumn->addWidget(footerLabel);
 
-    auto* login = new TextButton(QStringLiteral("LOGIN"), theme::color(kSeafoamAccentColor),
-                                 [this] { closeAndGo(QStringLiteral("/login")); }, this);
+    auto* login = new TextButton(
+        QStringLiteral("LOGIN"), theme::color(kSeafoamAccentColor), [this] { closeAndGo(QStringLiteral("/login")); },
+        this);
     login->setObjectName(QStringLiteral("LoginKey"));
     auto* registerButton = new PillButton({.color = theme::color(kSeafoamAccentColor),
                                            .secondColor = theme::color(kMintAccentColor),

@@ -64,9 +64,12 @@ private slots:
         QTest::addColumn<bool>("knobAtRight");
         QTest::addColumn<QColor>("start");
         QTest::addColumn<QColor>("end");
-        QTest::newRow("on") << int(ToggleState::on) << true << theme::color(kSeafoamAccentColor) << theme::color(kSeafoamAccentColor);
-        QTest::newRow("off") << int(ToggleState::off) << false << theme::color(kStoneGreyColor) << theme::color(kSunsetAccentColor);
-        QTest::newRow("inactive") << int(ToggleState::inActive) << false << theme::color(kStoneGreyColor) << theme::color(kStoneGreyColor);
+        QTest::newRow("on") << int(ToggleState::on) << true << theme::color(kSeafoamAccentColor)
+                            << theme::color(kSeafoamAccentColor);
+        QTest::newRow("off") << int(ToggleState::off) << false << theme::color(kStoneGreyColor)
+                             << theme::color(kSunsetAccentColor);
+        QTest::newRow("inactive") << int(ToggleState::inActive) << false << theme::color(kStoneGreyColor)
+                                  << theme::color(kStoneGreyColor);
     }
     void switchLooksFollowTheState()
     {
@@ -94,8 +97,8 @@ private slots:
     {
         WindowFixture f;
         int toggles = 0;
-        auto* row = f.add(new ToggleSwitchRowItem(QString("Biometrics"), [&] { ++toggles; }, ToggleState::inActive,
-                                                  "BiometricsToggleKey"));
+        auto* row = f.add(new ToggleSwitchRowItem(
+            QString("Biometrics"), [&] { ++toggles; }, ToggleState::inActive, "BiometricsToggleKey"));
         auto* toggle = f.window->findChild<ToggleSwitch*>("BiometricsToggleKey");
         QVERIFY(toggle);
         QTest::mouseClick(toggle, Qt::LeftButton);
@@ -121,8 +124,8 @@ private slots:
     {
         QFETCH(std::optional<int>, margin);
         QFETCH(int, expected);
-        BackgroundSection section({.height = 60, .width = 200, .child = new QLabel("child"), .color = Qt::black,
-                                   .horizontalMargin = margin});
+        BackgroundSection section(
+            {.height = 60, .width = 200, .child = new QLabel("child"), .color = Qt::black, .horizontalMargin = margin});
         QCOMPARE(section.height(), 60);
         QCOMPARE(section.panelRect(), QRect(expected, 0, 200, 60));
         QCOMPARE(section.findChild<QLabel*>()->parentWidget(), &section);

@@ -10,7 +10,10 @@ using namespace vandrel;
 using namespace vandrel::testing;
 
 namespace {
-QLineEdit* edit(const WindowFixture& f, const char* key) { return f.window->findChild<QLineEdit*>(QString::fromLatin1(key)); }
+QLineEdit* edit(const WindowFixture& f, const char* key)
+{
+    return f.window->findChild<QLineEdit*>(QString::fromLatin1(key));
+}
 } // namespace
 
 class InputFieldTest : public QObject {
@@ -37,7 +40,8 @@ private slots:
         QTest::newRow("next moves on") << int(TextInputAction::next) << false << "Second" << QStringList{};
         QTest::newRow("next with a submit") << int(TextInputAction::next) << true << "Second" << QStringList{"typed"};
         QTest::newRow("go submits") << int(TextInputAction::go) << true << "First" << QStringList{"typed"};
-        QTest::newRow("go without a submit does nothing") << int(TextInputAction::go) << false << "First" << QStringList{};
+        QTest::newRow("go without a submit does nothing")
+            << int(TextInputAction::go) << false << "First" << QStringList{};
     }
     void enterDoesTheFieldsKeyboardAction()
     {
@@ -93,10 +97,12 @@ private slots:
     void validationShowsOneLineUnderTheField()
     {
         WindowFixture f;
-        const QString longMessage = "Please enter a password of at least eight characters with a digit, a capital and a sign";
-        auto* checked = f.add(new InputField("Password", {}, "PasswordKey", {.validator = [&](const QString& t) {
-            return t.isEmpty() ? std::optional<QString>(longMessage) : std::nullopt;
-        }}));
+        const QString longMessage =
+            "Please enter a password of at least eight characters with a digit, a capital and a sign";
+        auto* checked =
+            f.add(new InputField("Password", {}, "PasswordKey", {.validator = [&](const QString& t) {
+                                     return t.isEmpty() ? std::optional<QString>(longMessage) : std::nullopt;
+                                 }}));
         checked->setFixedWidth(220);
         f.add(new InputField("Anything", {}, "FreeKey", {}));
         QVERIFY(!validateForm(f.page));
@@ -107,14 +113,15 @@ private slots:
         QVERIFY(shown->fontMetrics().horizontalAdvance(shown->text()) <= checked->width());
         QTest::keyClicks(checked->lineEdit(), "s3cret!");
         QVERIFY(!checked->errorText()); // an edit re-checks a field that showed a message
-        QVERIFY(validateForm(f.page)); // a field without a validator never blocks its form
+        QVERIFY(validateForm(f.page));  // a field without a validator never blocks its form
     }
 
     void tapCallsOnTapAndObscuredTextIsHidden()
     {
         WindowFixture f;
         int taps = 0;
-        auto* field = f.add(new InputField("Password", {}, "LoginPasswordKey", {.obscureText = true, .onTap = [&] { ++taps; }}));
+        auto* field =
+            f.add(new InputField("Password", {}, "LoginPasswordKey", {.obscureText = true, .onTap = [&] { ++taps; }}));
         QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
         QCOMPARE(taps, 1);
         QCOMPARE(field->lineEdit()->echoMode(), QLineEdit::Password);

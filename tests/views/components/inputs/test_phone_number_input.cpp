@@ -21,8 +21,7 @@ struct Phone {
                   validated.append(t);
                   return std::optional<QString>();
               })))
-    {
-    }
+    {}
     QLineEdit* edit() const { return input->field()->lineEdit(); }
 
     PhoneNumberInput* input;
@@ -42,10 +41,22 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("number");
-        QTest::newRow("US") << "US" << "2015550123" << "(201) 555-0123" << "+12015550123";
-        QTest::newRow("US with punctuation typed") << "US" << "201-555 0123" << "(201) 555-0123" << "+12015550123";
-        QTest::newRow("GB drops the trunk zero") << "GB" << "07911123456" << "07911 123456" << "+447911123456";
-        QTest::newRow("letters are no digits") << "US" << "abc" << "" << "";
+        QTest::newRow("US") << "US"
+                            << "2015550123"
+                            << "(201) 555-0123"
+                            << "+12015550123";
+        QTest::newRow("US with punctuation typed") << "US"
+                                                   << "201-555 0123"
+                                                   << "(201) 555-0123"
+                                                   << "+12015550123";
+        QTest::newRow("GB drops the trunk zero") << "GB"
+                                                 << "07911123456"
+                                                 << "07911 123456"
+                                                 << "+447911123456";
+        QTest::newRow("letters are no digits") << "US"
+                                               << "abc"
+                                               << ""
+                                               << "";
     }
     void reportsTheDialCodeAndTheDigitsAsOneNumber()
     {
@@ -71,8 +82,14 @@ private slots:
         QTest::addColumn<QString>("iso");
         QTest::addColumn<QString>("dial");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("US") << "+12015550123" << "US" << "+1" << "(201) 555-0123";
-        QTest::newRow("GB") << "+447911123456" << "GB" << "+44" << "07911 123456";
+        QTest::newRow("US") << "+12015550123"
+                            << "US"
+                            << "+1"
+                            << "(201) 555-0123";
+        QTest::newRow("GB") << "+447911123456"
+                            << "GB"
+                            << "+44"
+                            << "07911 123456";
     }
     void startsFromTheGivenNumberWithoutReporting()
     {

@@ -12,22 +12,23 @@ using namespace vandrel::testing;
 
 namespace {
 
-const QStringList kPhrase = QString("orbit velvet canyon thrive ladder pepper mosaic random wheat judge lemon shadow").split(' ');
+const QStringList kPhrase =
+    QString("orbit velvet canyon thrive ladder pepper mosaic random wheat judge lemon shadow").split(' ');
 
 // Owns the twelve words the way the phrase screens do.
 struct Owner {
     explicit Owner(WindowFixture& f)
-        : grid(f.add(new SeedPhraseInputField(words,
-                                        [this](int i, const QString& t) {
-                                            ++changes;
-                                            store(withSeedWord(words, i, t));
-                                        },
-                                        [this](int i, const QStringList& w) {
-                                            ++pastes;
-                                            store(withPastedSeedWords(words, i, w));
-                                        })))
-    {
-    }
+        : grid(f.add(new SeedPhraseInputField(
+              words,
+              [this](int i, const QString& t) {
+                  ++changes;
+                  store(withSeedWord(words, i, t));
+              },
+              [this](int i, const QStringList& w) {
+                  ++pastes;
+                  store(withPastedSeedWords(words, i, w));
+              })))
+    {}
     void store(const QStringList& next)
     {
         words = next;
@@ -94,9 +95,12 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("typedOrPasted");
         QTest::addColumn<bool>("usePaste");
-        QTest::newRow("one character after a space") << "two " << "w" << false;
-        QTest::newRow("a space typed") << "two" << " " << false;
-        QTest::newRow("a single word pasted") << "" << "velvet" << true;
+        QTest::newRow("one character after a space") << "two "
+                                                     << "w" << false;
+        QTest::newRow("a space typed") << "two"
+                                       << " " << false;
+        QTest::newRow("a single word pasted") << ""
+                                              << "velvet" << true;
     }
     void editsThatAreNoPaste()
     {
@@ -107,8 +111,10 @@ private slots:
         Owner o(f);
         QTest::keyClicks(o.edit(3), before);
         const int changesBefore = o.changes;
-        if (usePaste) paste(o.edit(3), typedOrPasted);
-        else QTest::keyClicks(o.edit(3), typedOrPasted);
+        if (usePaste)
+            paste(o.edit(3), typedOrPasted);
+        else
+            QTest::keyClicks(o.edit(3), typedOrPasted);
         QCOMPARE(o.pastes, 0);
         QCOMPARE(o.changes, changesBefore + 1);
         QCOMPARE(o.words[3], before + typedOrPasted);

@@ -4,10 +4,10 @@
 #include "platform/fire_and_forget.h"
 #include "views/components/modals/custom_alert_dialog.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QAbstractButton>
 #include <QSignalSpy>
 
 using namespace vandrel;
@@ -92,8 +92,11 @@ private slots:
         QFETCH(bool, ignorable);
         QFETCH(QStringList, keys);
         WindowFixture f;
-        showAlertDialog(f.page, {.title = "App out of Date", .isChoice = isChoice, .choiceText = "UPDATE",
-                                 .ignorable = ignorable, .key = "OutdatedKey"});
+        showAlertDialog(f.page, {.title = "App out of Date",
+                                 .isChoice = isChoice,
+                                 .choiceText = "UPDATE",
+                                 .ignorable = ignorable,
+                                 .key = "OutdatedKey"});
         auto* d = f.window->findChild<CustomAlertDialog*>(QStringLiteral("OutdatedKey"));
         QVERIFY(d);
         QCOMPARE(buttonKeys(d), keys);
@@ -114,9 +117,12 @@ private slots:
         QFETCH(int, pressed);
         WindowFixture f;
         Counts c;
-        showAlertDialog(f.page, counting(c, {.title = "Are You Sure?",
-                                             .body = "This will permanently delete this vault. Type DELETE below to confirm.",
-                                             .isChoice = true, .choiceText = "DELETE", .isCritical = true}));
+        showAlertDialog(f.page,
+                        counting(c, {.title = "Are You Sure?",
+                                     .body = "This will permanently delete this vault. Type DELETE below to confirm.",
+                                     .isChoice = true,
+                                     .choiceText = "DELETE",
+                                     .isCritical = true}));
         auto* field = f.window->findChild<QLineEdit*>(QStringLiteral("customAlertDialogDeleteFieldKey"));
         QVERIFY(field);
         QCOMPARE(field->placeholderText(), QStringLiteral("DELETE"));
@@ -128,7 +134,9 @@ private slots:
             for (int y = 0; y < drawn.height(); ++y)
                 for (int x = 0; x < drawn.width(); ++x) {
                     const QColor c = drawn.pixelColor(x, y);
-                    if (qAbs(c.red() - red.red()) < 40 && qAbs(c.green() - red.green()) < 40 && qAbs(c.blue() - red.blue()) < 40) ++reddish;
+                    if (qAbs(c.red() - red.red()) < 40 && qAbs(c.green() - red.green()) < 40 &&
+                        qAbs(c.blue() - red.blue()) < 40)
+                        ++reddish;
                 }
             QVERIFY(reddish > 20);
             field->clear();
@@ -164,7 +172,7 @@ private slots:
         QCOMPARE(c.pressed, 0);
         QCOMPARE(f.host->routes().size(), 1);
         QVERIFY(openDialog(f)->findChildren<QPushButton*>().isEmpty()); // nothing a dialog could make default
-        QTest::keyClick(field, Qt::Key_Escape); // Escape from the field still closes it
+        QTest::keyClick(field, Qt::Key_Escape);                         // Escape from the field still closes it
         QVERIFY(f.host->routes().isEmpty());
         settle();
         QCOMPARE(c.pressed, 0);
@@ -175,8 +183,9 @@ private slots:
     {
         WindowFixture f;
         Counts c;
-        showAlertDialog(f.page, counting(c, {.title = "App out of Date", .isChoice = true, .choiceText = "UPDATE",
-                                             .ignorable = false}));
+        showAlertDialog(
+            f.page,
+            counting(c, {.title = "App out of Date", .isChoice = true, .choiceText = "UPDATE", .ignorable = false}));
         auto* update = openDialog(f)->button(QStringLiteral("UPDATE"));
         QTest::mouseClick(update, Qt::LeftButton);
         QTest::mouseClick(update, Qt::LeftButton);
@@ -364,10 +373,13 @@ private slots:
         auto* screen = new QWidget(f.page);
         bool done = false;
         auto run = [&]() -> QCoro::Task<> {
-            co_await alertFuture(screen, [&]() -> QCoro::Task<int> {
-                co_await f.clock.delay(std::chrono::seconds(1));
-                throw APIException(QStringLiteral("late"));
-            }(), [](int) -> QCoro::Task<> { co_return; });
+            co_await alertFuture(
+                screen,
+                [&]() -> QCoro::Task<int> {
+                    co_await f.clock.delay(std::chrono::seconds(1));
+                    throw APIException(QStringLiteral("late"));
+                }(),
+                [](int) -> QCoro::Task<> { co_return; });
             done = true;
         };
         fireAndForget(run());

@@ -18,7 +18,8 @@ private slots:
         QWidget* sheet = f.window->findChild<QWidget*>("RegisterModal");
         QVERIFY(sheet && sheet->isVisible());
         QCOMPARE(sheet->findChild<QLabel*>("RegisterModalTitle")->text(), QStringLiteral("Create a Free \nAccount"));
-        QCOMPARE(sheet->findChild<QLabel*>("RegisterModalBody")->text(), QStringLiteral("Register to store and share files."));
+        QCOMPARE(sheet->findChild<QLabel*>("RegisterModalBody")->text(),
+                 QStringLiteral("Register to store and share files."));
         QStringList texts;
         for (auto* l : sheet->findChildren<QLabel*>()) texts.append(l->text());
         QVERIFY(texts.contains("Up to 1GB of storage free"));
@@ -34,7 +35,8 @@ private slots:
                                    "Modify your profile. Unlock up to 1 GB of free secure storage."}) {
             QTest::addRow("close, %s", qPrintable(body.left(12))) << body << "CloseModalKey" << QStringList{};
             QTest::addRow("login, %s", qPrintable(body.left(12))) << body << "LoginKey" << QStringList{"/login"};
-            QTest::addRow("register, %s", qPrintable(body.left(12))) << body << "CreateAccountKey" << QStringList{"/register"};
+            QTest::addRow("register, %s", qPrintable(body.left(12)))
+                << body << "CreateAccountKey" << QStringList{"/register"};
         }
     }
     void buttonsWorkWhateverTheBody()
@@ -66,8 +68,10 @@ private slots:
         WindowFixture f;
         auto* navigator = new RecordingNavigator(f.window.get());
         showModalAuthPrompt(f.page, "Register to store and share files.");
-        if (escape) QTest::keyClick(f.window->focusWidget(), Qt::Key_Escape);
-        else QTest::mouseClick(f.host->top(), Qt::LeftButton, {}, QPoint(10, 10));
+        if (escape)
+            QTest::keyClick(f.window->focusWidget(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(f.host->top(), Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(f.host->routes().isEmpty());
         QVERIFY(navigator->visited.isEmpty());
     }
