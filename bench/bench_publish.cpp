@@ -4,6 +4,7 @@
 // memory above the idle process, and the longest stall of the event loop (a 1 ms timer records
 // the largest gap between its ticks).
 //   build/bench/bench_publish
+#include "await_task.h"
 #include "services/bip39_service.h"
 #include "services/file_service.h"
 #include "services/mnemonic_service.h"
@@ -11,7 +12,6 @@
 #include "services/networking/http_service.h"
 #include "state/ipfs_file_notifier.h"
 #include "state/user_auth_notifier.h"
-#include "support/await_task.h"
 #include "utils/bytes.h"
 #include "utils/crypto_detail.h"
 #include "utils/file_hash.h"

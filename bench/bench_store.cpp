@@ -2,8 +2,8 @@
 //   opening a store of 100,000 frames, 10,000 single puts, compacting 100,000 dead frames.
 // Run by hand: build/bench/bench_store
 
+#include "await_task.h"
 #include "platform/store/box_engine.h"
-#include "support/await_task.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -16,10 +16,10 @@
 #include "state/biometric_providers.h"
 #include "state/user_auth_notifier.h"
 #include "views/components/buttons/pill_button.h"
+#include "views/components/message_page.h"
 
 #include <QApplication>
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QStandardPaths>
@@ -27,23 +27,21 @@
 
 namespace vandrel {
 
-AppRoot::AppRoot(Reader read, QWidget* parent) : QWidget(parent), read_(read)
+AppRoot::AppRoot(Reader read, QWidget* parent) : Screen(read, QStringLiteral("AppRoot"), parent)
 {
-    setObjectName(QStringLiteral("AppRoot"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(&read_(appLifecycleProvider), &AppLifecycle::stateChanged, this, &AppRoot::lifecycleChanged);
-    FutureValue<bool>& gate = read_(biometricAuthenticateProvider);
-    connect(&gate, &ChangeNotifier::changed, this, &AppRoot::render);
+    connect(&read(appLifecycleProvider), &AppLifecycle::stateChanged, this, &AppRoot::lifecycleChanged);
+    watch(biometricAuthenticateProvider, &AppRoot::render);
     render();
 }
 
 void AppRoot::lifecycleChanged(AppLifecycleState state)
 {
-    WebSocketService& socket = read_(wsProvider);
+    WebSocketService& socket = read()(wsProvider);
     switch (state) {
     case AppLifecycleState::resumed:
-        if (read_(userAuthProvider).isUnlocked()) fireAndForget(socket.init(), "Connecting the WebSocket");
+        if (read()(userAuthProvider).isUnlocked()) fireAndForget(socket.init(), "Connecting the WebSocket");
         return;
     case AppLifecycleState::inactive:
     case AppLifecycleState::paused:
@@ -55,13 +53,13 @@ void AppRoot::lifecycleChanged(AppLifecycleState state)
 
 void AppRoot::render()
 {
-    const AsyncValue<bool>& gate = read_(biometricAuthenticateProvider).state();
+    const AsyncValue<bool>& gate = read()(biometricAuthenticateProvider).state();
     if (gate.hasError()) {
         showFailure(gate.errorOrNull());
         return;
     }
     if (!gate.hasValue() || router_) return;
-    router_ = new CustomRouter(read_, this);
+    router_ = new CustomRouter(read(), this);
     router_->setObjectName(QStringLiteral("CustomRouterKey"));
     layout()->addWidget(router_);
 }
@@ -93,19 +91,9 @@ void AppRoot::showFailure(std::exception_ptr failure)
 
     failure_ = new QWidget(this);
     failure_->setObjectName(QStringLiteral("StartupFailure"));
-    auto* icon = new AssetImage(what.alreadyRunning ? QStringLiteral("lock") : QStringLiteral("error_outline"),
-                                QSize(44, 44), failure_);
-    icon->setTint(theme::color(what.alreadyRunning ? kCanaryAccentColor : kSunsetAccentColor));
-    auto* heading = new QLabel(what.title, failure_);
-    heading->setObjectName(QStringLiteral("StartupFailureTitle"));
-    heading->setFont(theme::displayFont(30, QFont::Bold));
-    heading->setStyleSheet(QStringLiteral("color: white;"));
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setWordWrap(true);
-    auto* text = new QLabel(what.body, failure_);
+    auto* text = new QLabel(what.body);
     text->setObjectName(QStringLiteral("StartupFailureBody"));
-    text->setFont(theme::textFont(16));
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::color(kRiceTextColor).name()));
+    theme::applyText(text, theme::body());
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -114,31 +102,14 @@ void AppRoot::showFailure(std::exception_ptr failure)
                                  .label = QStringLiteral("QUIT"),
                                  .height = 50,
                                  .width = 160,
-                                 .onTap = [] { QCoreApplication::quit(); }},
-                                failure_);
+                                 .onTap = [] { QCoreApplication::quit(); }});
     quit->setObjectName(QStringLiteral("StartupFailureQuitButton"));
-
-    // A column of readable width in the middle of the window; the texts wrap inside it.
-    auto* content = new QWidget(failure_);
-    content->setMaximumWidth(520);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme::kGap);
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addSpacing(theme::kGapSmall);
-    column->addWidget(heading);
-    column->addWidget(text);
-    column->addSpacing(theme::kGapLarge);
-    column->addWidget(quit, 0, Qt::AlignHCenter);
-    auto* rows = new QVBoxLayout;
-    rows->addStretch(1);
-    rows->addWidget(content);
-    rows->addStretch(1);
-    auto* centred = new QHBoxLayout(failure_);
-    centred->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGapLarge, theme::kGapLarge);
-    centred->addStretch(1);
-    centred->addLayout(rows, 4);
-    centred->addStretch(1);
+    layOutMessagePage(failure_,
+                      {.icon = what.alreadyRunning ? QStringLiteral("lock") : QStringLiteral("error_outline"),
+                       .tint = theme::color(what.alreadyRunning ? kCanaryAccentColor : kSunsetAccentColor),
+                       .title = what.title,
+                       .titleKey = QStringLiteral("StartupFailureTitle")},
+                      {{text}, {quit, theme::kGapLarge, true}});
     layout()->addWidget(failure_);
     quit->setFocus(Qt::OtherFocusReason);
 }
@@ -188,7 +159,7 @@ QCoro::Task<AppRoot*> startApplication(Reader read, QWidget& window, QString sto
         co_await configureDesktopWindow(read, window);
     read(hivePackageProvider).init(storeDirectory);
 
-    OverlayHost::install(&window, read(clockProvider));
+    OverlayHost::install(&window, read);
     auto* root = new AppRoot(read, &window);
     if (!window.layout()) {
         auto* layout = new QVBoxLayout(&window);

@@ -4,6 +4,7 @@
 
 #include "platform/app_lifecycle.h"
 #include "platform/provider.h"
+#include "views/screen.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -18,7 +19,7 @@ namespace vandrel {
 // Follows the application's lifecycle for the status WebSocket, waits for the account state
 // to be restored from the device, then shows the router. When the restore fails it says why
 // instead of staying empty.
-class AppRoot : public QWidget {
+class AppRoot : public Screen {
     Q_OBJECT
 public:
     AppRoot(Reader read, QWidget* parent = nullptr);
@@ -42,7 +43,6 @@ private:
     void render();
     void showFailure(std::exception_ptr failure);
 
-    Reader read_;
     QPointer<CustomRouter> router_;
     QPointer<QWidget> failure_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/fire_and_forget.h"
 #include "platform/host_platform.h"
+#include "routes.h"
 #include "services/analytics_service.h"
 #include "services/hive_service.h"
 #include "state/ipfs_file_notifier.h"
@@ -14,40 +15,42 @@
 
 namespace vandrel {
 
-const QStringList kPathsAllowedWhileLocked{QStringLiteral("/lock_screen"), QStringLiteral("/enter_mnemonic"),
-                                           QStringLiteral("/password_reset"), QStringLiteral("/forgot_mnemonic"),
-                                           QStringLiteral("/login/sms_verify")};
-
 namespace {
 
-const QString kLockScreenPath = QStringLiteral("/lock_screen");
-
-// How a route builds its screen: until a screen's own issue lands, a placeholder that carries
-// the route's key. Vault and settings screens are wrapped in the background lock.
-struct Screen {
-    QString title;
-    QString key;
-    bool lockTimer = false;
+// What a route shows, built anew for each visit. Vault and settings screens are wrapped in
+// the background lock.
+struct Page {
+    std::function<QWidget*(Reader, const RouteMatch&)> make;
+    LockWhenBackgrounded lock;
 };
 
-std::function<QWidget*(const RouteMatch&)> build(Reader read, Screen screen)
+// A screen of its own issue still to come: a placeholder that carries the route's key.
+Page placeholder(QString title, QString key, LockWhenBackgrounded lock)
 {
-    return [read, screen](const RouteMatch& match) -> QWidget* {
-        QWidget* page = new PlaceholderPage(screen.title, screen.key, match.path);
-        if (!screen.lockTimer) return page;
-        return new TimerLockGuard(read, page);
+    return {[title, key](Reader read, const RouteMatch& match) -> QWidget* {
+                return new PlaceholderPage(read, title, key, match.path);
+            },
+            lock};
+}
+
+std::function<QWidget*(const RouteMatch&)> build(Reader read, Page page)
+{
+    return [read, page](const RouteMatch& match) -> QWidget* {
+        QWidget* screen = page.make(read, match);
+        if (page.lock == LockWhenBackgrounded::no) return screen;
+        return new TimerLockGuard(read, screen);
     };
 }
 
-RouteDef fade(Reader read, QString path, Screen screen, std::vector<RouteDef> stacked = {})
+RouteDef fade(Reader read, QString path, Page page, std::vector<RouteDef> stacked = {})
 {
-    return screenRoute(std::move(path), build(read, std::move(screen)), fadeTransition, kFadeDurationMs,
+    return screenRoute(std::move(path), build(read, std::move(page)), fadeTransition, kFadeDurationMs,
                        std::move(stacked));
 }
 
-RouteDef slide(Reader read, QString path, Screen screen, std::vector<RouteDef> stacked = {}, QString name = {})
+RouteDef slide(Reader read, QString path, Page page, std::vector<RouteDef> stacked = {}, QString name = {})
 {
-    return screenRoute(std::move(path), build(read, std::move(screen)), slideLeftTransition, defaultDuration,
+    return screenRoute(std::move(path), build(read, std::move(page)), slideLeftTransition, defaultDuration,
                        std::move(stacked), std::move(name));
 }
 
@@ -61,7 +64,7 @@ QCoro::Task<Redirect> accountGuard(Reader read, RouteMatch to)
 QCoro::Task<Redirect> fileGuard(Reader read, RouteMatch to)
 {
     const std::optional<IpfsFile> file = read(singleIpfsFile(to.pathParameters.value(QStringLiteral("reqId"))));
-    if (!file) co_return QStringLiteral("/");
+    if (!file) co_return routes::home;
     co_return std::nullopt;
 }
 
@@ -77,50 +80,55 @@ std::vector<RouteDef> CustomRouter::routes(Reader read)
     auto scaffold = [read](QWidget* pages) -> QWidget* { return new ScreenScaffold(read, pages); };
     auto account = [read](RouteMatch to) { return accountGuard(read, std::move(to)); };
     auto files = [read](RouteMatch to) { return fileGuard(read, std::move(to)); };
+    constexpr auto locks = LockWhenBackgrounded::yes;
+    constexpr auto stays = LockWhenBackgrounded::no;
     return {
         guardRoute(
             QStringLiteral("AccountGuard"), account,
             {
-                shellRoute(
-                    scaffold,
-                    {
-                        fade(read, "/", {"Home", "HomePageKey", true}),
-                        fade(read, "/search", {"Vault", "SearchPageKey", true},
-                             {
-                                 fade(read, "/myVaultFilesystem", {"My Private Vault", "MyVaultPageKey", true}),
-                                 slide(read, "/vaultFilesystem/:publicKey", {"Shared Vault", "FolderListPageKey", true},
-                                       {}, QStringLiteral("vaultFilesystem")),
-                             }),
-                        fade(read, "/settings", {"Settings", "SettingsPageKey", true}),
-                    }),
-                fade(read, kLockScreenPath, {"Lock Screen", "LockScreen"}),
-                guardRoute(QStringLiteral("FileGuard"), files,
-                           {slide(read, "/details/:reqId", {"File Details", "TransactionDetailKey", true})}, true),
-                slide(read, "/landing", {"Welcome", "LandingPageKey"}),
-                fade(read, "/onboarding", {"Onboarding", "OnboardingTourKey"}),
-                slide(read, "/post/confirmationPage", {"Confirm Upload", ""},
+                shellRoute(scaffold,
+                           {
+                               fade(read, routes::home, placeholder("Home", "HomePageKey", locks)),
+                               fade(read, routes::search, placeholder("Vault", "SearchPageKey", locks),
+                                    {
+                                        fade(read, routes::myVaultFilesystem,
+                                             placeholder("My Private Vault", "MyVaultPageKey", locks)),
+                                        slide(read, routes::vaultFilesystemPattern,
+                                              placeholder("Shared Vault", "FolderListPageKey", locks), {},
+                                              routes::vaultFilesystemName),
+                                    }),
+                               fade(read, routes::settings, placeholder("Settings", "SettingsPageKey", locks)),
+                           }),
+                fade(read, routes::lockScreen, placeholder("Lock Screen", "LockScreen", stays)),
+                guardRoute(
+                    QStringLiteral("FileGuard"), files,
+                    {slide(read, routes::detailsPattern, placeholder("File Details", "TransactionDetailKey", locks))},
+                    GuardRuns::onEveryMove),
+                slide(read, routes::landing, placeholder("Welcome", "LandingPageKey", stays)),
+                fade(read, routes::onboarding, placeholder("Onboarding", "OnboardingTourKey", stays)),
+                slide(read, routes::confirmationPage, placeholder("Confirm Upload", "", stays),
                       {
-                          slide(read, "/post_success", {"Upload Complete", "PostSuccessPageKey", true}),
-                          slide(read, "/tour", {"Tour", "TourPageKey"}),
+                          slide(read, routes::postSuccess, placeholder("Upload Complete", "PostSuccessPageKey", locks)),
+                          slide(read, routes::tour, placeholder("Tour", "TourPageKey", stays)),
                       }),
-                slide(read, "/settings_profile", {"Profile", "SettingsProfilePageKey", true}),
-                slide(read, "/settings_billing", {"Storage and Links", "BillingPageKey", true}),
+                slide(read, routes::settingsProfile, placeholder("Profile", "SettingsProfilePageKey", locks)),
+                slide(read, routes::settingsBilling, placeholder("Storage and Links", "BillingPageKey", locks)),
             }),
-        slide(read, "/login", {"Log In", "LoginPage"}),
-        slide(read, "/enter_mnemonic", {"Enter Recovery Phrase", "EnterMnemonicPage"}),
-        slide(read, "/forgot_mnemonic", {"Forgot Recovery Phrase", "ForgotMnemonicPage"}),
-        slide(read, "/key", {"Your Recovery Phrase", ""}),
-        slide(read, "/login/sms_verify", {"Verify Login", "LoginVerificationKey"}),
-        slide(read, "/register/sms_verify", {"Verify Registration", "RegisterVerificationKey"}),
-        slide(read, "/register", {"Register", "RegisterPageKey"},
-              {slide(read, "register2", {"Register, Step Two", ""})}),
-        slide(read, "/password_reset", {"Reset Password", ""}),
+        slide(read, routes::login, placeholder("Log In", "LoginPage", stays)),
+        slide(read, routes::enterMnemonic, placeholder("Enter Recovery Phrase", "EnterMnemonicPage", stays)),
+        slide(read, routes::forgotMnemonic, placeholder("Forgot Recovery Phrase", "ForgotMnemonicPage", stays)),
+        slide(read, routes::key, placeholder("Your Recovery Phrase", "", stays)),
+        slide(read, routes::loginSmsVerify, placeholder("Verify Login", "LoginVerificationKey", stays)),
+        slide(read, routes::registerSmsVerify, placeholder("Verify Registration", "RegisterVerificationKey", stays)),
+        slide(read, routes::registerPage, placeholder("Register", "RegisterPageKey", stays),
+              {slide(read, routes::registerTwo, placeholder("Register, Step Two", "", stays))}),
+        slide(read, routes::passwordReset, placeholder("Reset Password", "", stays)),
     };
 }
 
 Redirect CustomRouter::lockRedirect(Reader read, const QString& url)
 {
-    if (read(userAuthProvider).isLocked() && !kPathsAllowedWhileLocked.contains(url)) return kLockScreenPath;
+    if (read(userAuthProvider).isLocked() && !routes::allowedWhileLocked.contains(url)) return routes::lockScreen;
     return std::nullopt;
 }
 
@@ -166,23 +174,23 @@ QString pathToAlias(const std::optional<QString>& path)
 {
     if (!path) return QStringLiteral("Unknown");
     const QString& p = *path;
-    if (p == u"/") return QStringLiteral("home");
-    if (p == u"/landing") return QStringLiteral("landing");
-    if (p.startsWith(u"/details/")) return QStringLiteral("fileDetails");
-    if (p == u"/post/confirmationPage") return QStringLiteral("confirmationPage");
-    if (p == u"/password_reset") return QStringLiteral("passwordResetPage");
-    if (p == u"/login") return QStringLiteral("loginPage");
-    if (p.contains(u"/register") && !p.contains(u'2')) return QStringLiteral("registerPage");
-    if (p.contains(u"register2")) return QStringLiteral("register2Page");
-    if (p == u"/settings_billing") return QStringLiteral("settingsBillingPage");
-    if (p == u"/settings_profile") return QStringLiteral("settingsProfilePage");
-    if (p == u"/tour") return QStringLiteral("tourPage");
-    if (p == u"/enter_mnemonic") return QStringLiteral("enter_mnemonic");
-    if (p == u"/forgot_mnemonic") return QStringLiteral("forgot_mnemonic");
-    if (p == u"/key") return QStringLiteral("show_key");
-    if (p == u"/settings") return QStringLiteral("settings");
-    if (p == u"/search") return QStringLiteral("search");
-    if (p.startsWith(u"/vaultFilesystem/")) return QStringLiteral("vaultFilesystem");
+    if (p == routes::home) return QStringLiteral("home");
+    if (p == routes::landing) return QStringLiteral("landing");
+    if (p.startsWith(routes::detailsPrefix)) return QStringLiteral("fileDetails");
+    if (p == routes::confirmationPage) return QStringLiteral("confirmationPage");
+    if (p == routes::passwordReset) return QStringLiteral("passwordResetPage");
+    if (p == routes::login) return QStringLiteral("loginPage");
+    if (p.contains(routes::registerPage) && !p.contains(u'2')) return QStringLiteral("registerPage");
+    if (p.contains(routes::registerTwo)) return QStringLiteral("register2Page");
+    if (p == routes::settingsBilling) return QStringLiteral("settingsBillingPage");
+    if (p == routes::settingsProfile) return QStringLiteral("settingsProfilePage");
+    if (p == routes::tour) return QStringLiteral("tourPage");
+    if (p == routes::enterMnemonic) return QStringLiteral("enter_mnemonic");
+    if (p == routes::forgotMnemonic) return QStringLiteral("forgot_mnemonic");
+    if (p == routes::key) return QStringLiteral("show_key");
+    if (p == routes::settings) return QStringLiteral("settings");
+    if (p == routes::search) return QStringLiteral("search");
+    if (p.startsWith(routes::vaultFilesystemPrefix)) return QStringLiteral("vaultFilesystem");
     return QStringLiteral("Unknown: ") + p;
 }
 

@@ -25,8 +25,9 @@ inline constexpr int kFadeDurationMs = 150;
 // Every slide, in both directions.
 inline constexpr int defaultDuration = 200;
 
-// Paths a locked account may still go to, compared with the whole url (query included).
-extern const QStringList kPathsAllowedWhileLocked;
+// Whether a route's screen locks the account once the application has been in the
+// background for the lock delay (the vault and settings screens do).
+enum class LockWhenBackgrounded { no, yes };
 
 class CustomRouter : public QWidget {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "shell_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "app_root.h"
 #include "platform/push_messaging.h"
@@ -13,7 +13,7 @@
 #include <QStandardPaths>
 
 using namespace vandrel;
-using namespace vandrel::testing;
+using namespace vandrel::test;
 
 Q_DECLARE_METATYPE(vandrel::Platform)
 
@@ -44,12 +44,13 @@ public:
     Handler background;
 };
 
-struct StartUp : ShellFixture {
+struct StartUp : ScreenFixture {
     explicit StartUp(Platform platform = Platform::Linux)
-        : ShellFixture(
-              platform,
-              {windowEffectsProvider.overrideWith([](Reader) { return std::make_unique<RecordingWindowEffects>(); }),
-               pushMessagingProvider.overrideWith([](Reader) { return std::make_unique<FakePushMessaging>(); })})
+        : ScreenFixture({.platform = platform,
+                         .overrides = {windowEffectsProvider.overrideWith(
+                                           [](Reader) { return std::make_unique<RecordingWindowEffects>(); }),
+                                       pushMessagingProvider.overrideWith(
+                                           [](Reader) { return std::make_unique<FakePushMessaging>(); })}})
     {}
 
     AppRoot* start()

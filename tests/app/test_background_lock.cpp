@@ -1,11 +1,11 @@
-#include "shell_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "services/lock_timer_service.h"
 #include "support/log_capture.h"
 #include "views/components/timer_lock_guard.h"
 
 using namespace vandrel;
-using namespace vandrel::testing;
+using namespace vandrel::test;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(vandrel::AppLifecycleState)
@@ -13,7 +13,7 @@ Q_DECLARE_METATYPE(vandrel::AppLifecycleState)
 namespace {
 
 // alice unlocked on this device, her phrase cached (a lock can complete), on the given path.
-void unlockedOn(ShellFixture& f, const QString& path, const QStringList& cached = {"alice"})
+void unlockedOn(ScreenFixture& f, const QString& path, const QStringList& cached = {"alice"})
 {
     f.cacheAccounts(cached);
     f.show(unlockedUser("alice"));
@@ -21,7 +21,7 @@ void unlockedOn(ShellFixture& f, const QString& path, const QStringList& cached 
     QCOMPARE(f.router().currentPath(), path);
 }
 
-void passTime(ShellFixture& f, std::chrono::milliseconds time)
+void passTime(ScreenFixture& f, std::chrono::milliseconds time)
 {
     f.clock.advance(time);
     settle();
@@ -53,7 +53,7 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(AppLifecycleState, background);
-        ShellFixture f;
+        ScreenFixture f;
         unlockedOn(f, path);
         // The window moves only once the lock is done: the lock screen then reads the saved users.
         bool lockedWhenShown = false;
@@ -82,7 +82,7 @@ private slots:
     void comingBackBeforeCancels()
     {
         QFETCH(QList<AppLifecycleState>, away);
-        ShellFixture f;
+        ScreenFixture f;
         unlockedOn(f, QStringLiteral("/"));
         for (AppLifecycleState state : away) f.lifecycle().notify(state);
         passTime(f, 899s);
@@ -95,7 +95,7 @@ private slots:
 
     void anotherBackgroundNotificationCountsAnew()
     {
-        ShellFixture f;
+        ScreenFixture f;
         unlockedOn(f, QStringLiteral("/settings"));
         f.lifecycle().notify(AppLifecycleState::inactive);
         passTime(f, 600s);
@@ -117,7 +117,7 @@ private slots:
     void screensWithoutTheGuardNeverLock()
     {
         QFETCH(QString, path);
-        ShellFixture f;
+        ScreenFixture f;
         unlockedOn(f, path);
         f.lifecycle().notify(AppLifecycleState::paused);
         passTime(f, 3600s);
@@ -128,7 +128,7 @@ private slots:
 
     void aTimerOutlivingItsScreenLocksButDoesNotNavigate()
     {
-        ShellFixture f;
+        ScreenFixture f;
         unlockedOn(f, QStringLiteral("/settings"));
         QPointer<QWidget> guard = f.router().topScreen();
         QVERIFY(qobject_cast<TimerLockGuard*>(guard));
@@ -150,7 +150,7 @@ private slots:
     void aTimerFiringWhileNotUnlockedDoesNothing()
     {
         QFETCH(bool, loggedOut);
-        ShellFixture f;
+        ScreenFixture f;
         if (loggedOut) {
             f.show(User::loggedOut());
         } else {
@@ -166,7 +166,7 @@ private slots:
 
     void stackedGuardsLockOnce()
     {
-        ShellFixture f;
+        ScreenFixture f;
         f.show(User::loggedOut()); // no restore to race with
         f.cacheAccounts({"alice"});
         f.auth().setState(unlockedUser("alice"));
@@ -195,7 +195,7 @@ private slots:
     {
         QFETCH(QStringList, cached);
         QFETCH(QString, after);
-        ShellFixture f;
+        ScreenFixture f;
         unlockedOn(f, QStringLiteral("/"), cached); // alice's phrase is not cached: lock() fails
         f.lifecycle().notify(AppLifecycleState::paused);
         passTime(f, 900s);

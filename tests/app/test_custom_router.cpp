@@ -1,4 +1,5 @@
-#include "shell_fixture.h"
+#include "routes.h"
+#include "support/screen_fixture.h"
 
 #include "state/ipfs_file_notifier.h"
 #include "views/components/bottom_navigation_menu.h"
@@ -12,7 +13,7 @@
 #include <QVariantAnimation>
 
 using namespace vandrel;
-using namespace vandrel::testing;
+using namespace vandrel::test;
 
 Q_DECLARE_METATYPE(vandrel::RouteTransition)
 Q_DECLARE_METATYPE(vandrel::Platform)
@@ -31,7 +32,7 @@ UploadedFile storedFile(const QString& reqId)
                          .fullpath = QStringLiteral("/docs/a.txt")});
 }
 
-void holdFiles(ShellFixture& f, const QStringList& reqIds)
+void holdFiles(ScreenFixture& f, const QStringList& reqIds)
 {
     IpfsFileMap files;
     for (const QString& id : reqIds) files.insert(id, storedFile(id));
@@ -141,7 +142,7 @@ private slots:
         QFETCH(QStringList, guards);
         QFETCH(QStringList, names);
 
-        ShellFixture f;
+        ScreenFixture f;
         holdFiles(f, {"r1"});
         f.show(unlockedUser("alice"));
         f.go(path == u"/" ? QStringLiteral("/login") : path); // the first page comes without a move
@@ -165,7 +166,7 @@ private slots:
 
     void transitionsRunForTheirDuration()
     {
-        ShellFixture f;
+        ScreenFixture f;
         f.show(User::loggedOut());
         QTRY_VERIFY(
             !f.router().topScreen()->window()->findChild<QVariantAnimation*>(QStringLiteral("RouteTransition")));
@@ -192,7 +193,7 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("lands");
         for (const QString& path : kEveryPath) {
-            const bool allowed = kPathsAllowedWhileLocked.contains(path);
+            const bool allowed = routes::allowedWhileLocked.contains(path);
             QTest::newRow(qPrintable(path)) << path << (allowed ? path : QStringLiteral("/lock_screen"));
         }
         // Compared as whole texts: a query after an allowed path makes it another one.
@@ -207,7 +208,7 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QString, lands);
-        ShellFixture f;
+        ScreenFixture f;
         holdFiles(f, {"r1"});
         f.show(User::locked({"alice"}));
         QCOMPARE(f.router().currentUrl(), QStringLiteral("/lock_screen")); // the start at "/" too
@@ -229,7 +230,7 @@ private slots:
     {
         QFETCH(bool, unlocked);
         QFETCH(QString, path);
-        ShellFixture f;
+        ScreenFixture f;
         holdFiles(f, {"r1"});
         f.show(unlocked ? User(unlockedUser("alice")) : User::loggedOut());
         f.go(QStringLiteral("/key"));
@@ -239,7 +240,7 @@ private slots:
 
     void accountGuardRestoresOnEntryFromOutside()
     {
-        ShellFixture f;
+        ScreenFixture f;
         f.cacheAccounts({"alice", "bob"});
         QVERIFY(!f.c->read(hivePackageProvider).isBoxOpen(QStringLiteral("localSettings")));
         f.showRouter(); // still loading: the first navigation to "/" restores, then locks
@@ -250,7 +251,7 @@ private slots:
 
     void accountGuardIsNotRunBetweenItsOwnRoutes()
     {
-        ShellFixture f;
+        ScreenFixture f;
         f.show(User::loggedOut());
         // Were the guard run, this loading state would be restored (to logged out).
         f.auth().setState(User::loading());
@@ -284,7 +285,7 @@ private slots:
         QFETCH(bool, loading);
         QFETCH(QString, path);
         QFETCH(QString, lands);
-        ShellFixture f;
+        ScreenFixture f;
         if (!loading) holdFiles(f, held);
         f.show(unlockedUser("alice"));
         f.go(QStringLiteral("/settings"));
@@ -294,7 +295,7 @@ private slots:
 
     void fileGuardChecksEachRequestId()
     {
-        ShellFixture f;
+        ScreenFixture f;
         holdFiles(f, {"r1", "r2"});
         f.show(unlockedUser("alice"));
         f.go(QStringLiteral("/details/r1"));
@@ -326,7 +327,7 @@ private slots:
         QFETCH(QString, parent);
         QFETCH(QString, stacked);
         QFETCH(QStringList, parentStack);
-        ShellFixture f;
+        ScreenFixture f;
         f.show(unlockedUser("alice"));
         f.go(parent);
         QPointer<QWidget> parentScreen = f.router().topScreen();
@@ -344,7 +345,7 @@ private slots:
     // transition at once): the screen it runs in is deleted on a later turn of the loop.
     void aScreenOutlivesTheHandlerThatNavigatesAway()
     {
-        ShellFixture f;
+        ScreenFixture f;
         f.show(User::loggedOut());
         f.go(QStringLiteral("/login"));
         QPointer<QWidget> login = f.router().topScreen();
@@ -358,7 +359,7 @@ private slots:
 
     void relativePathsJoinTheCurrentOne()
     {
-        ShellFixture f;
+        ScreenFixture f;
         f.show(User::loggedOut());
         f.go(QStringLiteral("/register"));
         f.go(QStringLiteral("register2"));
@@ -367,7 +368,7 @@ private slots:
 
     void backWithoutHistoryDoesNothing()
     {
-        ShellFixture f;
+        ScreenFixture f;
         f.show(User::loggedOut());
         QVERIFY(!f.router().canGoBack());
         f.router().back();
@@ -377,7 +378,7 @@ private slots:
 
     void systemBackClosesADialogFirstThenGoesBack()
     {
-        ShellFixture f;
+        ScreenFixture f;
         f.show(User::loggedOut());
         f.go(QStringLiteral("/login"));
         showAlertDialog(f.router().topScreen(), {.title = QStringLiteral("Error"), .body = QStringLiteral("Nope")});
@@ -398,7 +399,7 @@ private slots:
 
     void goingWhereTheWindowIsDoesNothing()
     {
-        ShellFixture f;
+        ScreenFixture f;
         f.show(User::loggedOut());
         QSignalSpy moved(&f.router(), &Router::locationChanged);
         QPointer<QWidget> home = f.router().topScreen();
@@ -463,7 +464,7 @@ private slots:
     {
         QFETCH(Platform, platform);
         QFETCH(bool, sends);
-        ShellFixture f(platform);
+        ScreenFixture f({.platform = platform});
         f.show(User::loggedOut());
         f.go(QStringLiteral("/search"));
         f.go(QStringLiteral("/lock_screen"));
@@ -480,11 +481,11 @@ private slots:
 
     void logPageViewOnPhonesOnly()
     {
-        ShellFixture windows(Platform::Windows);
+        ScreenFixture windows({.platform = Platform::Windows});
         QVERIFY(!logPageView(windows.read(), QStringLiteral("landingPage")));
         QVERIFY(windows.analytics().events.isEmpty());
 
-        ShellFixture ios(Platform::IOS);
+        ScreenFixture ios({.platform = Platform::IOS});
         QVERIFY(logPageView(ios.read(), QStringLiteral("/search/Page")));
         QCOMPARE(ios.analytics().events, QStringList{"searchPage"});
         QCOMPARE(ios.analytics().eventParameters, QList<QVariantMap>{QVariantMap()});
@@ -501,7 +502,7 @@ private slots:
     {
         QFETCH(int, inset);
         QFETCH(int, fromBottom);
-        ShellFixture f(Platform::Linux, {bottomSystemInsetProvider.overrideWith([inset](Reader) { return inset; })});
+        ScreenFixture f({.overrides = {bottomSystemInsetProvider.overrideWith([inset](Reader) { return inset; })}});
         f.show(User::loggedOut());
         auto* scaffold = f.shell->findChild<ScreenScaffold*>();
         QVERIFY(scaffold);
@@ -515,7 +516,7 @@ private slots:
 
     void navigationBarFollowsTheRouter()
     {
-        ShellFixture f;
+        ScreenFixture f;
         f.show(User::loggedOut());
         QPointer<BottomNavigationMenu> bar = f.shell->findChild<BottomNavigationMenu*>();
         QTRY_VERIFY(bar->tab(0)->isActive());

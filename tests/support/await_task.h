@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/task_outcome.h"
+
 #include <QCoroTask>
 
 #include <exception>
@@ -12,22 +14,9 @@ namespace vandrel::test {
 template <typename T>
 T awaitTask(QCoro::Task<T> task)
 {
-    std::exception_ptr failure;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    QCoro::waitFor([&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                result = true;
-            } else {
-                result = co_await std::move(task);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }());
-    if (failure) std::rethrow_exception(failure);
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
+    TaskOutcome<T> outcome = QCoro::waitFor(outcomeOf(std::move(task)));
+    if (outcome.failure) std::rethrow_exception(outcome.failure);
+    if constexpr (!std::is_void_v<T>) return std::move(*outcome.value);
 }
 
 } // namespace vandrel::test

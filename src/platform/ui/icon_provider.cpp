@@ -154,7 +154,7 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
     // QIcon hands over the size in device pixels.
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
         QPixmap pm(size);
         pm.setDevicePixelRatio(scale);

@@ -136,24 +136,24 @@ bool OverlayRoute::focusNextPrevChild(bool next)
 
 // ----- host -------------------------------------------------------------------------------
 
-OverlayHost::OverlayHost(QWidget* window, Clock& clock) : QObject(window), window_(window), clock_(clock)
+OverlayHost::OverlayHost(QWidget* window, Reader read) : QObject(window), window_(window), read_(read)
 {
     window_->installEventFilter(this);
 }
 
-OverlayHost& OverlayHost::install(QWidget* window, Clock& clock)
+OverlayHost& OverlayHost::install(QWidget* window, Reader read)
 {
     window = window->window();
     if (auto* existing = window->findChild<OverlayHost*>(QString(), Qt::FindDirectChildrenOnly)) delete existing;
-    return *new OverlayHost(window, clock);
+    return *new OverlayHost(window, read);
 }
 
 OverlayHost& OverlayHost::of(const QWidget* context)
 {
     QWidget* window = context->window();
     if (auto* host = window->findChild<OverlayHost*>(QString(), Qt::FindDirectChildrenOnly)) return *host;
-    static SystemClock systemClock;
-    return *new OverlayHost(window, systemClock);
+    static ProviderContainer defaults;
+    return *new OverlayHost(window, defaults.reader());
 }
 
 OverlayRoute* OverlayHost::push(QWidget* content, OverlayRoute::Placement placement)
@@ -206,16 +206,14 @@ void OverlayHost::showSnackBar(const QString& text, std::chrono::milliseconds du
     if (snackBar_) snackBar_->deleteLater();
     auto* bar = new QLabel(text, window_);
     bar->setObjectName(QStringLiteral("SnackBar"));
+    // Its colours and padding come from the application's style sheet.
     bar->setFont(theme::textFont(14, QFont::Medium));
-    bar->setStyleSheet(
-        QStringLiteral("QLabel#SnackBar { background: %1; color: %2; border-radius: 10px; padding: 12px 20px; }")
-            .arg(theme::color(kRiceTextColor).name(), theme::color(kDarkBlackberryBackgroundColor).name()));
     bar->adjustSize();
     snackBar_ = bar;
     layoutAll();
     bar->show();
     bar->raise();
-    snackTimer_ = clock_.singleShot(duration, [bar = QPointer<QWidget>(bar)] {
+    snackTimer_ = read_(clockProvider).singleShot(duration, [bar = QPointer<QWidget>(bar)] {
         if (bar) bar->deleteLater();
     });
 }

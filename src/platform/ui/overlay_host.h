@@ -5,6 +5,7 @@
 // closes it when tapped, so they work the same on every platform and under test.
 
 #include "platform/clock.h"
+#include "platform/provider.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -58,10 +59,14 @@ private:
 class OverlayHost : public QObject {
     Q_OBJECT
 public:
-    // Installs the host on window, with the clock that times its snack bars.
-    static OverlayHost& install(QWidget* window, Clock& clock);
-    // The host of context's top-level window; installed with the system clock on first use.
+    // Installs the host on window, over the container whose clock times its snack bars and
+    // whose alert answers its dialogs take.
+    static OverlayHost& install(QWidget* window, Reader read);
+    // The host of context's top-level window; installed over a default container (the system
+    // clock, no alert answers) on first use.
     static OverlayHost& of(const QWidget* context);
+
+    Reader read() const { return read_; }
 
     // Lays content over the window behind a barrier (centred for a dialog, along the bottom
     // edge for a sheet), takes ownership of it and gives it the keyboard focus.
@@ -82,12 +87,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    OverlayHost(QWidget* window, Clock& clock);
+    OverlayHost(QWidget* window, Reader read);
     void layoutAll();
     void forget(OverlayRoute* route);
 
     QWidget* window_;
-    Clock& clock_;
+    Reader read_;
     QList<QPointer<OverlayRoute>> routes_;
     QPointer<QWidget> snackBar_;
     std::unique_ptr<OneShotTimer> snackTimer_;

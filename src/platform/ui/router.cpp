@@ -28,13 +28,13 @@ RouteDef screenRoute(QString path, std::function<QWidget*(const RouteMatch&)> bu
     return def;
 }
 
-RouteDef guardRoute(QString label, GuardHook beforeEnter, std::vector<RouteDef> children, bool alsoOnChange)
+RouteDef guardRoute(QString label, GuardHook beforeEnter, std::vector<RouteDef> children, GuardRuns runs)
 {
     RouteDef def;
     def.kind = RouteDef::Kind::guard;
     def.label = std::move(label);
     def.beforeEnter = std::move(beforeEnter);
-    def.guardsChanges = alsoOnChange;
+    def.guardsChanges = runs == GuardRuns::onEveryMove;
     def.children = std::move(children);
     return def;
 }

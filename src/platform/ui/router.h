@@ -68,7 +68,11 @@ struct RouteDef {
 
 RouteDef screenRoute(QString path, std::function<QWidget*(const RouteMatch&)> build, RouteTransition transition,
                      int durationMs, std::vector<RouteDef> stacked = {}, QString name = {});
-RouteDef guardRoute(QString label, GuardHook beforeEnter, std::vector<RouteDef> children, bool alsoOnChange = false);
+// When a guard runs: only as a navigation enters its routes, or also on every move between
+// places inside them (another request id on the same details route).
+enum class GuardRuns { onEnter, onEveryMove };
+RouteDef guardRoute(QString label, GuardHook beforeEnter, std::vector<RouteDef> children,
+                    GuardRuns runs = GuardRuns::onEnter);
 RouteDef shellRoute(std::function<QWidget*(QWidget* pages)> buildShell, std::vector<RouteDef> children);
 
 struct RouterConfig {

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QWidget>
 
 // Resources of a static library must be registered by hand, outside any namespace.
 static void registerUiResources()
@@ -87,6 +88,70 @@ QFont displayFont(int pixelSize, QFont::Weight weight)
     return fontOf(displayFamily(), pixelSize, weight);
 }
 
+QFont TextLook::font() const
+{
+    return display ? displayFont(pixelSize, weight) : textFont(pixelSize, weight);
+}
+TextLook TextLook::sized(int px) const
+{
+    TextLook look = *this;
+    look.pixelSize = px;
+    return look;
+}
+TextLook TextLook::weighted(QFont::Weight w) const
+{
+    TextLook look = *this;
+    look.weight = w;
+    return look;
+}
+TextLook TextLook::coloured(QColor c) const
+{
+    TextLook look = *this;
+    look.color = c;
+    return look;
+}
+
+TextLook title()
+{
+    return {.display = true, .pixelSize = 30, .weight = QFont::Bold, .color = Qt::white};
+}
+TextLook heading()
+{
+    return {.display = true, .pixelSize = 20, .weight = QFont::DemiBold, .color = Qt::white};
+}
+TextLook body()
+{
+    return {.pixelSize = 16, .color = color(kRiceTextColor)};
+}
+TextLook caption()
+{
+    return {.pixelSize = 12, .weight = QFont::Medium, .color = hintColor()};
+}
+TextLook hint()
+{
+    return {.pixelSize = 15, .color = hintColor()};
+}
+TextLook link()
+{
+    return {.pixelSize = 14, .weight = QFont::DemiBold, .color = color(kMintAccentColor)};
+}
+TextLook button()
+{
+    return {.pixelSize = 15, .weight = QFont::DemiBold, .color = Qt::white};
+}
+
+void applyText(QWidget* widget, const TextLook& look)
+{
+    widget->setFont(look.font());
+    QPalette p = widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::WindowText, look.color);
+        p.setColor(group, QPalette::Text, look.color);
+        p.setColor(group, QPalette::ButtonText, look.color);
+    }
+    widget->setPalette(p);
+}
+
 namespace {
 QString css(QColor c)
 {
@@ -130,6 +195,7 @@ QString styleSheet()
     const QString moss = css(color(kMossAccentColor));
     const QString handle = css(withAlpha(kRiceTextColor, 0.25));
     const QString handleHover = css(withAlpha(kRiceTextColor, 0.4));
+    const QString mint = css(color(kMintAccentColor));
     return QStringLiteral(R"(
 QToolTip { background: %2; color: %1; border: 1px solid %6; padding: 4px 8px; border-radius: 6px; }
 QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
@@ -147,8 +213,10 @@ QListView::item:hover, QListWidget::item:hover { background: %3; }
 QListView::item:selected, QListWidget::item:selected { background: %5; color: white; }
 QLabel { background: transparent; }
 QLabel a { color: %4; }
+QLabel#SnackBar { background: %1; color: %3; border-radius: 10px; padding: 12px 20px; }
+QLabel#PlaceholderPath { color: %8; background: %2; border-radius: 8px; padding: 6px 14px; }
 )")
-        .arg(text, raised, page, accent, moss, handle, handleHover);
+        .arg(text, raised, page, accent, moss, handle, handleHover, mint);
 }
 
 void applyTheme(QApplication& app)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QApplication;
+class QWidget;
 
 namespace vandrel {
 
@@ -38,6 +39,32 @@ QString iconFamily();    // "Material Icons"
 
 QFont textFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 QFont displayFont(int pixelSize, QFont::Weight weight = QFont::DemiBold);
+
+// A named look of text: family, size, weight and colour, defined once below. A screen that
+// needs a variant derives it from a named one (heading().sized(24)).
+struct TextLook {
+    bool display = false; // the display family, for titles and headings
+    int pixelSize = 15;
+    QFont::Weight weight = QFont::Normal;
+    QColor color;
+
+    QFont font() const;
+    TextLook sized(int px) const;
+    TextLook weighted(QFont::Weight w) const;
+    TextLook coloured(QColor c) const;
+};
+
+TextLook title();   // a screen's title
+TextLook heading(); // a dialog's or a section's title
+TextLook body();    // running text
+TextLook caption(); // small print under or beside a control
+TextLook hint();    // secondary text, placeholders, empty states
+TextLook link();    // text that opens or does something
+TextLook button();  // the label of a button
+
+// Gives widget the look's font and its colour as the text colour; a disabled widget keeps
+// the palette's dimmed colour.
+void applyText(QWidget* widget, const TextLook& look);
 
 // Spacing steps used across the controls, so pages line up.
 inline constexpr int kGapSmall = 8;

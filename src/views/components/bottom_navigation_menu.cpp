@@ -5,6 +5,7 @@
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme.h"
+#include "routes.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -76,11 +77,12 @@ BottomNavigationMenu::BottomNavigationMenu(Reader read, QWidget* parent) : QWidg
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 12, 4);
     row->setSpacing(0);
-    const std::pair<const char*, const char*> entries[] = {{"/", "assets/icons/home.png"},
-                                                           {"/search", "assets/icons/folderInactiveIcon.png"},
-                                                           {"/settings", "assets/icons/settings.png"}};
+    const std::pair<QString, QString> entries[] = {
+        {routes::home, QStringLiteral("assets/icons/home.png")},
+        {routes::search, QStringLiteral("assets/icons/folderInactiveIcon.png")},
+        {routes::settings, QStringLiteral("assets/icons/settings.png")}};
     for (const auto& [path, icon] : entries) {
-        auto* tab = new NavigationButton(read, QString::fromLatin1(path), QString::fromLatin1(icon), this);
+        auto* tab = new NavigationButton(read, path, icon, this);
         tab->setObjectName(QStringLiteral("NavigationButton%1").arg(tabs_.size()));
         row->addWidget(tab, 1);
         tabs_.append(tab);
@@ -102,7 +104,8 @@ bool BottomNavigationMenu::isTabActive(const QString& tabPath, const QString& cu
                                        const QStringList& routeNames)
 {
     if (currentPath == tabPath) return true;
-    return tabPath == u"/search" && (routeNames.value(0) == u"vaultFilesystem" || currentPath == u"/myVaultFilesystem");
+    return tabPath == routes::search &&
+           (routeNames.value(0) == routes::vaultFilesystemName || currentPath == routes::myVaultFilesystem);
 }
 
 void BottomNavigationMenu::showEvent(QShowEvent*)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/navigator.h"
 #include "platform/ui/router.h"
+#include "routes.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -55,7 +56,7 @@ void TimerLockGuard::startNewTimer(Reader read, QWidget* context)
     timer_ = read(lockTimerServiceProvider).startTimer([screen] {
         // Only a screen still in the router's stack moves the window on.
         Router* router = screen ? Router::of(screen) : nullptr;
-        if (router && router->isShowing(screen)) router->go(QStringLiteral("/lock_screen"));
+        if (router && router->isShowing(screen)) router->go(routes::lockScreen);
     });
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QWidget>
+#include "views/screen.h"
 
 namespace vandrel {
 
 // Stands in for a screen whose own issue has not landed yet: it carries the route's key and
 // shows which screen belongs here and its path.
-class PlaceholderPage : public QWidget {
+class PlaceholderPage : public Screen {
     Q_OBJECT
 public:
-    PlaceholderPage(const QString& title, const QString& key, const QString& path, QWidget* parent = nullptr);
+    PlaceholderPage(Reader read, const QString& title, const QString& key, const QString& path,
+                    QWidget* parent = nullptr);
 
     const QString& path() const { return path_; }
 

@@ -1,4 +1,4 @@
-#include "../../views/components/window_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "views/components/buttons/text_button.h"
 
@@ -7,7 +7,7 @@
 #include <QLineEdit>
 
 using namespace vandrel;
-using namespace vandrel::testing;
+using namespace vandrel::test;
 using namespace std::chrono_literals;
 
 namespace {
@@ -39,7 +39,7 @@ private slots:
     {
         QFETCH(int, windowWidth);
         QFETCH(int, sheetWidth);
-        WindowFixture f;
+        ScreenFixture f;
         f.window->resize(windowWidth, 700);
         QWidget* sheet = sheetWith({"A"});
         f.host->push(sheet, OverlayRoute::Placement::bottom);
@@ -51,7 +51,7 @@ private slots:
 
     void aButtonMayCloseItsOwnRoute()
     {
-        WindowFixture f;
+        ScreenFixture f;
         auto* content = new QWidget;
         auto* close = new TextButton(
             "CLOSE", Qt::white, [content] { OverlayRoute::of(content)->close(); }, content);
@@ -67,7 +67,7 @@ private slots:
 
     void tabCyclesInsideTheTopRouteAndEscapeClosesIt()
     {
-        WindowFixture f;
+        ScreenFixture f;
         auto* below = f.add(new QLineEdit);
         below->setFocus();
         f.host->push(sheetWith({"A", "B"}), OverlayRoute::Placement::bottom);
@@ -85,7 +85,7 @@ private slots:
 
     void escapeReachesARouteWithNothingFocusable()
     {
-        WindowFixture f;
+        ScreenFixture f;
         auto* label = new QLabel("Working");
         f.host->push(label, OverlayRoute::Placement::centre);
         QTest::keyClick(f.window->focusWidget(), Qt::Key_Escape);
@@ -94,7 +94,7 @@ private slots:
 
     void aNewSnackBarReplacesTheShownOne()
     {
-        WindowFixture f;
+        ScreenFixture f;
         f.host->showSnackBar("First", 1000ms);
         f.clock.advance(600ms);
         f.host->showSnackBar("Second", 1000ms);

@@ -1,4 +1,4 @@
-#include "../../views/components/window_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "platform/ui/window_hooks.h"
 #include "views/components/modals/custom_alert_dialog.h"
@@ -7,7 +7,7 @@
 #include <QLabel>
 
 using namespace vandrel;
-using namespace vandrel::testing;
+using namespace vandrel::test;
 
 namespace {
 QStringList labelTexts(QWidget* root)
@@ -39,10 +39,10 @@ private slots:
     void anAlertWithoutAScreenOpensOnTheMainWindow()
     {
         QFETCH(bool, fromScreen);
-        WindowFixture f;
+        ScreenFixture f;
         new RecordingNavigator(f.window.get());
         QObject notAWidget;
-        WindowAlertPresenter().showAlert(fromScreen ? static_cast<QObject*>(f.page) : &notAWidget,
+        WindowAlertPresenter().showAlert(fromScreen ? static_cast<QObject*>(f.page()) : &notAWidget,
                                          QStringLiteral("File Selection Unavailable"), QStringLiteral("No chooser"));
         OverlayRoute* route = f.host->top();
         QVERIFY(route);
@@ -56,7 +56,7 @@ private slots:
 
     void theRegisterPromptCompletesWhenItCloses()
     {
-        WindowFixture f;
+        ScreenFixture f;
         auto* navigator = new RecordingNavigator(f.window.get());
         WindowRegisterPrompt prompt;
         bool done = false;
@@ -86,12 +86,12 @@ private slots:
     void theRegisterPromptCompletesWhenItsSheetIsGone()
     {
         QFETCH(bool, deleteWindow);
-        auto f = std::make_unique<WindowFixture>();
+        auto f = std::make_unique<ScreenFixture>();
         new RecordingNavigator(f->window.get());
         WindowRegisterPrompt prompt;
         bool done = false;
         auto run = [&]() -> QCoro::Task<> {
-            co_await prompt.show(f->page, QStringLiteral("Register to store and share files."));
+            co_await prompt.show(f->page(), QStringLiteral("Register to store and share files."));
             done = true;
         };
         QCoro::Task<> showing = run();

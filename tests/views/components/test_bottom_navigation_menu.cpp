@@ -1,10 +1,10 @@
-#include "window_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "platform/haptics.h"
 #include "views/components/bottom_navigation_menu.h"
 
 using namespace vandrel;
-using namespace vandrel::testing;
+using namespace vandrel::test;
 
 namespace {
 // The bar's scope, its haptics recorded.
@@ -47,7 +47,7 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(int, active);
         Scope scope;
-        WindowFixture f;
+        ScreenFixture f;
         auto* navigator = new RecordingNavigator(f.window.get());
         auto* menu = f.add(new BottomNavigationMenu(scope.c.reader()));
         navigator->setLocation(path, names);
@@ -60,7 +60,7 @@ private slots:
     void aTapGoesToTheTabAlsoWhenItIsActive()
     {
         Scope scope;
-        WindowFixture f;
+        ScreenFixture f;
         auto* navigator = new RecordingNavigator(f.window.get());
         auto* menu = f.add(new BottomNavigationMenu(scope.c.reader()));
         navigator->setLocation("/settings");
@@ -86,7 +86,7 @@ private slots:
         QFETCH(int, bar);
         QCOMPARE(BottomNavigationMenu::barWidthFor(window), bar);
         Scope scope;
-        WindowFixture f;
+        ScreenFixture f;
         auto* menu = f.add(new BottomNavigationMenu(scope.c.reader()));
         f.window->resize(window, 700);
         QTRY_COMPARE(menu->width(), bar);

@@ -100,7 +100,7 @@ ToggleSwitchRowItem::ToggleSwitchRowItem(std::optional<QString> label, std::func
     row->setSpacing(theme::kGap);
     if (label) {
         label_ = new QLabel(*label, this);
-        label_->setFont(theme::textFont(15, QFont::Medium));
+        theme::applyText(label_, theme::body().sized(15).weighted(QFont::Medium));
         label_->setWordWrap(true);
         row->addWidget(label_, 1);
     } else {
@@ -115,11 +115,9 @@ void ToggleSwitchRowItem::setState(ToggleState state)
     switch_->setState(state);
     const bool inactive = state == ToggleState::inActive;
     switch_->setOnPressed(inactive ? std::function<void()>() : onToggle_);
-    // An inactive row reads as unavailable, not only its switch.
-    if (label_)
-        label_->setStyleSheet(
-            QStringLiteral("color: %1;")
-                .arg((inactive ? theme::hintColor() : theme::color(kRiceTextColor)).name(QColor::HexArgb)));
+    // An inactive row reads as unavailable, not only its switch: the disabled label takes
+    // the palette's dimmed colour.
+    if (label_) label_->setEnabled(!inactive);
 }
 
 } // namespace vandrel

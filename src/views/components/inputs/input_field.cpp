@@ -85,8 +85,7 @@ InputField::InputField(const QString& hintText, std::function<void(const QString
     }
     row->addWidget(edit_, 1);
 
-    errorLabel_->setFont(theme::textFont(12, QFont::Medium));
-    errorLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::color(kSunsetAccentColor).name()));
+    theme::applyText(errorLabel_, theme::caption().coloured(theme::color(kSunsetAccentColor)));
     errorLabel_->setObjectName(fieldKey + QStringLiteral("Error"));
     errorLabel_->hide();
 

@@ -215,8 +215,7 @@ void PhoneNumberInput::chooseCountry()
 {
     auto* content = new QWidget;
     auto* title = new QLabel(QStringLiteral("Choose your country"), content);
-    title->setFont(theme::displayFont(20, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: white;"));
+    theme::applyText(title, theme::heading());
 
     auto* list = new QListWidget(content);
     list->setObjectName(QStringLiteral("CountryListKey"));

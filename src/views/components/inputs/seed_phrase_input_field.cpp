@@ -19,8 +19,7 @@ SeedInput::SeedInput(int index, const QStringList& words, std::function<void(con
     : QWidget(parent), index_(index), onChange_(std::move(onChange)), onPaste_(std::move(onPaste))
 {
     auto* number = new QLabel(QString::number(index + 1), this);
-    number->setFont(theme::textFont(13, QFont::DemiBold));
-    number->setStyleSheet(QStringLiteral("color: %1;").arg(theme::hintColor().name(QColor::HexArgb)));
+    theme::applyText(number, theme::caption().sized(13).weighted(QFont::DemiBold));
     number->setFixedWidth(18);
     number->setAlignment(Qt::AlignRight | Qt::AlignBottom);
 

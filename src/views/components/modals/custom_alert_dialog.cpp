@@ -21,12 +21,6 @@ namespace {
 constexpr int kDialogWidth = 420;
 const QString kDeleteWord = QStringLiteral("DELETE");
 
-std::deque<std::pair<AlertAnswer, QString>>& nextAnswers()
-{
-    static std::deque<std::pair<AlertAnswer, QString>> answers;
-    return answers;
-}
-
 QString buttonKey(const QString& label)
 {
     return QStringLiteral("Alert") + label + QStringLiteral("Button");
@@ -43,14 +37,12 @@ CustomAlertDialog::CustomAlertDialog(AlertOptions options, QWidget* parent)
 
     auto* title = new QLabel(options_.title, this);
     title->setObjectName(QStringLiteral("AlertTitle"));
-    title->setFont(theme::displayFont(20, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: white;"));
+    theme::applyText(title, theme::heading());
     title->setWordWrap(true);
 
     auto* body = new QLabel(options_.body.value_or(QString()), this);
     body->setObjectName(QStringLiteral("AlertBody"));
-    body->setFont(theme::textFont(15));
-    body->setStyleSheet(QStringLiteral("color: %1;").arg(theme::color(kRiceTextColor).name()));
+    theme::applyText(body, theme::body().sized(15));
     body->setWordWrap(true);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     const bool hasBody = !body->text().isEmpty();
@@ -177,21 +169,11 @@ void CustomAlertDialog::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }
 
-void CustomAlertDialog::setNextAnswer(AlertAnswer answer, const QString& typed)
+void CustomAlertDialog::answerIfTold(AlertAnswers& answers)
 {
-    nextAnswers().emplace_back(answer, typed);
-}
-
-void CustomAlertDialog::clearNextAnswers()
-{
-    nextAnswers().clear();
-}
-
-void CustomAlertDialog::answerIfTold()
-{
-    if (nextAnswers().empty()) return;
-    const auto [answer, typed] = nextAnswers().front();
-    nextAnswers().pop_front();
+    const std::optional<AlertAnswers::Answer> told = answers.takeNext();
+    if (!told) return;
+    const auto [answer, typed] = *told;
     QTimer::singleShot(0, this, [this, answer, typed] {
         if (deleteField_ && !typed.isEmpty()) {
             deleteField_->setText(typed);
@@ -220,12 +202,13 @@ void showAlertDialog(QWidget* context, AlertOptions options)
         return;
     }
     auto* dialog = new CustomAlertDialog(std::move(options));
-    OverlayRoute* route = OverlayHost::of(context).push(dialog, OverlayRoute::Placement::centre);
+    OverlayHost& host = OverlayHost::of(context);
+    OverlayRoute* route = host.push(dialog, OverlayRoute::Placement::centre);
     QObject::connect(route, &OverlayRoute::closed, dialog, &CustomAlertDialog::scheduleUnmount);
     // The dialog belongs to the screen that asked: it goes when that screen goes.
     QObject::connect(context, &QObject::destroyed, route, &OverlayRoute::close);
     dialog->open();
-    dialog->answerIfTold();
+    dialog->answerIfTold(host.read()(alertAnswersProvider));
 }
 
 namespace detail {

@@ -10,6 +10,7 @@
 //
 // Its buttons are keyed "Alert" + label + "Button" ("AlertOKButton", "AlertCANCELButton").
 
+#include "platform/alert_answers.h"
 #include "utils/exceptions.h"
 
 #include <QCoroTask>
@@ -42,13 +43,6 @@ struct AlertOptions {
     QString key;
 };
 
-// How a test answers the next dialog that opens instead of clicking it.
-enum class AlertAnswer {
-    press,   // the action button (OK of a message)
-    cancel,  // CANCEL
-    dismiss, // a tap outside the dialog
-};
-
 class CustomAlertDialog : public QDialog {
     Q_OBJECT
 public:
@@ -67,12 +61,6 @@ public:
 
     QSize sizeHint() const override;
 
-    // Test seam: the next dialog to open answers itself on the following turn of the loop,
-    // through its own buttons (typed, when given, goes into the DELETE field first). Answers
-    // queue up, one per dialog.
-    static void setNextAnswer(AlertAnswer answer, const QString& typed = QString());
-    static void clearNextAnswers();
-
 protected:
     void paintEvent(QPaintEvent*) override;
 
@@ -82,7 +70,8 @@ private:
     void press(bool isAction);
     void closeRoute();
     void scheduleUnmount();
-    void answerIfTold();
+    // Gives the answer a test told the window's container (alertAnswersProvider), if any.
+    void answerIfTold(AlertAnswers& answers);
 
     AlertOptions options_;
     std::shared_ptr<bool> pressed_ = std::make_shared<bool>(false);

@@ -47,8 +47,7 @@ ModalAuthPrompt::ModalAuthPrompt(const QString& body, QWidget* parent) : QWidget
 {
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("RegisterModalTitle"));
-    heading->setFont(theme::displayFont(28, QFont::Bold));
-    heading->setStyleSheet(QStringLiteral("color: white;"));
+    theme::applyText(heading, theme::title().sized(28));
 
     auto* close = new RoundedIconButton(
         QStringLiteral("close"),
@@ -71,11 +70,9 @@ ModalAuthPrompt::ModalAuthPrompt(const QString& body, QWidget* parent) : QWidget
     auto* bodyLabel = new QLabel(body, text);
     bodyLabel->setObjectName(QStringLiteral("RegisterModalBody"));
     bodyLabel->setWordWrap(true);
-    bodyLabel->setFont(theme::textFont(16));
-    bodyLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme::color(kRiceTextColor).name()));
+    theme::applyText(bodyLabel, theme::body());
     auto* footerLabel = new QLabel(footer, text);
-    footerLabel->setFont(theme::textFont(14, QFont::DemiBold));
-    footerLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme::color(kMintAccentColor).name()));
+    theme::applyText(footerLabel, theme::link());
     textColumn->addWidget(bodyLabel);
     textColumn->addWidget(footerLabel);
 

@@ -1,4 +1,4 @@
-#include "../window_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "constants.h"
 #include "views/components/background_section.h"
@@ -12,7 +12,7 @@
 #include <QLabel>
 
 using namespace vandrel;
-using namespace vandrel::testing;
+using namespace vandrel::test;
 using namespace std::chrono_literals;
 
 class ButtonsTest : public QObject {
@@ -41,7 +41,7 @@ private slots:
 
     void buttonsCallTheirCallbackOnTapAndOnEnter()
     {
-        WindowFixture f;
+        ScreenFixture f;
         int taps = 0;
         const auto count = [&] { ++taps; };
         QList<QAbstractButton*> buttons{
@@ -86,7 +86,7 @@ private slots:
 
     void aSwitchWithoutCallbackIgnoresTaps()
     {
-        WindowFixture f;
+        ScreenFixture f;
         auto* toggle = f.add(new ToggleSwitch(ToggleState::off));
         QTest::mouseClick(toggle, Qt::LeftButton);
         QCOMPARE(toggle->state(), ToggleState::off);
@@ -95,7 +95,7 @@ private slots:
 
     void rowPassesTheTapOnlyWhenNotInactive()
     {
-        WindowFixture f;
+        ScreenFixture f;
         int toggles = 0;
         auto* row = f.add(new ToggleSwitchRowItem(
             QString("Biometrics"), [&] { ++toggles; }, ToggleState::inActive, "BiometricsToggleKey"));
@@ -133,8 +133,8 @@ private slots:
 
     void copyShowsTheSnackBarForOneSecond()
     {
-        WindowFixture f;
-        copyToClipboard(f.page, "orbit velvet canyon");
+        ScreenFixture f;
+        copyToClipboard(f.page(), "orbit velvet canyon");
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("orbit velvet canyon"));
         auto* bar = qobject_cast<QLabel*>(f.host->snackBar());
         QVERIFY(bar && bar->isVisible());

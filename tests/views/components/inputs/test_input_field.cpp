@@ -1,4 +1,4 @@
-#include "../window_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "views/components/buttons/text_button.h"
 #include "views/components/inputs/input_field.h"
@@ -7,10 +7,10 @@
 #include <QLineEdit>
 
 using namespace vandrel;
-using namespace vandrel::testing;
+using namespace vandrel::test;
 
 namespace {
-QLineEdit* edit(const WindowFixture& f, const char* key)
+QLineEdit* edit(const ScreenFixture& f, const char* key)
 {
     return f.window->findChild<QLineEdit*>(QString::fromLatin1(key));
 }
@@ -21,7 +21,7 @@ class InputFieldTest : public QObject {
 private slots:
     void changeCallbackHearsTheUsersEditsOnly()
     {
-        WindowFixture f;
+        ScreenFixture f;
         QStringList heard;
         auto* field = f.add(new InputField("Username", [&](const QString& t) { heard.append(t); }, "SignUpUsernameKey",
                                            {.initialValue = "ad"}));
@@ -49,7 +49,7 @@ private slots:
         QFETCH(bool, withSubmit);
         QFETCH(QString, focusAfter);
         QFETCH(QStringList, submitted);
-        WindowFixture f;
+        ScreenFixture f;
         QStringList got;
         InputFieldOptions o{.textInputAction = TextInputAction(action)};
         if (withSubmit) o.onFieldSubmitted = [&](const QString& t) { got.append(t); };
@@ -66,7 +66,7 @@ private slots:
     // the button, so the keyboard still reaches it; after the last field "next" goes on.
     void nextGoesToTheNextFieldAndTabStopsOnButtons()
     {
-        WindowFixture f;
+        ScreenFixture f;
         f.add(new InputField("First", {}, "First", {.textInputAction = TextInputAction::next}));
         f.add(new TextButton("SHOW", Qt::white, [] {}))->setObjectName("Between");
         f.add(new InputField("Last", {}, "Last", {.textInputAction = TextInputAction::next}));
@@ -83,7 +83,7 @@ private slots:
 
     void tabMovesThroughTheFieldsInOrder()
     {
-        WindowFixture f;
+        ScreenFixture f;
         for (const char* key : {"LoginUserKey", "LoginPasswordKey", "Third"}) f.add(new InputField(key, {}, key, {}));
         edit(f, "LoginUserKey")->setFocus();
         QStringList order;
@@ -96,7 +96,7 @@ private slots:
 
     void validationShowsOneLineUnderTheField()
     {
-        WindowFixture f;
+        ScreenFixture f;
         const QString longMessage =
             "Please enter a password of at least eight characters with a digit, a capital and a sign";
         auto* checked =
@@ -105,20 +105,20 @@ private slots:
                                  }}));
         checked->setFixedWidth(220);
         f.add(new InputField("Anything", {}, "FreeKey", {}));
-        QVERIFY(!validateForm(f.page));
+        QVERIFY(!validateForm(f.page()));
         QCOMPARE(checked->errorText(), longMessage);
         auto* shown = f.window->findChild<QLabel*>("PasswordKeyError");
         QVERIFY(shown->isVisible());
         QVERIFY(shown->text().endsWith(QChar(0x2026)));
         QVERIFY(shown->fontMetrics().horizontalAdvance(shown->text()) <= checked->width());
         QTest::keyClicks(checked->lineEdit(), "s3cret!");
-        QVERIFY(!checked->errorText()); // an edit re-checks a field that showed a message
-        QVERIFY(validateForm(f.page));  // a field without a validator never blocks its form
+        QVERIFY(!checked->errorText());  // an edit re-checks a field that showed a message
+        QVERIFY(validateForm(f.page())); // a field without a validator never blocks its form
     }
 
     void tapCallsOnTapAndObscuredTextIsHidden()
     {
-        WindowFixture f;
+        ScreenFixture f;
         int taps = 0;
         auto* field =
             f.add(new InputField("Password", {}, "LoginPasswordKey", {.obscureText = true, .onTap = [&] { ++taps; }}));

@@ -1,4 +1,4 @@
-#include "../window_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "views/components/buttons/text_button.h"
 #include "views/components/inputs/phone_number_input.h"
@@ -7,13 +7,13 @@
 #include <QListWidget>
 
 using namespace vandrel;
-using namespace vandrel::testing;
+using namespace vandrel::test;
 
 namespace {
 const PhoneNumber kStart{std::nullopt, "US", "+1"};
 
 struct Phone {
-    explicit Phone(WindowFixture& f, PhoneNumber start = kStart)
+    explicit Phone(ScreenFixture& f, PhoneNumber start = kStart)
         : input(f.add(new PhoneNumberInput(
               start, [this] { ++taps; }, [this](const PhoneNumber& n) { reported.append(n); },
               [this](const QString& t) { submitted.append(t); }, "SignUpPhoneKey", "Phone",
@@ -64,7 +64,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(QString, number);
-        WindowFixture f;
+        ScreenFixture f;
         Phone p(f, {std::nullopt, iso, {}});
         QTest::keyClicks(p.edit(), typed);
         QCOMPARE(p.edit()->text(), shown);
@@ -97,7 +97,7 @@ private slots:
         QFETCH(QString, iso);
         QFETCH(QString, dial);
         QFETCH(QString, shown);
-        WindowFixture f;
+        ScreenFixture f;
         Phone p(f, {number, iso, dial});
         QCOMPARE(p.edit()->text(), shown);
         QVERIFY(p.input->countryButton()->text().startsWith(dial + ' '));
@@ -110,7 +110,7 @@ private slots:
 
     void submitAndValidatorGetTheTypedText()
     {
-        WindowFixture f;
+        ScreenFixture f;
         Phone p(f);
         QTest::keyClicks(p.edit(), "2015550123");
         QTest::keyClick(p.edit(), Qt::Key_Return);
@@ -123,7 +123,7 @@ private slots:
 
     void theCursorStaysBehindItsDigitWhenRegrouped()
     {
-        WindowFixture f;
+        ScreenFixture f;
         Phone p(f);
         QTest::keyClicks(p.edit(), "2015550123");
         p.edit()->setCursorPosition(1); // after "(" -> before the first digit
@@ -137,7 +137,7 @@ private slots:
     // selector on the way, and Escape in the country sheet's search closes the sheet.
     void keyboardThroughThePhoneNumber()
     {
-        WindowFixture f;
+        ScreenFixture f;
         auto* before = f.add(new InputField("Email", {}, "SignUpEmailKey", {.textInputAction = TextInputAction::next}));
         Phone p(f);
         before->lineEdit()->setFocus();
@@ -158,7 +158,7 @@ private slots:
 
     void choosingACountryFromTheSheet()
     {
-        WindowFixture f;
+        ScreenFixture f;
         Phone p(f);
         QTest::keyClicks(p.edit(), "7911123456");
         QTest::mouseClick(p.input->countryButton(), Qt::LeftButton);
@@ -176,7 +176,7 @@ private slots:
 
     void searchFindsCountriesByDialCode()
     {
-        WindowFixture f;
+        ScreenFixture f;
         Phone p(f);
         p.input->chooseCountry();
         auto* list = f.window->findChild<QListWidget*>("CountryListKey");

@@ -1,4 +1,4 @@
-#include "../window_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "views/components/buttons/text_button.h"
 #include "views/components/inputs/input_field.h"
@@ -8,7 +8,7 @@
 #include <QLineEdit>
 
 using namespace vandrel;
-using namespace vandrel::testing;
+using namespace vandrel::test;
 
 namespace {
 
@@ -17,7 +17,7 @@ const QStringList kPhrase =
 
 // Owns the twelve words the way the phrase screens do.
 struct Owner {
-    explicit Owner(WindowFixture& f)
+    explicit Owner(ScreenFixture& f)
         : grid(f.add(new SeedPhraseInputField(
               words,
               [this](int i, const QString& t) {
@@ -56,7 +56,7 @@ class SeedPhraseInputFieldTest : public QObject {
 private slots:
     void fieldsAreKeyedByIndex()
     {
-        WindowFixture f;
+        ScreenFixture f;
         Owner o(f);
         for (int i = 0; i < kSeedWordCount; ++i)
             QCOMPARE(o.edit(i)->objectName(), QStringLiteral("MneumonicField%1UserKey").arg(i));
@@ -64,7 +64,7 @@ private slots:
 
     void aPhrasePastedIntoTheFirstFieldFillsAllTwelve()
     {
-        WindowFixture f;
+        ScreenFixture f;
         Owner o(f);
         paste(o.edit(0), kPhrase.join(' '));
         QCOMPARE(o.pastes, 1);
@@ -76,7 +76,7 @@ private slots:
 
     void aPhrasePastedAtNineFillsTheLastThree()
     {
-        WindowFixture f;
+        ScreenFixture f;
         Owner o(f);
         o.store(withSeedWord(o.words, 0, "keep"));
         paste(o.edit(9), kPhrase.join(' '));
@@ -107,7 +107,7 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, typedOrPasted);
         QFETCH(bool, usePaste);
-        WindowFixture f;
+        ScreenFixture f;
         Owner o(f);
         QTest::keyClicks(o.edit(3), before);
         const int changesBefore = o.changes;
@@ -122,7 +122,7 @@ private slots:
 
     void replacingOneCharacterIsAChange()
     {
-        WindowFixture f;
+        ScreenFixture f;
         Owner o(f);
         QTest::keyClicks(o.edit(2), "a b");
         o.edit(2)->setSelection(2, 1);
@@ -133,7 +133,7 @@ private slots:
 
     void twoSpacesGiveAnEmptyWord()
     {
-        WindowFixture f;
+        ScreenFixture f;
         Owner o(f);
         paste(o.edit(0), "orbit  canyon");
         QCOMPARE(o.words.mid(0, 3), (QStringList{"orbit", "", "canyon"}));
@@ -141,7 +141,7 @@ private slots:
 
     void aTypedFieldKeepsItsTextWhenTheListChanges()
     {
-        WindowFixture f;
+        ScreenFixture f;
         Owner o(f);
         QTest::keyClicks(o.edit(4), "mine");
         QStringList other = kPhrase;
@@ -153,10 +153,10 @@ private slots:
 
     void anEmptySeedFieldFailsValidation()
     {
-        WindowFixture f;
+        ScreenFixture f;
         Owner o(f);
         o.store(withSeedWord(kPhrase, 7, ""));
-        QVERIFY(!validateForm(f.page));
+        QVERIFY(!validateForm(f.page()));
         QCOMPARE(o.grid->input(7)->field()->errorText(), QStringLiteral("Please enter seed phrase"));
         QVERIFY(!o.grid->input(6)->field()->errorText());
     }
@@ -172,7 +172,7 @@ private slots:
     void theKeyboardWalksTheWordsInOrder()
     {
         QFETCH(int, key);
-        WindowFixture f;
+        ScreenFixture f;
         Owner o(f);
         auto* submit = f.add(new TextButton("SUBMIT", Qt::white, [] {}));
         f.window->resize(500, 700); // two words a row

@@ -1,4 +1,4 @@
-#include "../window_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "constants.h"
 #include "platform/fire_and_forget.h"
@@ -11,11 +11,11 @@
 #include <QSignalSpy>
 
 using namespace vandrel;
-using namespace vandrel::testing;
+using namespace vandrel::test;
 
 namespace {
 
-CustomAlertDialog* openDialog(const WindowFixture& f)
+CustomAlertDialog* openDialog(const ScreenFixture& f)
 {
     return f.window->findChild<CustomAlertDialog*>();
 }
@@ -32,7 +32,7 @@ QString labelText(const CustomAlertDialog* d, const char* name)
     return d->findChild<QLabel*>(QString::fromLatin1(name))->text();
 }
 
-void tapOutside(const WindowFixture& f)
+void tapOutside(const ScreenFixture& f)
 {
     QTest::mouseClick(f.host->top(), Qt::LeftButton, {}, QPoint(5, 5));
 }
@@ -62,12 +62,11 @@ QCoro::Task<int> failWith(int kind)
 class CustomAlertDialogTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { CustomAlertDialog::clearNextAnswers(); }
 
     void contextAloneShowsErrorWithOneOkButton()
     {
-        WindowFixture f;
-        showAlertDialog(f.page);
+        ScreenFixture f;
+        showAlertDialog(f.page());
         auto* d = openDialog(f);
         QVERIFY(d && d->isVisible());
         QCOMPARE(labelText(d, "AlertTitle"), QStringLiteral("Error"));
@@ -91,12 +90,12 @@ private slots:
         QFETCH(bool, isChoice);
         QFETCH(bool, ignorable);
         QFETCH(QStringList, keys);
-        WindowFixture f;
-        showAlertDialog(f.page, {.title = "App out of Date",
-                                 .isChoice = isChoice,
-                                 .choiceText = "UPDATE",
-                                 .ignorable = ignorable,
-                                 .key = "OutdatedKey"});
+        ScreenFixture f;
+        showAlertDialog(f.page(), {.title = "App out of Date",
+                                   .isChoice = isChoice,
+                                   .choiceText = "UPDATE",
+                                   .ignorable = ignorable,
+                                   .key = "OutdatedKey"});
         auto* d = f.window->findChild<CustomAlertDialog*>(QStringLiteral("OutdatedKey"));
         QVERIFY(d);
         QCOMPARE(buttonKeys(d), keys);
@@ -115,9 +114,9 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(int, pressed);
-        WindowFixture f;
+        ScreenFixture f;
         Counts c;
-        showAlertDialog(f.page,
+        showAlertDialog(f.page(),
                         counting(c, {.title = "Are You Sure?",
                                      .body = "This will permanently delete this vault. Type DELETE below to confirm.",
                                      .isChoice = true,
@@ -151,18 +150,18 @@ private slots:
 
     void okOfACriticalMessageIgnoresTheWord()
     {
-        WindowFixture f;
+        ScreenFixture f;
         Counts c;
-        showAlertDialog(f.page, counting(c, {.isCritical = true}));
+        showAlertDialog(f.page(), counting(c, {.isCritical = true}));
         QTest::mouseClick(openDialog(f)->button(QStringLiteral("OK")), Qt::LeftButton);
         QCOMPARE(c.pressed, 1);
     }
 
     void enterInTheDeleteFieldPressesNoButton()
     {
-        WindowFixture f;
+        ScreenFixture f;
         Counts c;
-        showAlertDialog(f.page, counting(c, {.isChoice = true, .choiceText = "DELETE", .isCritical = true}));
+        showAlertDialog(f.page(), counting(c, {.isChoice = true, .choiceText = "DELETE", .isCritical = true}));
         auto* field = f.window->findChild<QLineEdit*>(QStringLiteral("customAlertDialogDeleteFieldKey"));
         QTRY_VERIFY(field->hasFocus());
         QTest::keyClicks(field, QStringLiteral("DELETE"));
@@ -181,10 +180,10 @@ private slots:
 
     void blockingChoiceActsAndStaysUntilTappedOutside()
     {
-        WindowFixture f;
+        ScreenFixture f;
         Counts c;
         showAlertDialog(
-            f.page,
+            f.page(),
             counting(c, {.title = "App out of Date", .isChoice = true, .choiceText = "UPDATE", .ignorable = false}));
         auto* update = openDialog(f)->button(QStringLiteral("UPDATE"));
         QTest::mouseClick(update, Qt::LeftButton);
@@ -199,8 +198,8 @@ private slots:
 
     void tapOnTheDialogItselfKeepsItOpen()
     {
-        WindowFixture f;
-        showAlertDialog(f.page, {.title = "No Internet"});
+        ScreenFixture f;
+        showAlertDialog(f.page(), {.title = "No Internet"});
         QTest::mouseClick(openDialog(f), Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(f.host->routes().size(), 1);
     }
@@ -218,9 +217,9 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(int, unmounted);
-        WindowFixture f;
+        ScreenFixture f;
         Counts c;
-        showAlertDialog(f.page, counting(c, {.isChoice = true, .choiceText = "REMOVE"}));
+        showAlertDialog(f.page(), counting(c, {.isChoice = true, .choiceText = "REMOVE"}));
         auto* d = openDialog(f);
         if (how == u"cancel") QTest::mouseClick(d->button(QStringLiteral("CANCEL")), Qt::LeftButton);
         if (how == u"outside") tapOutside(f);
@@ -236,7 +235,7 @@ private slots:
 
     void theDialogGoesWithItsScreen()
     {
-        WindowFixture f;
+        ScreenFixture f;
         Counts c;
         auto* screen = f.add(new QWidget);
         showAlertDialog(screen, counting(c, {.title = "No Internet"}));
@@ -249,12 +248,12 @@ private slots:
 
     void tabStaysInsideTheDialog()
     {
-        WindowFixture f;
-        auto* below = new QLineEdit(f.page);
+        ScreenFixture f;
+        auto* below = new QLineEdit(f.page());
         below->setObjectName("PageField");
         below->show();
         below->setFocus();
-        showAlertDialog(f.page, {.isChoice = true, .choiceText = "DELETE", .isCritical = true});
+        showAlertDialog(f.page(), {.isChoice = true, .choiceText = "DELETE", .isCritical = true});
         auto* d = openDialog(f);
         QStringList visited;
         for (int i = 0; i < 6; ++i) {
@@ -269,9 +268,9 @@ private slots:
 
     void enterOnAFocusedButtonPressesIt()
     {
-        WindowFixture f;
+        ScreenFixture f;
         Counts c;
-        showAlertDialog(f.page, counting(c, {.isChoice = true, .choiceText = "YES"}));
+        showAlertDialog(f.page(), counting(c, {.isChoice = true, .choiceText = "YES"}));
         auto* yes = openDialog(f)->button(QStringLiteral("YES"));
         QTRY_VERIFY(yes->hasFocus());
         QTest::keyClick(yes, Qt::Key_Return);
@@ -280,9 +279,9 @@ private slots:
 
     void stackedDialogsCloseFromTheTop()
     {
-        WindowFixture f;
-        showAlertDialog(f.page, {.title = "First", .key = "First"});
-        showAlertDialog(f.page, {.title = "Second", .key = "Second"});
+        ScreenFixture f;
+        showAlertDialog(f.page(), {.title = "First", .key = "First"});
+        showAlertDialog(f.page(), {.title = "Second", .key = "Second"});
         QCOMPARE(f.host->routes().size(), 2);
         tapOutside(f);
         settle();
@@ -307,10 +306,10 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, pressed);
         QFETCH(int, unmounted);
-        WindowFixture f;
+        ScreenFixture f;
         Counts c;
-        CustomAlertDialog::setNextAnswer(AlertAnswer(answer), typed);
-        showAlertDialog(f.page, counting(c, {.isChoice = true, .choiceText = "DELETE", .isCritical = true}));
+        f.alerts().setNextAnswer(AlertAnswer(answer), typed);
+        showAlertDialog(f.page(), counting(c, {.isChoice = true, .choiceText = "DELETE", .isCritical = true}));
         QCOMPARE(c.pressed, 0); // answered on a later turn, as a user would
         QTRY_VERIFY(f.host->routes().isEmpty());
         settle();
@@ -330,11 +329,11 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(QString, body);
-        WindowFixture f;
+        ScreenFixture f;
         bool gotValue = false;
         bool done = false;
         auto run = [&]() -> QCoro::Task<> {
-            co_await alertFuture(f.page, failWith(kind), [&](int) -> QCoro::Task<> {
+            co_await alertFuture(f.page(), failWith(kind), [&](int) -> QCoro::Task<> {
                 gotValue = true;
                 co_return;
             });
@@ -351,11 +350,11 @@ private slots:
 
     void alertFuturePassesTheValueOnAndShowsNothing()
     {
-        WindowFixture f;
+        ScreenFixture f;
         int got = 0;
         bool done = false;
         auto run = [&]() -> QCoro::Task<> {
-            co_await alertFuture(f.page, failWith(3), [&](int v) -> QCoro::Task<> {
+            co_await alertFuture(f.page(), failWith(3), [&](int v) -> QCoro::Task<> {
                 got = v;
                 co_return;
             });
@@ -369,8 +368,8 @@ private slots:
 
     void alertFutureOutlivingItsScreenTouchesNothing()
     {
-        WindowFixture f;
-        auto* screen = new QWidget(f.page);
+        ScreenFixture f;
+        auto* screen = new QWidget(f.page());
         bool done = false;
         auto run = [&]() -> QCoro::Task<> {
             co_await alertFuture(

@@ -1,4 +1,4 @@
-#include "../window_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "views/components/modals/modal_auth_prompt.h"
 
@@ -6,15 +6,15 @@
 #include <QLabel>
 
 using namespace vandrel;
-using namespace vandrel::testing;
+using namespace vandrel::test;
 
 class ModalAuthPromptTest : public QObject {
     Q_OBJECT
 private slots:
     void showsTheFixedTextsAroundTheBody()
     {
-        WindowFixture f;
-        showModalAuthPrompt(f.page, "Register to store and share files.");
+        ScreenFixture f;
+        showModalAuthPrompt(f.page(), "Register to store and share files.");
         QWidget* sheet = f.window->findChild<QWidget*>("RegisterModal");
         QVERIFY(sheet && sheet->isVisible());
         QCOMPARE(sheet->findChild<QLabel*>("RegisterModalTitle")->text(), QStringLiteral("Create a Free \nAccount"));
@@ -44,9 +44,9 @@ private slots:
         QFETCH(QString, body);
         QFETCH(QString, key);
         QFETCH(QStringList, visited);
-        WindowFixture f;
+        ScreenFixture f;
         auto* navigator = new RecordingNavigator(f.window.get());
-        showModalAuthPrompt(f.page, body);
+        showModalAuthPrompt(f.page(), body);
         auto* button = f.window->findChild<QAbstractButton*>(key);
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -65,9 +65,9 @@ private slots:
     void escapeAndATapOutsideCloseTheSheet()
     {
         QFETCH(bool, escape);
-        WindowFixture f;
+        ScreenFixture f;
         auto* navigator = new RecordingNavigator(f.window.get());
-        showModalAuthPrompt(f.page, "Register to store and share files.");
+        showModalAuthPrompt(f.page(), "Register to store and share files.");
         if (escape)
             QTest::keyClick(f.window->focusWidget(), Qt::Key_Escape);
         else
@@ -78,9 +78,9 @@ private slots:
 
     void enterOnTheOpenSheetRegisters()
     {
-        WindowFixture f;
+        ScreenFixture f;
         auto* navigator = new RecordingNavigator(f.window.get());
-        showModalAuthPrompt(f.page, "Register to store and share files.");
+        showModalAuthPrompt(f.page(), "Register to store and share files.");
         QCOMPARE(f.window->focusWidget()->objectName(), QStringLiteral("CreateAccountKey"));
         QTest::keyClick(f.window->focusWidget(), Qt::Key_Return);
         QCOMPARE(navigator->visited, QStringList{"/register"});

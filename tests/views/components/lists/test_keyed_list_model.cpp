@@ -1,0 +1,114 @@
+#include "views/components/lists/keyed_list_model.h"
+
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vandrel;
+
+namespace {
+
+using Model = KeyedListModel<int>;
+
+// "a1 b2 c3": keys with their values, in order.
+Model::Map mapOf(const QString& text)
+{
+    Model::Map map;
+    for (const QString& entry : text.split(u' ', Qt::SkipEmptyParts)) map.insert(entry.left(1), entry.mid(1).toInt());
+    return map;
+}
+
+QString rowsOf(const Model& model)
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) rows << model.keyAt(row) + QString::number(*model.recordAt(row));
+    return rows.join(u' ');
+}
+
+} // namespace
+
+class KeyedListModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void appliesAnyChangeOfTheMapRowByRow_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("changedRows"); // dataChanged signals expected
+
+        QTest::newRow("from nothing") << ""
+                                      << "a1 b2 c3" << 0;
+        QTest::newRow("to nothing") << "a1 b2 c3"
+                                    << "" << 0;
+        QTest::newRow("prepended") << "b2 c3"
+                                   << "a1 b2 c3" << 0;
+        QTest::newRow("appended") << "a1 b2"
+                                  << "a1 b2 c3" << 0;
+        QTest::newRow("one changed") << "a1 b2 c3"
+                                     << "a1 b9 c3" << 1;
+        QTest::newRow("middle removed") << "a1 b2 c3 d4"
+                                        << "a1 d4" << 0;
+        QTest::newRow("runs removed") << "a1 b2 c3 d4 e5 f6"
+                                      << "c3 f6" << 0;
+        QTest::newRow("reversed") << "a1 b2 c3 d4"
+                                  << "d4 c3 b2 a1" << 0;
+        QTest::newRow("moved and changed") << "a1 b2 c3"
+                                           << "c7 a1 b2" << 1;
+        QTest::newRow("everything at once") << "a1 b2 c3 d4 e5"
+                                            << "f6 d9 a1 g7 e5" << 1;
+        QTest::newRow("unchanged") << "a1 b2 c3"
+                                   << "a1 b2 c3" << 0;
+    }
+    void appliesAnyChangeOfTheMapRowByRow()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, changedRows);
+        Model model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRecords(mapOf(before));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+
+        model.setRecords(mapOf(after));
+
+        QCOMPARE(rowsOf(model), after);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(changes.count(), changedRows);
+    }
+
+    // What a view holds on to (its selection, current row, scroll anchor) follows its record.
+    void persistentIndexesFollowTheirRecords()
+    {
+        Model model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRecords(mapOf("a1 b2 c3 d4"));
+        QItemSelectionModel selection(&model);
+        selection.select(model.index(2), QItemSelectionModel::Select);
+        const QPersistentModelIndex c(model.index(2));
+        const QPersistentModelIndex b(model.index(1));
+
+        model.setRecords(mapOf("e5 c3 a1 d4"));
+
+        QVERIFY(!b.isValid());
+        QVERIFY(c.isValid());
+        QCOMPARE(c.row(), 1);
+        QCOMPARE(c.data(Model::KeyRole).toString(), QStringLiteral("c"));
+        QCOMPARE(selection.selectedIndexes(), QModelIndexList{model.index(1)});
+    }
+
+    void findsTheRowOfAKey()
+    {
+        Model model;
+        model.setRecords(mapOf("a1 b2 c3"));
+        QCOMPARE(model.rowOf(QStringLiteral("c")), 2);
+        QCOMPARE(model.rowOf(QStringLiteral("z")), -1);
+        QCOMPARE(model.recordAt(3), nullptr);
+        QCOMPARE(model.keyAt(-1), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(KeyedListModelTest)
+#include "test_keyed_list_model.moc"
