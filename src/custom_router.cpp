@@ -24,6 +24,20 @@ struct Page {
     LockWhenBackgrounded lock;
 };
 
+// A screen: it carries its own key and is built from the reader, and from the route's match
+// when it takes one (the path parameters "reqId" and "publicKey").
+template <typename S>
+Page screen(LockWhenBackgrounded lock)
+{
+    return {[](Reader read, const RouteMatch& match) -> QWidget* {
+                if constexpr (std::is_constructible_v<S, Reader, const RouteMatch&>)
+                    return new S(read, match);
+                else
+                    return new S(read);
+            },
+            lock};
+}
+
 // A screen of its own issue still to come: a placeholder that carries the route's key.
 Page placeholder(QString title, QString key, LockWhenBackgrounded lock)
 {

@@ -53,18 +53,9 @@ struct StartUp : ScreenFixture {
                                            [](Reader) { return std::make_unique<FakePushMessaging>(); })}})
     {}
 
-    AppRoot* start()
-    {
-        root = test::awaitTask(startApplication(read(), *window, dir.path()));
-        settle();
-        return root;
-    }
-
     RecordingWindowEffects& effects() { return dynamic_cast<RecordingWindowEffects&>(c->read(windowEffectsProvider)); }
     FakePushMessaging& push() { return dynamic_cast<FakePushMessaging&>(c->read(pushMessagingProvider)); }
     Router* shownRouter() { return root && root->router() ? root->router()->router() : nullptr; }
-
-    AppRoot* root = nullptr;
 };
 
 } // namespace
@@ -91,7 +82,7 @@ private slots:
         QFETCH(bool, backdrop);
         StartUp s(platform);
         test::LogCapture console;
-        QVERIFY(s.start());
+        QVERIFY(s.startApp());
 
         const qsizetype configuring = console.lines().indexOf(QStringLiteral("Configuring Desktop Window...."));
         const qsizetype configured = console.lines().indexOf(QStringLiteral("Window configured!"));
@@ -114,7 +105,7 @@ private slots:
     void theWindowCannotShrinkBelowItsMinimum()
     {
         StartUp s(Platform::Windows);
-        s.start();
+        s.startApp();
         s.window->resize(500, 400);
         QCOMPARE(s.window->size(), QSize(900, 700));
     }
@@ -135,7 +126,7 @@ private slots:
         s.push().grants = grants;
         s.push().failPermission = fails;
         if (fails) QTest::ignoreMessage(QtWarningMsg, "Push messages are off: No notification service");
-        QVERIFY(s.start()); // start-up completes whatever the answer
+        QVERIFY(s.startApp()); // start-up completes whatever the answer
         QCOMPARE(s.push().permissionRequests, 1);
         QCOMPARE(bool(s.push().foreground), grants);
         QCOMPARE(bool(s.push().background), grants);
@@ -160,7 +151,7 @@ private slots:
         QFETCH(QString, key);
         StartUp s;
         s.cacheAccounts(cached);
-        s.start();
+        s.startApp();
         QVERIFY(s.shownRouter());
         QCOMPARE(s.root->router()->objectName(), QStringLiteral("CustomRouterKey"));
         QCOMPARE(s.shownRouter()->objectName(), QStringLiteral("VRouterKey"));
@@ -180,7 +171,7 @@ private slots:
         otherCopy.init(s.dir.path());
         test::awaitTask(otherCopy.openBox(QStringLiteral("mnemonic")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Vandrel is already running: "));
-        s.start();
+        s.startApp();
         QVERIFY(!s.root->router());
         QWidget* failure = s.root->failureView();
         QVERIFY(failure && failure->isVisible());
@@ -199,7 +190,7 @@ private slots:
             test::awaitTask(box->put(QStringLiteral("!username"), QStringLiteral("{}")));
         }
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Vandrel could not start: "));
-        s.start();
+        s.startApp();
         QVERIFY(!s.root->router());
         const QString body = s.root->failureView()->findChild<QLabel*>(QStringLiteral("StartupFailureBody"))->text();
         QVERIFY2(body.contains(QStringLiteral("The cached usernames are not a JSON array")), qPrintable(body));
@@ -209,7 +200,7 @@ private slots:
     {
         StartUp s;
         s.cacheAccounts({"alice"});
-        s.start();
+        s.startApp();
         WebSocketService& socket = s.c->read(wsProvider);
         s.lifecycle().notify(AppLifecycleState::resumed);
         QVERIFY(!socket.initialized()); // locked: nothing to connect for

@@ -6,6 +6,7 @@
 // that keeps its events, a file chooser and alert dialogs told their next answers. Either
 // controls are put on a page of the window (add), or the whole router is shown (show, open).
 
+#include "app_root.h"
 #include "custom_router.h"
 #include "models/user.h"
 #include "platform/alert_answers.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/router.h"
 #include "platform/ui/theme.h"
+#include "platform/ui/window_hooks.h"
 #include "services/analytics_service.h"
 #include "services/hive_service.h"
 #include "state/user_auth_notifier.h"
@@ -77,6 +79,8 @@ struct ScreenFixture {
             analyticsProvider.overrideWith([](Reader) { return std::make_unique<RecordingAnalyticsClient>(); }),
             filePickerPackageProvider.overrideWith([](Reader) { return std::make_unique<ScriptedFilePicker>(); }),
         };
+        // Services show their alerts and register prompt on this window, as in the application.
+        for (auto& o : windowHookOverrides()) overrides.push_back(std::move(o));
         for (auto& o : options.overrides) overrides.push_back(std::move(o));
         c = std::make_unique<ProviderContainer>(std::move(overrides));
         window = std::make_unique<QWidget>();
@@ -98,7 +102,6 @@ struct ScreenFixture {
     }
     AlertAnswers& alerts() { return c->read(alertAnswersProvider); }
     ScriptedFilePicker& files() { return dynamic_cast<ScriptedFilePicker&>(c->read(filePickerPackageProvider)); }
-    Router& router() { return *shell->router(); }
 
     // A page in the window that plays the calling screen of controls and dialogs.
     QWidget* page()
@@ -144,6 +147,18 @@ struct ScreenFixture {
         settle();
     }
 
+    // The application itself on this window, as main starts it: the window's set-up, the
+    // stores in this fixture's folder, the root view restoring the account, then the router.
+    AppRoot* startApp()
+    {
+        root = awaitTask(startApplication(read(), *window, dir.path()));
+        host = &OverlayHost::of(window.get());
+        settle();
+        return root;
+    }
+    // The router shown, by the application or by showRouter.
+    Router& router() { return root ? *root->router()->router() : *shell->router(); }
+
     void go(const QString& url)
     {
         router().go(url);
@@ -152,7 +167,7 @@ struct ScreenFixture {
     // The router (shown on first use) at url, once its page has come in.
     void open(const QString& url)
     {
-        if (!shell) showRouter();
+        if (!shell && !root) showRouter();
         go(url);
     }
 
@@ -171,6 +186,7 @@ struct ScreenFixture {
     std::unique_ptr<QWidget> window;
     OverlayHost* host = nullptr;
     CustomRouter* shell = nullptr;
+    AppRoot* root = nullptr;
 
 private:
     QWidget* page_ = nullptr;
