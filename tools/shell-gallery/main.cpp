@@ -1,25 +1,16 @@
 // Starts the real application shell in a chosen state and saves a screenshot of its window,
-// so the shell's look can be checked at the window sizes the client supports:
+// so the look of each screen can be checked at the window sizes the client supports:
 //
 //   xvfb-run -s "-screen 0 1400x900x24" build/tools/shell-gallery/vandrel-shell-gallery
 //       --page home --size 900x700 --out shots/home-900.png
 //
-// Pages: home (anonymous use), lock (accounts saved on the device), autolock (an unlocked
-// account on home, 900 s in the background, on a clock moved by hand), alert, register (the
-// file pipeline's register prompt), running (another copy holds the store).
+// --list names every page; the pages live in the *_pages.cpp files beside this one.
 
-#include "app_root.h"
-#include "platform/alert_presenter.h"
-#include "platform/app_lifecycle.h"
-#include "platform/clock.h"
+#include "gallery_page.h"
+
 #include "platform/fire_and_forget.h"
-#include "platform/register_prompt.h"
-#include "platform/store/hive_package.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/window_hooks.h"
-#include "services/hive_service.h"
-#include "services/lock_timer_service.h"
-#include "state/user_auth_notifier.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -27,77 +18,74 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
+
 using namespace vandrel;
+using namespace vandrel::gallery;
 
 namespace {
 
-QCoro::Task<> prepare(Reader read, QString page, QWidget& window, QString store)
+std::vector<GalleryPage>& registry()
 {
-    if (page == u"lock" || page == u"autolock") {
-        HiveService& hive = read(hiveServiceProvider);
-        read(hivePackageProvider).init(store);
-        const QString name = QStringLiteral("alice");
-        const QString sealed = QStringLiteral("sealed");
-        co_await hive.writeUsernameAndEncryptedMnemonic(name, sealed);
-    }
-    AppRoot* root = co_await startApplication(read, window, store);
-    if (page == u"autolock") {
-        // As if the lock screen had been passed, then the window left on home.
-        read(userAuthProvider)
-            .setState(UnlockedUserAuth(
-                {.dek = QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow"),
-                 .publicKey = QStringLiteral("PublicKeyOfAlice"),
-                 .username = QStringLiteral("alice"),
-                 .token = QStringLiteral("token"),
-                 .email = QStringLiteral("alice@example.org"),
-                 .phone = QStringLiteral("+15550100")}));
-        root->router()->router()->go(QStringLiteral("/"));
-        read(appLifecycleProvider).notify(AppLifecycleState::paused);
-        const QString before = root->router()->router()->currentPath();
-        static_cast<FakeClock&>(read(clockProvider)).advance(kBackgroundLockDelay);
-        qInfo().noquote() << "Background lock:" << before << "->" << root->router()->router()->currentPath() << "with"
-                          << read(userAuthProvider).state().toString();
-    }
-    if (page == u"alert")
-        read(alertPresenterProvider)
-            .showAlert(nullptr, QStringLiteral("No Internet"),
-                       QStringLiteral("Please check your internet connection and try again."));
-    if (page == u"register") fireAndForget(read(registerPromptProvider).show(nullptr, kRegisterPromptPrivateKeyBody));
+    static std::vector<GalleryPage> pages;
+    return pages;
 }
 
 } // namespace
 
+namespace vandrel::gallery {
+
+GalleryPages::GalleryPages(std::vector<GalleryPage> pages)
+{
+    for (auto& page : pages) registry().push_back(std::move(page));
+}
+
+const std::vector<GalleryPage>& allPages()
+{
+    return registry();
+}
+
+} // namespace vandrel::gallery
+
 int main(int argc, char* argv[])
 {
+    // Listing the pages needs no display.
+    if (std::any_of(argv + 1, argv + argc, [](const char* arg) { return qstrcmp(arg, "--list") == 0; }))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser args;
     args.addHelpOption();
-    args.addOption({"page", "home, lock, autolock, alert, register or running", "name", "home"});
+    args.addOption({"page", "the page to show (see --list)", "name", "home"});
+    args.addOption({"list", "name every page"});
     args.addOption({"size", "window size", "WxH", "900x700"});
     args.addOption({"out", "where to save the screenshot", "file.png", "shell.png"});
     args.process(app);
+    if (args.isSet("list")) {
+        for (const GalleryPage& page : allPages())
+            std::printf("%-24s %s\n", qPrintable(page.name), qPrintable(page.description));
+        return 0;
+    }
     theme::applyTheme(app);
 
-    const QString page = args.value("page");
+    const auto found = std::find_if(allPages().begin(), allPages().end(),
+                                    [&](const GalleryPage& page) { return page.name == args.value("page"); });
+    if (found == allPages().end()) {
+        std::fprintf(stderr, "no page %s (see --list)\n", qPrintable(args.value("page")));
+        return 2;
+    }
     const QStringList size = args.value("size").split(u'x');
     QTemporaryDir store;
-    BoxEngine otherCopy; // another client holding the store, for "running"
-    if (page == u"running") {
-        otherCopy.init(store.path());
-        fireAndForget(otherCopy.openBox(QStringLiteral("mnemonic")).then([](std::shared_ptr<Box>) {}),
-                      "Holding the store");
-    }
 
     std::vector<Override> overrides = windowHookOverrides();
-    if (page == u"autolock") {
-        overrides.push_back(clockProvider.overrideWith([](Reader) { return std::make_unique<FakeClock>(); }));
-        overrides.push_back(appLifecycleProvider.overrideWith([](Reader) { return std::make_unique<AppLifecycle>(); }));
-    }
+    if (found->overrides)
+        for (auto& o : found->overrides()) overrides.push_back(std::move(o));
     ProviderContainer root(std::move(overrides));
     QWidget window;
     window.setWindowTitle(QStringLiteral("Vandrel"));
     window.resize(size.value(0).toInt(), size.value(1).toInt());
-    fireAndForget(prepare(root.reader(), page, window, store.path()), "Preparing the page");
+    GalleryContext context{root.reader(), window, store.path()};
+    fireAndForget(found->prepare(context), "Preparing the page");
 
     QTimer::singleShot(900, &app, [&] {
         QPixmap shot = window.screen()->grabWindow(window.winId());
