@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/provider.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -55,6 +56,10 @@ private:
     bool pressedOutside_ = false;
     QPointer<QWidget> focusBefore_;
 };
+
+// Completes once route has closed: at once when it is already closed or gone, and also when it
+// is deleted with its window without closing, so that nobody waits for ever.
+QCoro::Task<> untilClosed(QPointer<OverlayRoute> route);
 
 class OverlayHost : public QObject {
     Q_OBJECT
