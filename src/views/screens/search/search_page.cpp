@@ -8,6 +8,7 @@
 #include "views/components/file_list/file_list_item.h"
 #include "views/components/inputs/input_field.h"
 #include "views/components/my_vault/my_vault.h"
+#include "views/components/shared_vaults/shared_vaults_list.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,8 +44,7 @@ SearchBar::SearchBar(Reader read, QWidget* parent) : QWidget(parent)
 }
 
 SearchPage::SearchPage(Reader read, QWidget* parent)
-    : Screen(read, kKey, parent), overview_(new QWidget), sharedVaults_(new QVBoxLayout),
-      results_(new FileListView(read))
+    : Screen(read, kKey, parent), overview_(new QWidget), results_(new FileListView(read))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGapLarge, 0);
@@ -62,8 +62,7 @@ SearchPage::SearchPage(Reader read, QWidget* parent)
     auto* sharedTitle = new QLabel(QStringLiteral("Shared Vaults"));
     theme::applyText(sharedTitle, theme::heading());
     overview->addWidget(sharedTitle);
-    sharedVaults_->setContentsMargins(0, 0, 0, 0);
-    overview->addLayout(sharedVaults_, 1);
+    overview->addWidget(new SharedVaultsList(read), 1);
     column->addWidget(overview_, 1);
 
     results_->setObjectName(QStringLiteral("SearchListKey"));
