@@ -10,6 +10,11 @@
 #include "views/components/screen_scaffold.h"
 #include "views/components/timer_lock_guard.h"
 #include "views/screens/placeholder_page.h"
+#include "views/screens/settings/settings_billing_page.h"
+#include "views/screens/settings/settings_page.h"
+#include "views/screens/settings/settings_profile_page.h"
+#include "views/screens/tour/onboarding_tour.h"
+#include "views/screens/tour/tour_page.h"
 
 #include <QVBoxLayout>
 
@@ -111,7 +116,7 @@ std::vector<RouteDef> CustomRouter::routes(Reader read)
                                               placeholder("Shared Vault", "FolderListPageKey", locks), {},
                                               routes::vaultFilesystemName),
                                     }),
-                               fade(read, routes::settings, placeholder("Settings", "SettingsPageKey", locks)),
+                               fade(read, routes::settings, vandrel::screen<SettingsPage>(locks)),
                            }),
                 fade(read, routes::lockScreen, placeholder("Lock Screen", "LockScreen", stays)),
                 guardRoute(
@@ -119,14 +124,14 @@ std::vector<RouteDef> CustomRouter::routes(Reader read)
                     {slide(read, routes::detailsPattern, placeholder("File Details", "TransactionDetailKey", locks))},
                     GuardRuns::onEveryMove),
                 slide(read, routes::landing, placeholder("Welcome", "LandingPageKey", stays)),
-                fade(read, routes::onboarding, placeholder("Onboarding", "OnboardingTourKey", stays)),
+                fade(read, routes::onboarding, vandrel::screen<OnboardingTour>(stays)),
                 slide(read, routes::confirmationPage, placeholder("Confirm Upload", "", stays),
                       {
                           slide(read, routes::postSuccess, placeholder("Upload Complete", "PostSuccessPageKey", locks)),
-                          slide(read, routes::tour, placeholder("Tour", "TourPageKey", stays)),
+                          slide(read, routes::tour, vandrel::screen<TourPage>(stays)),
                       }),
-                slide(read, routes::settingsProfile, placeholder("Profile", "SettingsProfilePageKey", locks)),
-                slide(read, routes::settingsBilling, placeholder("Storage and Links", "BillingPageKey", locks)),
+                slide(read, routes::settingsProfile, vandrel::screen<SettingsProfilePage>(locks)),
+                slide(read, routes::settingsBilling, vandrel::screen<SettingsBillingPage>(locks)),
             }),
         slide(read, routes::login, placeholder("Log In", "LoginPage", stays)),
         slide(read, routes::enterMnemonic, placeholder("Enter Recovery Phrase", "EnterMnemonicPage", stays)),
