@@ -1,8 +1,10 @@
 #include "platform/ui/overlay_host.h"
 
 #include "constants.h"
+#include "platform/change_notifier.h"
 #include "platform/ui/theme.h"
 
+#include <QCoroSignal>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -138,6 +140,17 @@ bool OverlayRoute::focusNextPrevChild(bool next)
     const int to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
     chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+QCoro::Task<> untilClosed(QPointer<OverlayRoute> route)
+{
+    if (!route || !route->isOpen()) co_return;
+    // Waited for here rather than on the route: a route deleted with its window before the
+    // wait is resumed would otherwise leave the caller waiting for ever.
+    ChangeNotifier gone;
+    QObject::connect(route, &OverlayRoute::closed, &gone, &ChangeNotifier::changed);
+    QObject::connect(route, &QObject::destroyed, &gone, &ChangeNotifier::changed);
+    co_await qCoro(&gone, &ChangeNotifier::changed);
 }
 
 // ----- host -------------------------------------------------------------------------------

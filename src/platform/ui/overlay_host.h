@@ -8,6 +8,7 @@
 #include "platform/provider.h"
 
 #include <QColor>
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -61,6 +62,10 @@ private:
     QColor barrier_{10, 8, 14, 150};
     QPointer<QWidget> focusBefore_;
 };
+
+// Completes once route has closed: at once when it is already closed or gone, and also when it
+// is deleted with its window without closing, so that nobody waits for ever.
+QCoro::Task<> untilClosed(QPointer<OverlayRoute> route);
 
 class OverlayHost : public QObject {
     Q_OBJECT

@@ -7,18 +7,17 @@
 
 namespace vandrel {
 
-Spinner::Spinner(int size, int cycleMs, QWidget* parent) : QWidget(parent)
+Spinner::Spinner(int diameter, QWidget* parent) : QWidget(parent), diameter_(diameter)
 {
-    setObjectName(QStringLiteral("Spinner"));
-    setFixedSize(size, size);
+    setFixedSize(diameter, diameter);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     turn_.setStartValue(0.0);
     turn_.setEndValue(360.0);
-    turn_.setDuration(cycleMs);
+    turn_.setDuration(900);
     turn_.setLoopCount(-1);
     connect(&turn_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
-// Turning only while visible, so a hidden spinner costs nothing.
 void Spinner::showEvent(QShowEvent*)
 {
     turn_.start();
@@ -33,15 +32,13 @@ void Spinner::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal stroke = qMax(3.0, width() / 12.0);
-    const QRectF ring = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
-    p.setPen(QPen(theme::withAlpha(kRiceTextColor, 0.12), stroke));
-    p.drawEllipse(ring);
-    QPen arc(theme::color(kSeafoamAccentColor), stroke);
-    arc.setCapStyle(Qt::RoundCap);
-    p.setPen(arc);
-    const qreal angle = turn_.currentValue().toReal();
-    p.drawArc(ring, int(-angle * 16), 100 * 16);
+    const qreal pen = qMax(2.0, diameter_ / 10.0);
+    const QRectF r = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
+    p.setPen(QPen(theme::withAlpha(kRiceTextColor, 0.15), pen));
+    p.drawEllipse(r);
+    p.setPen(QPen(theme::color(kSeafoamAccentColor), pen, Qt::SolidLine, Qt::RoundCap));
+    const int start = int(-turn_.currentValue().toReal() * 16);
+    p.drawArc(r, start + 90 * 16, 100 * 16);
 }
 
 } // namespace vandrel

@@ -1,17 +1,21 @@
 #pragma once
 
+#include <QColor>
 #include <QVariantAnimation>
 #include <QWidget>
 
 namespace vandrel {
 
-// A turning arc that says "working on it"; one turn takes cycleMs.
+// A turning arc that says "loading"; it turns only while it is shown.
 class Spinner : public QWidget {
     Q_OBJECT
 public:
-    explicit Spinner(int size = 50, int cycleMs = 2400, QWidget* parent = nullptr);
+    explicit Spinner(int diameter = 36, QWidget* parent = nullptr);
 
+    QSize sizeHint() const override { return {diameter_, diameter_}; }
+    // How long one turn takes.
     int cycleMs() const { return turn_.duration(); }
+    void setCycleMs(int ms) { turn_.setDuration(ms); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -19,6 +23,7 @@ protected:
     void hideEvent(QHideEvent*) override;
 
 private:
+    int diameter_;
     QVariantAnimation turn_;
 };
 

@@ -76,7 +76,9 @@ EditUserSettingsSheet::EditUserSettingsSheet(Reader read, QString currentValue, 
     auto* waiting = new QWidget;
     waiting->setObjectName(QStringLiteral("EditSettingsLoading"));
     auto* centred = new QGridLayout(waiting);
-    centred->addWidget(new Spinner(50, 2400, waiting), 0, 0, Qt::AlignCenter);
+    auto* spinner = new Spinner(50, waiting);
+    spinner->setCycleMs(2400);
+    centred->addWidget(spinner, 0, 0, Qt::AlignCenter);
     views_->addWidget(form_);
     views_->addWidget(waiting);
     views_->addWidget(centredAnswer(QStringLiteral("check_circle"), theme::color(kSeafoamAccentColor),

@@ -1,6 +1,7 @@
 #include "views/screens/settings/settings_page.h"
 
 #include "constants.h"
+#include "platform/fire_and_forget.h"
 #include "platform/host_platform.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme.h"
@@ -11,6 +12,7 @@
 #include "views/components/modals/modal_auth_prompt.h"
 #include "views/components/settings/icon_row.h"
 #include "views/components/settings/settings_tiles.h"
+#include "views/components/shared_vaults/shared_vault_core.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -100,17 +102,23 @@ QWidget* SettingsPage::buildList(bool unlocked)
     cards->addWidget(accountCard, 1);
     cards->addWidget(biometrics, 0, Qt::AlignTop);
 
+    // A shared-vault dialog for an unlocked account, the register prompt for a logged-out user.
+    const auto sharedVaults = [this](QCoro::Task<> (*open)(QWidget*, Reader), const char* what) {
+        return [this, open, what] {
+            forAccount([this] { promptToRegister(kSharedVaultsBody); },
+                       [this, open, what](const UnlockedUserAuth&) { fireAndForget(open(this, read()), what); });
+        };
+    };
+
     QList<QWidget*> tiles{
-        new HorizontalTile(
-            QStringLiteral("Import a Shared Vault"), QStringLiteral("Import a private shared key"),
-            QStringLiteral("assets/icons/compareMainGrey.png"),
-            [this] { forAccount([this] { promptToRegister(kSharedVaultsBody); }, [](const UnlockedUserAuth&) {}); },
-            QStringLiteral("ImportSharedVaultKey")),
-        new HorizontalTile(
-            QStringLiteral("View Shared Vaults"), QStringLiteral("View your private shared keys"),
-            QStringLiteral("assets/icons/folderGreyIcon.png"),
-            [this] { forAccount([this] { promptToRegister(kSharedVaultsBody); }, [](const UnlockedUserAuth&) {}); },
-            QStringLiteral("ViewSharedVaultsKey")),
+        new HorizontalTile(QStringLiteral("Import a Shared Vault"), QStringLiteral("Import a private shared key"),
+                           QStringLiteral("assets/icons/compareMainGrey.png"),
+                           sharedVaults(&importSharedVault, "Importing a shared vault"),
+                           QStringLiteral("ImportSharedVaultKey")),
+        new HorizontalTile(QStringLiteral("View Shared Vaults"), QStringLiteral("View your private shared keys"),
+                           QStringLiteral("assets/icons/folderGreyIcon.png"),
+                           sharedVaults(&viewSharedVaults, "Viewing the shared vaults"),
+                           QStringLiteral("ViewSharedVaultsKey")),
         unlocked
             ? new HorizontalTile(
                   QStringLiteral("Profile"), QStringLiteral("Edit you profile, update your contact information, more"),

@@ -171,7 +171,9 @@ OnboardingTour::OnboardingTour(Reader read, QWidget* parent) : Screen(read, kKey
     layout->setContentsMargins(0, 0, 0, 0);
     auto* waiting = new QWidget;
     auto* centred = new QGridLayout(waiting);
-    centred->addWidget(new Spinner(50, 2400, waiting), 0, 0, Qt::AlignCenter);
+    auto* spinner = new Spinner(50, waiting);
+    spinner->setCycleMs(2400);
+    centred->addWidget(spinner, 0, 0, Qt::AlignCenter);
     replaceContent(waiting);
     step(
         handleOnBoardingWidgets(read, this), [this](QList<QWidget*> pages) { showPages(pages); },

@@ -7,6 +7,7 @@
 #include "views/components/buttons/toggle_switch.h"
 #include "views/components/settings/icon_row.h"
 #include "views/components/settings/settings_tiles.h"
+#include "views/components/shared_vaults/shared_vault_core.h"
 #include "views/screens/settings/settings_page.h"
 
 #include <QLabel>
@@ -235,6 +236,27 @@ private slots:
         QCOMPARE(registerPromptBody(f), body);
         QVERIFY(byKey(f, "RegisterModal"));
         QVERIFY(navigator->visited.isEmpty());
+    }
+
+    void unlockedSharedVaultTilesOpenTheirDialogs_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<PageName>("page");
+        QTest::newRow("import") << "ImportSharedVaultKey" << PageName::import;
+        QTest::newRow("view") << "ViewSharedVaultsKey" << PageName::view;
+    }
+    void unlockedSharedVaultTilesOpenTheirDialogs()
+    {
+        QFETCH(QString, key);
+        QFETCH(PageName, page);
+        ScreenFixture f;
+        openSettings(f, kAlice);
+        QTest::mouseClick(byKey(f, key), Qt::LeftButton);
+        settle();
+        auto* dialog = f.window->findChild<SharedVaultCore*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->page(), page);
+        QVERIFY(!byKey(f, "RegisterModal"));
     }
 
     void tilesLeadToTheirPages_data()
