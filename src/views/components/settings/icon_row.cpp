@@ -31,6 +31,7 @@ IconRow::IconRow(IconRowOptions options, std::function<void()> onTap, QWidget* p
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
+    texts->addStretch(1);
     texts->addWidget(title_);
     if (options.subtitle) {
         auto* subtitle = new QLabel(*options.subtitle, this);
@@ -38,6 +39,7 @@ IconRow::IconRow(IconRowOptions options, std::function<void()> onTap, QWidget* p
         subtitle->setWordWrap(true);
         texts->addWidget(subtitle);
     }
+    texts->addStretch(1);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(options.panel ? 20 : 12, 12, options.panel ? 20 : 12, 12);

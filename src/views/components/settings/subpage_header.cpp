@@ -2,7 +2,8 @@
 
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme.h"
-#include "views/components/buttons/rounded_icon_button.h"
+#include "views/components/buttons/image_button.h"
+#include "views/components/centred_column.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,8 +21,8 @@ void goBack(QWidget* context)
 
 SubpageHeader::SubpageHeader(const QString& title, const QString& backKey, QWidget* parent) : QWidget(parent)
 {
-    auto* back = new RoundedIconButton(
-        QStringLiteral("assets/icons/backButtonRound.png"), [this] { goBack(this); }, Qt::transparent, 44, this);
+    auto* back = new ImageButton(
+        QStringLiteral("assets/icons/backButtonRound.png"), 44, [this] { goBack(this); }, this);
     back->setObjectName(backKey);
     back->setToolTip(QStringLiteral("Back"));
     auto* heading = new QLabel(title, this);
@@ -37,7 +38,6 @@ SubpageHeader::SubpageHeader(const QString& title, const QString& backKey, QWidg
 QVBoxLayout* layOutSubpage(QWidget* page, const QString& title, const QString& backKey)
 {
     auto* column = new QWidget;
-    column->setMaximumWidth(640);
     auto* rows = new QVBoxLayout(column);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(theme::kGapSmall);
@@ -45,9 +45,9 @@ QVBoxLayout* layOutSubpage(QWidget* page, const QString& title, const QString& b
     rows->addSpacing(theme::kGap);
 
     auto* content = new QWidget;
-    auto* centred = new QHBoxLayout(content);
+    auto* centred = new QVBoxLayout(content);
     centred->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGapLarge, theme::kGapLarge);
-    centred->addWidget(column, 1, Qt::AlignHCenter);
+    centred->addLayout(centredColumn(column, 640));
     auto* scroll = new QScrollArea(page);
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);

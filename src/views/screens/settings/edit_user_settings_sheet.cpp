@@ -70,8 +70,11 @@ std::optional<QString> EditUserSettingsSheet::handleValidation(SettingType type,
 
 EditUserSettingsSheet::EditUserSettingsSheet(Reader read, QString currentValue, SettingType type, QWidget* parent)
     : QWidget(parent), read_(read), currentValue_(std::move(currentValue)), type_(type), enteredValue_(currentValue_),
-      form_(buildForm()), views_(new QStackedLayout(this))
+      form_(buildForm()), views_(new QStackedLayout)
 {
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(28, 28, 28, 28);
+    frame->addLayout(views_);
     setObjectName(QStringLiteral("EditUserSettingsSheet"));
     auto* waiting = new QWidget;
     waiting->setObjectName(QStringLiteral("EditSettingsLoading"));
@@ -88,7 +91,6 @@ EditUserSettingsSheet::EditUserSettingsSheet(Reader read, QString currentValue, 
     views_->addWidget(centredAnswer(QStringLiteral("cancel"), theme::color(kSunsetAccentColor),
                                     QStringLiteral("Error updating ") + settingName(type_),
                                     QStringLiteral("EditSettingsFailure")));
-    views_->setContentsMargins(28, 28, 28, 28);
     setGraphicsEffect(new QGraphicsOpacityEffect(this));
 }
 
@@ -167,7 +169,7 @@ QWidget* EditUserSettingsSheet::buildForm()
 
 QSize EditUserSettingsSheet::sizeHint() const
 {
-    const QMargins m = views_->contentsMargins();
+    const QMargins m = layout()->contentsMargins();
     return {kSheetWidth, form_->sizeHint().height() + m.top() + m.bottom()};
 }
 

@@ -39,6 +39,8 @@ public:
     static std::optional<QString> handleValidation(SettingType type, const QString& text);
 
     const AsyncValue<bool>& status() const { return status_; }
+    // Shows the form (data false), the spinner (loading) or the answer (data true, an error).
+    void setStatus(AsyncValue<bool> status);
     // Validates the form and, when it holds, sends the change.
     void submitSettings();
     // Closes this sheet's own route, once, when it is still open.
@@ -54,7 +56,6 @@ private:
     QWidget* buildForm();
     QWidget* renderSuccess();
     QWidget* renderFailure();
-    void setStatus(AsyncValue<bool> status);
     static QCoro::Task<> submit(QPointer<EditUserSettingsSheet> sheet, Reader read, SettingType type, QString value,
                                 QString password);
 

@@ -9,6 +9,7 @@
 #include "routes.h"
 #include "state/user_auth_notifier.h"
 #include "views/components/buttons/pill_button.h"
+#include "views/components/centred_column.h"
 #include "views/components/modals/modal_auth_prompt.h"
 #include "views/components/settings/icon_row.h"
 #include "views/components/settings/settings_tiles.h"
@@ -70,20 +71,19 @@ void SettingsPage::render()
 QWidget* SettingsPage::buildList(bool unlocked)
 {
     auto* accountCard =
-        unlocked
-            ? new SquareTile(kStorageTitle, QStringLiteral("See how much storage you use, get help and read our terms"),
-                             QStringLiteral("assets/icons/orangeLockIcon.png"),
-                             cardButton(QStringLiteral("Settings"), QStringLiteral("BillingKey"),
-                                        [this] { go(this, routes::settingsBilling); }))
-            : new SquareTile(QStringLiteral("Register"),
-                             QStringLiteral("Get 1 GB of free secure storage. Lock down your most "
-                                            "important files for free."),
-                             QStringLiteral("assets/icons/orangeLockIcon.png"),
-                             cardButton(QStringLiteral("REGISTER"), QStringLiteral("RegisterKey"), [this] {
-                                 promptToRegister(
-                                     QStringLiteral("Register to securely store your files in the IPFS cloud and "
-                                                    "access them from any other device."));
-                             }));
+        unlocked ? new SquareTile(kStorageTitle, QStringLiteral("Your storage use, help and our terms"),
+                                  QStringLiteral("assets/icons/orangeLockIcon.png"),
+                                  cardButton(QStringLiteral("Settings"), QStringLiteral("BillingKey"),
+                                             [this] { go(this, routes::settingsBilling); }))
+                 : new SquareTile(QStringLiteral("Register"),
+                                  QStringLiteral("Get 1 GB of free secure storage. Lock down your most "
+                                                 "important files for free."),
+                                  QStringLiteral("assets/icons/orangeLockIcon.png"),
+                                  cardButton(QStringLiteral("REGISTER"), QStringLiteral("RegisterKey"), [this] {
+                                      promptToRegister(
+                                          QStringLiteral("Register to securely store your files in the IPFS cloud and "
+                                                         "access them from any other device."));
+                                  }));
 
     QWidget* biometrics = nullptr;
     if (unlocked && read()(platformProvider) != Platform::MacOS) {
@@ -156,7 +156,6 @@ QWidget* SettingsPage::buildList(bool unlocked)
     };
 
     auto* column = new QWidget;
-    column->setMaximumWidth(kListWidth);
     auto* rows = new QVBoxLayout(column);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(theme::kGap - 4);
@@ -165,9 +164,10 @@ QWidget* SettingsPage::buildList(bool unlocked)
     for (QWidget* tile : tiles) rows->addWidget(tile);
 
     auto* content = new QWidget;
-    auto* centred = new QHBoxLayout(content);
-    centred->setContentsMargins(theme::kGapLarge, theme::kGapLarge + 8, theme::kGapLarge, kBottomRoom);
-    centred->addWidget(column, 1, Qt::AlignTop | Qt::AlignHCenter);
+    auto* page = new QVBoxLayout(content);
+    page->setContentsMargins(theme::kGapLarge, theme::kGapLarge + 8, theme::kGapLarge, kBottomRoom);
+    page->addLayout(centredColumn(column, kListWidth));
+    page->addStretch(1);
     return content;
 }
 

@@ -142,7 +142,12 @@ SettingsProfilePage::SettingsProfilePage(Reader read, QWidget* parent) : Screen(
         rows->addWidget(new SettingsToggleList(read));
     }
     rows->addSpacing(theme::kGapLarge);
-    rows->addWidget(seed, 0, Qt::AlignLeft);
+    // In line with the rows' icons.
+    auto* seedRow = new QHBoxLayout;
+    seedRow->setContentsMargins(10, 0, 0, 0);
+    seedRow->addWidget(seed);
+    seedRow->addStretch(1);
+    rows->addLayout(seedRow);
     rows->addStretch(1);
 
     watch(unlockedUserProvider, &SettingsProfilePage::render);

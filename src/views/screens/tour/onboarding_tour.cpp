@@ -1,6 +1,7 @@
 #include "views/screens/tour/onboarding_tour.h"
 
 #include "constants.h"
+#include "platform/ui/icon_provider.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme.h"
 #include "routes.h"
@@ -24,7 +25,6 @@ namespace vandrel {
 
 namespace {
 const QString kCopyEvent = QStringLiteral("mnemonic_clipboard_copy");
-constexpr int kColumnWidth = 560;
 
 // The rounded box the phrase sits in.
 class PhraseBox : public QWidget {
@@ -47,13 +47,34 @@ protected:
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     }
 };
+// A box large enough to find at a glance, drawn in the client's colours.
+class ConfirmBox : public QCheckBox {
+public:
+    ConfirmBox() { setFixedSize(26, 26); }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+        const QColor accent = theme::color(kSeafoamAccentColor);
+        p.setPen(hasFocus() ? QPen(accent, 2) : QPen(isChecked() ? accent : theme::hintColor(), 1.5));
+        p.setBrush(isChecked() ? accent : QColor(Qt::transparent));
+        p.drawRoundedRect(box, 6, 6);
+        if (isChecked())
+            paintAsset(p, box.adjusted(3, 3, -3, -3), QStringLiteral("check"),
+                       theme::color(kDarkBlackberryBackgroundColor));
+    }
+};
 } // namespace
 
 // ----- MnemonicPage -----------------------------------------------------------------------
 
 MnemonicPage::MnemonicPage(Reader read, int pageIndex, const QString& phrase, QWidget* parent)
     : QWidget(parent), read_(read), pageIndex_(pageIndex), disabledPages_(read(disabledPagesProvider)),
-      phrase_(new QLabel(phrase)), confirm_(new QCheckBox)
+      phrase_(new QLabel(phrase)), confirm_(new ConfirmBox)
 {
     // Held from the start: Next and dragging stay off until the box is ticked.
     disabledPages_->update([this](QList<int> pages) {
@@ -62,7 +83,6 @@ MnemonicPage::MnemonicPage(Reader read, int pageIndex, const QString& phrase, QW
     });
 
     auto* column = new QWidget(this);
-    column->setMaximumWidth(kColumnWidth);
 
     auto* title = new QLabel(QStringLiteral("Important!"), column);
     theme::applyText(title, theme::title().sized(36));
@@ -128,9 +148,7 @@ MnemonicPage::MnemonicPage(Reader read, int pageIndex, const QString& phrase, QW
     rows->addSpacing(theme::kGapLarge);
     rows->addLayout(confirmRow);
 
-    auto* centred = new QGridLayout(this);
-    centred->setContentsMargins(48, theme::kGapLarge, 48, theme::kGapLarge);
-    centred->addWidget(column, 0, 0, Qt::AlignCenter);
+    layOutTourPage(this, column);
 }
 
 void MnemonicPage::copyPhrase()

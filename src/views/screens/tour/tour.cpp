@@ -2,10 +2,9 @@
 
 #include "constants.h"
 #include "platform/ui/theme.h"
-#include "views/components/buttons/rounded_icon_button.h"
+#include "views/components/buttons/image_button.h"
+#include "views/components/centred_column.h"
 
-#include <QGraphicsOpacityEffect>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,7 +31,6 @@ Page::Page(const QString& title, const QString& body, const QString& key, QWidge
 {
     setObjectName(key);
     auto* column = new QWidget(this);
-    column->setMaximumWidth(kReadableWidth);
     auto* heading = new QLabel(title, column);
     theme::applyText(heading, theme::title().sized(40));
     heading->setWordWrap(true);
@@ -46,10 +44,16 @@ Page::Page(const QString& title, const QString& body, const QString& key, QWidge
     rows->addWidget(heading);
     rows->addWidget(text);
 
-    auto* centred = new QGridLayout(this);
-    centred->setContentsMargins(48, theme::kGapLarge, 48, theme::kGapLarge);
-    centred->addWidget(column, 0, 0, Qt::AlignCenter);
-    centred->setColumnStretch(0, 1);
+    layOutTourPage(this, column);
+}
+
+void layOutTourPage(QWidget* page, QWidget* column)
+{
+    auto* rows = new QVBoxLayout(page);
+    rows->setContentsMargins(48, theme::kGapLarge, 48, theme::kGapLarge);
+    rows->addStretch(1);
+    rows->addLayout(centredColumn(column, kReadableWidth));
+    rows->addStretch(1);
 }
 
 // ----- StatusDot --------------------------------------------------------------------------
@@ -86,9 +90,9 @@ void StatusDot::paintEvent(QPaintEvent*)
 
 Tour::Tour(Reader read, QList<QWidget*> pages, std::function<void()> onFinish, QWidget* parent)
     : QWidget(parent), read_(read), pages_(std::move(pages)), onFinish_(std::move(onFinish)),
-      viewport_(new QWidget(this)), next_(new RoundedIconButton(
-                                        QStringLiteral("assets/icons/orangeNextButton.png"),
-                                        [this] { changePage(current_ + 1); }, Qt::transparent, kNextDiameter, this))
+      viewport_(new QWidget(this)), next_(new ImageButton(
+                                        QStringLiteral("assets/icons/orangeNextButton.png"), kNextDiameter,
+                                        [this] { changePage(current_ + 1); }, this))
 {
     setFocusPolicy(Qt::StrongFocus);
     for (QWidget* page : pages_) page->setParent(viewport_);
@@ -96,7 +100,6 @@ Tour::Tour(Reader read, QList<QWidget*> pages, std::function<void()> onFinish, Q
 
     next_->setObjectName(QStringLiteral("NextTourKey"));
     next_->setToolTip(QStringLiteral("Next"));
-    next_->setGraphicsEffect(new QGraphicsOpacityEffect(next_));
 
     auto* dots = new QHBoxLayout;
     dots->setContentsMargins(0, 0, 0, 0);
@@ -160,7 +163,6 @@ void Tour::refresh()
     for (int i = 0; i < dots_.size(); ++i) dots_[i]->setActive(i == current_);
     const bool blocked = isBlocked();
     next_->setEnabled(!blocked);
-    static_cast<QGraphicsOpacityEffect*>(next_->graphicsEffect())->setOpacity(blocked ? 0.35 : 1.0);
     next_->setToolTip(blocked ? QStringLiteral("Complete this page first") : QStringLiteral("Next"));
 }
 

@@ -19,10 +19,13 @@ class QHBoxLayout;
 
 namespace vandrel {
 
-class RoundedIconButton;
+class ImageButton;
 
 // The indexes of the pages that hold the user; reset to empty once no tour uses it.
 inline const AutoDisposeStateProvider<QList<int>> disabledPagesProvider{[](Reader) { return QList<int>{}; }};
+
+// Lays a page of a tour out: column in the middle, at a readable width.
+void layOutTourPage(QWidget* page, QWidget* column);
 
 // One slide of a tour: its title over its text, left-aligned in a readable column, vertically
 // centred.
@@ -69,7 +72,7 @@ public:
     int pageCount() const { return int(pages_.size()); }
     QWidget* page(int index) const { return pages_.value(index); }
     StatusDot* dot(int index) const { return dots_.value(index); }
-    RoundedIconButton* nextButton() const { return next_; }
+    ImageButton* nextButton() const { return next_; }
     // Whether the page shown holds the user.
     bool isBlocked() const;
 
@@ -91,7 +94,7 @@ private:
     std::function<void()> onFinish_;
     QWidget* viewport_;
     QList<StatusDot*> dots_;
-    RoundedIconButton* next_;
+    ImageButton* next_;
     int current_ = 0;
     qreal position_ = 0;
     QVariantAnimation pageAnimation_;

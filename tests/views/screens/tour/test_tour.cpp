@@ -2,7 +2,7 @@
 #include "support/mouse_drag.h"
 #include "support/screen_fixture.h"
 
-#include "views/components/buttons/rounded_icon_button.h"
+#include "views/components/buttons/image_button.h"
 #include "views/screens/tour/onboarding_tour.h"
 #include "views/screens/tour/tour.h"
 #include "views/screens/tour/tour_page.h"
