@@ -86,7 +86,7 @@ const GalleryPages pages{{
     editSheet("edit-loading", "the e-mail sheet, waiting for the backend", AsyncValue<bool>::loading()),
     editSheet("edit-success", "the e-mail sheet, changed", AsyncValue<bool>::data(true)),
     editSheet("edit-failure", "the e-mail sheet, refused",
-              AsyncValue<bool>::error(std::make_exception_ptr(APIException()))),
+              AsyncValue<bool>::error(std::make_exception_ptr(APIException(QStringLiteral("Incorrect password"))))),
     at("storage", "the storage and links page of an unlocked account", User(alice()), "/settings_billing"),
     {"outdated", "the update notice over the shell",
      [](GalleryContext& g) { return showAt(g, User(alice()), QStringLiteral("/settings")); },

@@ -9,6 +9,7 @@
 #include "services/networking/api_service.h"
 #include "state/unlocked_account.h"
 #include "state/user_auth_notifier.h"
+#include "utils/exceptions.h"
 #include "utils/validation.h"
 #include "views/components/buttons/pill_button.h"
 #include "views/components/inputs/input_field.h"
@@ -31,7 +32,19 @@ constexpr int kSheetWidth = 460;
 constexpr int kFadeInMs = 150;
 constexpr int kFadeOutMs = 75;
 
-QWidget* centredAnswer(const QString& icon, QColor tint, const QString& text, const QString& key)
+// What the backend said when it refused, if it said anything.
+std::optional<QString> refusalOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const APIException& e) {
+        if (e.userMessage() && !e.userMessage()->isEmpty()) return e.userMessage();
+    } catch (...) {}
+    return std::nullopt;
+}
+
+QWidget* centredAnswer(const QString& icon, QColor tint, const QString& text, const QString& key,
+                       QLabel* detail = nullptr)
 {
     auto* view = new QWidget;
     view->setObjectName(key);
@@ -47,6 +60,10 @@ QWidget* centredAnswer(const QString& icon, QColor tint, const QString& text, co
     column->addWidget(image, 0, Qt::AlignHCenter);
     column->addSpacing(theme::kGap);
     column->addWidget(label);
+    if (detail) {
+        detail->setParent(view);
+        column->addWidget(detail);
+    }
     column->addStretch(1);
     return view;
 }
@@ -84,14 +101,30 @@ EditUserSettingsSheet::EditUserSettingsSheet(Reader read, QString currentValue, 
     centred->addWidget(spinner, 0, 0, Qt::AlignCenter);
     views_->addWidget(form_);
     views_->addWidget(waiting);
-    views_->addWidget(centredAnswer(QStringLiteral("check_circle"), theme::color(kSeafoamAccentColor),
-                                    QStringLiteral("Please check your ") + settingName(type_) +
-                                        QStringLiteral(" for a verification link"),
-                                    QStringLiteral("EditSettingsSuccess")));
-    views_->addWidget(centredAnswer(QStringLiteral("cancel"), theme::color(kSunsetAccentColor),
-                                    QStringLiteral("Error updating ") + settingName(type_),
-                                    QStringLiteral("EditSettingsFailure")));
+    views_->addWidget(renderSuccess());
+    views_->addWidget(renderFailure());
     setGraphicsEffect(new QGraphicsOpacityEffect(this));
+}
+
+QWidget* EditUserSettingsSheet::renderSuccess()
+{
+    return centredAnswer(QStringLiteral("check_circle"), theme::color(kSeafoamAccentColor),
+                         QStringLiteral("Please check your ") + settingName(type_) +
+                             QStringLiteral(" for a verification link"),
+                         QStringLiteral("EditSettingsSuccess"));
+}
+
+QWidget* EditUserSettingsSheet::renderFailure()
+{
+    // Under the fixed text, what the backend answered (a wrong password, an address in use).
+    failureDetail_ = new QLabel;
+    failureDetail_->setObjectName(QStringLiteral("EditSettingsFailureDetail"));
+    theme::applyText(failureDetail_, theme::body().sized(15).coloured(theme::hintColor()));
+    failureDetail_->setAlignment(Qt::AlignCenter);
+    failureDetail_->setWordWrap(true);
+    return centredAnswer(QStringLiteral("cancel"), theme::color(kSunsetAccentColor),
+                         QStringLiteral("Error updating ") + settingName(type_), QStringLiteral("EditSettingsFailure"),
+                         failureDetail_);
 }
 
 QWidget* EditUserSettingsSheet::buildForm()
@@ -185,11 +218,20 @@ void EditUserSettingsSheet::paintEvent(QPaintEvent*)
 void EditUserSettingsSheet::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Fades in while it grows from a little smaller than its place to its place.
     auto* fade = new QPropertyAnimation(graphicsEffect(), "opacity", this);
     fade->setDuration(kFadeInMs);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
     fade->start(QAbstractAnimation::DeleteWhenStopped);
+    const QRect place = geometry();
+    const QSize start = place.size() * 0.92;
+    auto* grow = new QPropertyAnimation(this, "geometry", this);
+    grow->setDuration(kFadeInMs);
+    grow->setEasingCurve(QEasingCurve::OutCubic);
+    grow->setStartValue(QRect(QPoint(), start).translated(place.center() - QRect(QPoint(), start).center()));
+    grow->setEndValue(place);
+    grow->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void EditUserSettingsSheet::submitSettings()
@@ -238,9 +280,12 @@ void EditUserSettingsSheet::setStatus(AsyncValue<bool> status)
     int view = 0;
     if (status_.isLoading())
         view = 1;
-    else if (status_.errorOrNull())
+    else if (status_.errorOrNull()) {
         view = 3;
-    else if (*status_.valueOrNull())
+        const std::optional<QString> refusal = refusalOf(status_.errorOrNull());
+        failureDetail_->setText(refusal.value_or(QString()));
+        failureDetail_->setVisible(refusal.has_value());
+    } else if (*status_.valueOrNull())
         view = 2;
     views_->setCurrentIndex(view);
 }

@@ -67,6 +67,7 @@ private:
     AsyncValue<bool> status_ = AsyncValue<bool>::data(false);
     QWidget* form_;
     QStackedLayout* views_;
+    QLabel* failureDetail_ = nullptr;
     bool closing_ = false;
 };
 

@@ -14,6 +14,7 @@
 #include "state/user_device_settings_provider.h"
 #include "views/components/buttons/pill_button.h"
 #include "views/components/buttons/toggle_switch.h"
+#include "views/components/modals/custom_alert_dialog.h"
 #include "views/components/settings/icon_row.h"
 #include "views/components/settings/settings_tiles.h"
 #include "views/components/settings/subpage_header.h"
@@ -88,11 +89,13 @@ QCoro::Task<> SettingsToggleList::putTwoFactor(QPointer<SettingsToggleList> list
 {
     const qint64 value = user.twoFactor() == 0 ? 1 : 0;
     bool stored = false;
+    std::optional<QString> refusal;
     try {
         co_await read(apiServiceProvider).putTwoFactor(int(value), user.token());
         stored = true;
+    } catch (const APIException& e) {
+        refusal = e.userMessage();
     } catch (const std::exception& e) {
-        // A refused change leaves the switch and the account as they were, and says nothing.
         qWarning().noquote() << "The two-factor setting was not changed:" << e.what();
     }
     // The record as it is now, so that a change made meanwhile (a new e-mail) is kept.
@@ -102,7 +105,13 @@ QCoro::Task<> SettingsToggleList::putTwoFactor(QPointer<SettingsToggleList> list
     }
     if (!list) co_return;
     list->twoFactorPending_ = false;
-    if (!stored) co_return;
+    if (!stored) {
+        // The switch and the account stay as they were; the user hears why.
+        showAlertDialog(list, {.body = refusal && !refusal->isEmpty()
+                                           ? *refusal
+                                           : QStringLiteral("Two-factor authentication could not be changed")});
+        co_return;
+    }
     list->twoFactorOn_ = !list->twoFactorOn_;
     list->twoFactor_->setState(stateOf(list->twoFactorOn_));
 }

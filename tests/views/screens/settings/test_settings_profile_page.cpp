@@ -200,6 +200,9 @@ private slots:
         p.submit();
         QTRY_COMPARE(p.shownAnswer(), QStringLiteral("Error updating email"));
         QVERIFY(p.sheet()->status().errorOrNull());
+        // With what the backend said under it.
+        QCOMPARE(static_cast<QLabel*>(p.byKey("EditSettingsFailureDetail"))->text(),
+                 QStringLiteral("Incorrect password"));
         QCOMPARE(p.record().email(), p.user.email());
         QCOMPARE(backendEmail(p), p.user.email());
         (*p).clock.advance(1s);
@@ -267,15 +270,17 @@ private slots:
         QCOMPARE(backend().state().account(p.user.username())->twoFactor, sent);
     }
 
+    // A refused change leaves the switch and the account as they were, and says why.
     void aRefusedTwoFactorChangeLeavesTheSwitchAndTheRecord()
     {
         Profile p = open();
-        backend().answerNext(kSettingsPath, BackendAnswer::refusal(500, QStringLiteral("down")));
+        backend().answerNext(kSettingsPath, BackendAnswer::refusal(500, QStringLiteral("Settings are read-only")));
         QTest::mouseClick(p.twoFactorSwitch(), Qt::LeftButton);
         QTRY_VERIFY(!p.page->findChild<SettingsToggleList*>()->isTwoFactorPending());
         QCOMPARE(p.twoFactorSwitch()->state(), ToggleState::off);
         QCOMPARE(p.record(), p.user);
-        QVERIFY(!(*p).host->top());
+        QVERIFY((*p).host->top());
+        QCOMPARE((*p).window->findChild<QLabel*>("AlertBody")->text(), QStringLiteral("Settings are read-only"));
     }
 
     // Two quick taps send one change: the second comes while the first is unanswered.
