@@ -15,9 +15,13 @@
 
 namespace vandrel::test {
 
+// On the screen the router shows on top (a screen still sliding out may carry the same
+// keys), else anywhere on the window.
 template <typename W = QWidget>
 W* byKey(ScreenFixture& f, const QString& key)
 {
+    QWidget* top = f.shell || f.root ? f.router().topScreen() : nullptr;
+    if (W* found = top ? top->findChild<W*>(key) : nullptr) return found;
     return f.window->findChild<W*>(key);
 }
 

@@ -21,8 +21,8 @@ public:
     {
         field = new InputField(QStringLiteral("Hint"), {}, QStringLiteral("ProbeField"), {}, this);
         column()->addWidget(field);
-        addButtonRow(nullptr, accentPill(QStringLiteral("Go"), QStringLiteral("ProbeButton"), [this] { ++presses; },
-                                         this));
+        addButtonRow(nullptr, accentPill(
+                                  QStringLiteral("Go"), QStringLiteral("ProbeButton"), [this] { ++presses; }, this));
     }
     using AccountScreen::setBusy;
 
@@ -49,18 +49,30 @@ private slots:
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("dims");
-        QTest::newRow("login identifier") << "/login" << "LoginUserKey" << true;
-        QTest::newRow("login password") << "/login" << "LoginPasswordKey" << true;
-        QTest::newRow("phrase word") << "/enter_mnemonic" << "MneumonicField0UserKey" << false;
-        QTest::newRow("registration e-mail") << "/register" << "SignUpEmailKey" << true;
-        QTest::newRow("registration phone") << "/register" << "SignUpPhoneKey" << true;
-        QTest::newRow("confirmation") << "/register/register2" << "ConfirmPasswordKey" << true;
-        QTest::newRow("login code") << "/login/sms_verify" << "VerifyCodedKey" << true;
-        QTest::newRow("registration code") << "/register/sms_verify" << "AuthCodeKey" << true;
-        QTest::newRow("lock screen") << "/lock_screen" << "ViewMneumonicEnterPasswordKey" << true;
-        QTest::newRow("password reset") << "/password_reset" << "ResetPasswordTextKey" << true;
-        QTest::newRow("view phrase") << "/key" << "ViewMnemonicEnterPasswordField" << true;
-        QTest::newRow("phrase reset") << "/forgot_mnemonic" << "ForgotMnemonicEnterPasswordKey" << true;
+        QTest::newRow("login identifier") << "/login"
+                                          << "LoginUserKey" << true;
+        QTest::newRow("login password") << "/login"
+                                        << "LoginPasswordKey" << true;
+        QTest::newRow("phrase word") << "/enter_mnemonic"
+                                     << "MneumonicField0UserKey" << false;
+        QTest::newRow("registration e-mail") << "/register"
+                                             << "SignUpEmailKey" << true;
+        QTest::newRow("registration phone") << "/register"
+                                            << "SignUpPhoneKey" << true;
+        QTest::newRow("confirmation") << "/register/register2"
+                                      << "ConfirmPasswordKey" << true;
+        QTest::newRow("login code") << "/login/sms_verify"
+                                    << "VerifyCodedKey" << true;
+        QTest::newRow("registration code") << "/register/sms_verify"
+                                           << "AuthCodeKey" << true;
+        QTest::newRow("lock screen") << "/lock_screen"
+                                     << "ViewMneumonicEnterPasswordKey" << true;
+        QTest::newRow("password reset") << "/password_reset"
+                                        << "ResetPasswordTextKey" << true;
+        QTest::newRow("view phrase") << "/key"
+                                     << "ViewMnemonicEnterPasswordField" << true;
+        QTest::newRow("phrase reset") << "/forgot_mnemonic"
+                                      << "ForgotMnemonicEnterPasswordKey" << true;
     }
     void dimsWhereTheFieldAsksAndTapOutsideEndsIt()
     {

@@ -36,8 +36,10 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("path");
-        QTest::newRow("LOG IN") << "LandingPageLoginKey" << "/login";
-        QTest::newRow("SIGN UP") << "SignUpButtonKey" << "/register";
+        QTest::newRow("LOG IN") << "LandingPageLoginKey"
+                                << "/login";
+        QTest::newRow("SIGN UP") << "SignUpButtonKey"
+                                 << "/register";
     }
     void landingLeadsToLoginAndRegistration()
     {
@@ -81,16 +83,16 @@ private slots:
         QTest::addColumn<OptionalText>("username");
         QTest::addColumn<OptionalText>("phone");
         QTest::addColumn<OptionalText>("email");
-        QTest::newRow("an @ gives the e-mail") << "Alice@Example.org" << OptionalText() << OptionalText()
-                                               << OptionalText("Alice@Example.org");
-        QTest::newRow("digits with spaces and dashes") << "555-123 4567" << OptionalText()
-                                                       << OptionalText("5551234567") << OptionalText();
-        QTest::newRow("a number in brackets") << "(555) 123-4567" << OptionalText() << OptionalText("5551234567")
-                                              << OptionalText();
-        QTest::newRow("letters give the username") << "Alice_W" << OptionalText("Alice_W") << OptionalText()
-                                                   << OptionalText();
-        QTest::newRow("too few digits for a phone") << "555-1234" << OptionalText("555-1234") << OptionalText()
-                                                    << OptionalText();
+        QTest::newRow("an @ gives the e-mail")
+            << "Alice@Example.org" << OptionalText() << OptionalText() << OptionalText("Alice@Example.org");
+        QTest::newRow("digits with spaces and dashes")
+            << "555-123 4567" << OptionalText() << OptionalText("5551234567") << OptionalText();
+        QTest::newRow("a number in brackets")
+            << "(555) 123-4567" << OptionalText() << OptionalText("5551234567") << OptionalText();
+        QTest::newRow("letters give the username")
+            << "Alice_W" << OptionalText("Alice_W") << OptionalText() << OptionalText();
+        QTest::newRow("too few digits for a phone")
+            << "555-1234" << OptionalText("555-1234") << OptionalText() << OptionalText();
     }
     void classifiesTheIdentifier()
     {
@@ -117,9 +119,18 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("identifierError");
         QTest::addColumn<QString>("passwordError");
-        QTest::newRow("both empty") << "" << "" << "Please enter email or username" << "Please enter password";
-        QTest::newRow("no password") << "alice" << "" << "" << "Please enter password";
-        QTest::newRow("no identifier") << "" << "secret" << "Please enter email or username" << "";
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "Please enter email or username"
+                                    << "Please enter password";
+        QTest::newRow("no password") << "alice"
+                                     << ""
+                                     << ""
+                                     << "Please enter password";
+        QTest::newRow("no identifier") << ""
+                                       << "secret"
+                                       << "Please enter email or username"
+                                       << "";
     }
     void validatesOnlyOnSubmit()
     {
@@ -157,10 +168,14 @@ private slots:
         QTest::addColumn<QString>("identifier");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("image");
-        QTest::newRow("empty") << "" << "" << NextImageButton::kGrey;
-        QTest::newRow("identifier only") << "alice" << "" << NextImageButton::kGrey;
-        QTest::newRow("password only") << "" << "pw" << NextImageButton::kGrey;
-        QTest::newRow("both") << "alice" << "pw" << NextImageButton::kGreen;
+        QTest::newRow("empty") << ""
+                               << "" << NextImageButton::kGrey;
+        QTest::newRow("identifier only") << "alice"
+                                         << "" << NextImageButton::kGrey;
+        QTest::newRow("password only") << ""
+                                       << "pw" << NextImageButton::kGrey;
+        QTest::newRow("both") << "alice"
+                              << "pw" << NextImageButton::kGreen;
     }
     void theNextImageTurnsGreenWithBothFields()
     {
@@ -203,8 +218,10 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("path");
-        QTest::newRow("Forgot Password?") << "ForgotPasswordButtonKey" << "/password_reset";
-        QTest::newRow("back") << "BackPostKey" << "/";
+        QTest::newRow("Forgot Password?") << "ForgotPasswordButtonKey"
+                                          << "/password_reset";
+        QTest::newRow("back") << "BackPostKey"
+                              << "/";
     }
     void theLinksLeave()
     {
