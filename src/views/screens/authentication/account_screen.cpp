@@ -192,6 +192,8 @@ void AccountScreen::addButtonRow(QWidget* left, QWidget* right)
 {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, theme::kGap, 0, 0);
+    // Tab goes left to right, whichever of the two was made first.
+    if (left) setTabOrder(left, right);
     if (left) row->addWidget(left);
     row->addStretch(1);
     row->addWidget(right);
