@@ -152,7 +152,7 @@ private slots:
         QWidget* top = f.router().topScreen();
         QVERIFY(top);
         QCOMPARE(qobject_cast<TimerLockGuard*>(top) != nullptr, lockTimer);
-        QWidget* page = screenOf(top);
+        auto* page = qobject_cast<Screen*>(screenOf(top));
         QVERIFY(page);
         QCOMPARE(page->objectName(), key);
         if (auto* placeholder = qobject_cast<PlaceholderPage*>(page)) QCOMPARE(placeholder->path(), path);
