@@ -9,6 +9,7 @@
 #include "views/components/settings/icon_row.h"
 #include "views/screens/settings/settings_billing_page.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,15 +35,28 @@ class SettingsRoadTest : public QObject {
         awaitTask(
             f->read()(mnemonicServiceProvider).cacheUserAndMnemonic(account.username(), kPassword, account.dek()));
         f->startApp();
-        if (f->router().currentPath() != u"/lock_screen") return nullptr;
         signIn(*f, account);
+        if (QTest::currentTestFailed()) return nullptr;
         return f;
     }
 
-    void signIn(ScreenFixture& f, const UnlockedUserAuth& account)
+    // The password typed on the lock screen, for the saved user it shows.
+    static void signIn(ScreenFixture& f, const UnlockedUserAuth& account, const QString& landsOn = QStringLiteral("/"))
     {
-        const QString next = awaitTask(f.auth().unlock(kPassword, account.username()));
-        f.go(next);
+        QCOMPARE(f.router().currentPath(), QStringLiteral("/lock_screen"));
+        QCOMPARE(static_cast<QAbstractButton*>(byKey(f, QStringLiteral("LockScreenUserMenu")))->text(),
+                 account.username());
+        type(f, QStringLiteral("ViewMneumonicEnterPasswordKey"), kPassword);
+        click(f, QStringLiteral("LockScreenSubmitButton"));
+        QTRY_COMPARE(f.router().currentPath(), landsOn);
+    }
+
+    static void type(ScreenFixture& f, const QString& key, const QString& text)
+    {
+        auto* field = f.window->findChild<QLineEdit*>(key);
+        QVERIFY2(field, qPrintable(key));
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, text);
     }
 
     static QWidget* byKey(ScreenFixture& f, const QString& key) { return f.window->findChild<QWidget*>(key); }
@@ -73,6 +87,54 @@ private slots:
         backend().clearRequests();
     }
 
+    // From the settings tab of a new device: the register prompt, both registration steps, the
+    // SMS code, then the onboarding with the phrase the device keeps, and home once it is ticked.
+    void aRegistrationVerifiedBySmsLandsOnTheOnboarding()
+    {
+        const QString username = QStringLiteral("newcomer");
+        const QString phone = QStringLiteral("+12025550177");
+        ScreenFixture f({.backend = fixture_.get()});
+        f.startApp();
+        QTRY_VERIFY(f.auth().isLoggedOut());
+        f.go(QStringLiteral("/"));
+        openSettingsTab(f);
+        click(f, QStringLiteral("LogInKey"));
+        click(f, QStringLiteral("CreateAccountKey"));
+        QTRY_COMPARE(f.router().currentPath(), QStringLiteral("/register"));
+
+        type(f, QStringLiteral("SignUpEmailKey"), QStringLiteral("newcomer@example.org"));
+        type(f, QStringLiteral("SignUpPhoneKey"), QStringLiteral("2025550177"));
+        click(f, QStringLiteral("SignUpNextButton"));
+        QTRY_COMPARE(f.router().currentPath(), QStringLiteral("/register/register2"));
+        type(f, QStringLiteral("SignUpUsernameKey"), username);
+        type(f, QStringLiteral("SignUpPasswordKey"), kPassword);
+        type(f, QStringLiteral("ConfirmPasswordKey"), kPassword);
+        click(f, QStringLiteral("SignUpFinalButtonKey"));
+        QTRY_COMPARE(f.router().currentPath(), QStringLiteral("/register/sms_verify"));
+
+        const QString code = backend().lastSmsCode(phone);
+        QVERIFY(!code.isEmpty());
+        type(f, QStringLiteral("AuthCodeKey"), code);
+        click(f, QStringLiteral("registerVerificationSubmitAuthKey"));
+        QTRY_COMPARE(f.router().currentPath(), QStringLiteral("/onboarding"));
+
+        // The phrase shown is the one the device keeps for the new account.
+        auto* phrase = f.window->findChild<QLabel*>(QStringLiteral("MnemonicSelectKey"));
+        QVERIFY(phrase);
+        const QString cached =
+            awaitTask(f.read()(mnemonicServiceProvider).decryptMnemonicFromCache(username, kPassword));
+        QCOMPARE(phrase->text(), cached);
+        QCOMPARE(cached.split(u' ').size(), 12);
+        QCOMPARE(backend().state().account(username)->publicKey, f.auth().asUnlockedUserAuth().publicKey());
+
+        click(f, QStringLiteral("NextTourKey"));
+        QCOMPARE(f.router().currentPath(), QStringLiteral("/onboarding"));
+        click(f, QStringLiteral("ConfirmMnemonicCopyKey"));
+        click(f, QStringLiteral("NextTourKey"));
+        QTRY_COMPARE(f.router().currentPath(), QStringLiteral("/"));
+        QTRY_VERIFY(!f.window->findChild<QLabel*>(QStringLiteral("MnemonicSelectKey")));
+    }
+
     void aNewEmailReachesTheBackendAndShowsInItsRow()
     {
         const UnlockedUserAuth account = createAccount(backend());
@@ -83,8 +145,8 @@ private slots:
         QTRY_COMPARE(f->router().currentPath(), QStringLiteral("/settings_profile"));
 
         click(*f, QStringLiteral("EmailKey"));
-        QTest::keyClicks(f->window->findChild<QLineEdit*>(QStringLiteral("EditSettingTextKey")), "moved@example.org");
-        QTest::keyClicks(f->window->findChild<QLineEdit*>(QStringLiteral("EditSettingPasswordKey")), kPassword);
+        type(*f, QStringLiteral("EditSettingTextKey"), QStringLiteral("moved@example.org"));
+        type(*f, QStringLiteral("EditSettingPasswordKey"), kPassword);
         click(*f, QStringLiteral("SettingsSubmitKey"));
 
         QTRY_COMPARE(backend().state().account(account.username())->email, QStringLiteral("moved@example.org"));
@@ -96,7 +158,7 @@ private slots:
     }
 
     // Two-factor on, then Logout: the lock screen keeps the saved user, and signing in again
-    // asks for the SMS code the backend has just sent.
+    // asks for the SMS code the backend has just sent, which then lets the user in.
     void twoFactorOnMakesTheNextSignInAskForTheSmsCode()
     {
         const UnlockedUserAuth account = createAccount(backend());
@@ -115,10 +177,14 @@ private slots:
         logout(*f);
         QCOMPARE(f->auth().state(), User::locked({account.username()}));
 
-        const QString next = awaitTask(f->auth().unlock(kPassword, account.username()));
-        QCOMPARE(next, QStringLiteral("/login/sms_verify"));
-        QVERIFY(!backend().lastSmsCode(account.username()).isEmpty());
+        signIn(*f, account, QStringLiteral("/login/sms_verify"));
+        const QString code = backend().lastSmsCode(account.username());
+        QVERIFY(!code.isEmpty());
         QVERIFY(f->auth().isLocked());
+        type(*f, QStringLiteral("VerifyCodedKey"), code);
+        click(*f, QStringLiteral("SubmitButtonKey"));
+        QTRY_COMPARE(f->router().currentPath(), QStringLiteral("/"));
+        QCOMPARE(f->auth().asUnlockedUserAuth().username(), account.username());
     }
 
     void theStoragePageShowsTheBytesStoredByAnUpload()
