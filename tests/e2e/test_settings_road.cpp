@@ -5,6 +5,8 @@
 #include "services/bip39_service.h"
 #include "services/file_service.h"
 #include "services/mnemonic_service.h"
+#include "state/ipfs_file_notifier.h"
+#include "state/shared_vault_notifier.h"
 #include "views/components/buttons/toggle_switch.h"
 #include "views/components/settings/icon_row.h"
 #include "views/screens/settings/settings_billing_page.h"
@@ -57,6 +59,17 @@ class SettingsRoadTest : public QObject {
         QVERIFY2(field, qPrintable(key));
         QTest::mouseClick(field, Qt::LeftButton);
         QTest::keyClicks(field, text);
+    }
+
+    // The unlocked account's work behind the screens (its shared vaults, the first page of its
+    // files) answered, so that nothing is still waiting when the device goes.
+    void quiet(ScreenFixture& f)
+    {
+        const QString uploads = QUrl(kUserVaultUploads()).path();
+        QTRY_VERIFY(!backend().requestsTo(uploads).isEmpty());
+        QTRY_VERIFY(!f.read()(sharedVaultProvider).state().isLoading() &&
+                    !f.read()(ipfsFileProvider).state().isLoading());
+        settle();
     }
 
     static QWidget* byKey(ScreenFixture& f, const QString& key) { return f.window->findChild<QWidget*>(key); }
@@ -133,6 +146,7 @@ private slots:
         click(f, QStringLiteral("NextTourKey"));
         QTRY_COMPARE(f.router().currentPath(), QStringLiteral("/"));
         QTRY_VERIFY(!f.window->findChild<QLabel*>(QStringLiteral("MnemonicSelectKey")));
+        quiet(f);
     }
 
     void aNewEmailReachesTheBackendAndShowsInItsRow()
@@ -155,6 +169,7 @@ private slots:
         f->clock.advance(std::chrono::seconds(1));
         QTRY_VERIFY(!f->host->top());
         QCOMPARE(f->router().currentPath(), QStringLiteral("/settings_profile"));
+        quiet(*f);
     }
 
     // Two-factor on, then Logout: the lock screen keeps the saved user, and signing in again
@@ -185,6 +200,7 @@ private slots:
         click(*f, QStringLiteral("SubmitButtonKey"));
         QTRY_COMPARE(f->router().currentPath(), QStringLiteral("/"));
         QCOMPARE(f->auth().asUnlockedUserAuth().username(), account.username());
+        quiet(*f);
     }
 
     void theStoragePageShowsTheBytesStoredByAnUpload()
@@ -211,6 +227,7 @@ private slots:
         QVERIFY(usage);
         QTRY_COMPARE(usage->message(), QStringLiteral("0.003 GB of 1 GB"));
         QVERIFY(usage->isVisible());
+        quiet(*f);
     }
 };
 
