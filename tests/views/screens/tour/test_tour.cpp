@@ -216,6 +216,22 @@ private slots:
         QCOMPARE(f.analytics().events.count(QStringLiteral("mnemonic_onboarding_success")), 1);
     }
 
+    // Without a mouse: Space ticks the box, Tab reaches Next, Enter finishes.
+    void onboardingByKeyboard()
+    {
+        ScreenFixture f;
+        Tour* tour = openOnboarding(f);
+        confirmBox(f)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(confirmBox(f), Qt::Key_Space);
+        QVERIFY(confirmBox(f)->isChecked());
+        for (int i = 0; i < 5 && f.window->focusWidget() != tour->nextButton(); ++i)
+            QTest::keyClick(f.window->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(f.window->focusWidget(), tour->nextButton());
+        QTest::keyClick(tour->nextButton(), Qt::Key_Return);
+        settle();
+        QCOMPARE(f.router().currentPath(), QStringLiteral("/"));
+    }
+
     void onboardingShowsTheAccountsPhraseAndItsTexts()
     {
         ScreenFixture f;
