@@ -66,19 +66,17 @@ void pressAlertButton(ScreenFixture& f, const QString& label)
 class AccountRoadTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<BackendFixture> backend_;
+    ScreensOnBackend devices_;
+    std::vector<ScreenFixture*> opened_;
     std::unique_ptr<LogCapture> console_;
-    // Kept to the end of the program: an unlocked account goes on loading behind a story.
-    std::vector<std::unique_ptr<ScreenFixture>> devices_;
     QStringList secrets_;
     int made_ = 0;
 
     // A new installation of the client: its own documents directory, the application started.
     ScreenFixture& newDevice()
     {
-        for (auto& device : devices_) device->window->hide();
-        devices_.push_back(std::make_unique<ScreenFixture>(ScreenOptions{.backend = backend_.get()}));
-        ScreenFixture& f = *devices_.back();
+        ScreenFixture& f = devices_.open();
+        opened_.push_back(&f);
         f.startApp();
         return f;
     }
@@ -94,17 +92,17 @@ class AccountRoadTest : public QObject {
         Account account = newIdentity();
         account.phrase = Bip39Service().generateMnemonic();
         secrets_ << account.phrase;
-        backend_->backend.state().createAccount({.username = account.username,
-                                                 .email = account.email,
-                                                 .phone = "+1" + account.phone,
-                                                 .password = kPassword,
-                                                 .publicKey = getKeyPairFromMnemonic(account.phrase).address,
-                                                 .twoFactor = twoFactor});
+        devices_.backend().state().createAccount({.username = account.username,
+                                                  .email = account.email,
+                                                  .phone = "+1" + account.phone,
+                                                  .password = kPassword,
+                                                  .publicKey = getKeyPairFromMnemonic(account.phrase).address,
+                                                  .twoFactor = twoFactor});
         return account;
     }
     QString codeFor(const QString& phone)
     {
-        const QString code = backend_->backend.lastSmsCode(phone);
+        const QString code = devices_.backend().lastSmsCode(phone);
         secrets_ << code;
         return code;
     }
@@ -166,7 +164,7 @@ class AccountRoadTest : public QObject {
 private slots:
     void initTestCase()
     {
-        backend_ = std::make_unique<BackendFixture>();
+        devices_.start();
         console_ = std::make_unique<LogCapture>();
         secrets_ << kPassword;
     }
@@ -179,7 +177,7 @@ private slots:
         STOP_IF_FAILED();
         QCOMPARE(f.auth().asUnlockedUserAuth().username(), account.username);
         QCOMPARE(f.auth().asUnlockedUserAuth().email(), account.email);
-        QCOMPARE(backend_->backend.state().account(account.username)->publicKey,
+        QCOMPARE(devices_.backend().state().account(account.username)->publicKey,
                  getKeyPairFromMnemonic(account.phrase).address);
     }
 
@@ -311,7 +309,7 @@ private slots:
             if (line.startsWith(QStringLiteral("SMS to"))) continue;
             for (const QString& secret : secrets_) QVERIFY2(!line.contains(secret), qPrintable(line));
         }
-        for (auto& device : devices_) {
+        for (ScreenFixture* device : opened_) {
             for (const QVariantMap& parameters : device->analytics().eventParameters)
                 for (const QVariant& value : parameters)
                     for (const QString& secret : secrets_) QVERIFY(!value.toString().contains(secret));
