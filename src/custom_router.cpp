@@ -9,6 +9,14 @@
 #include "state/user_auth_notifier.h"
 #include "views/components/screen_scaffold.h"
 #include "views/components/timer_lock_guard.h"
+#include "views/screens/authentication/enter_mnemonic_page.h"
+#include "views/screens/authentication/landing_page.h"
+#include "views/screens/authentication/lock_screen.h"
+#include "views/screens/authentication/login_page.h"
+#include "views/screens/authentication/mnemonic_pages.h"
+#include "views/screens/authentication/register_pages.h"
+#include "views/screens/authentication/reset_password_page.h"
+#include "views/screens/authentication/sms_verification_pages.h"
 #include "views/screens/placeholder_page.h"
 
 #include <QVBoxLayout>
@@ -113,12 +121,12 @@ std::vector<RouteDef> CustomRouter::routes(Reader read)
                                     }),
                                fade(read, routes::settings, placeholder("Settings", "SettingsPageKey", locks)),
                            }),
-                fade(read, routes::lockScreen, placeholder("Lock Screen", "LockScreen", stays)),
+                fade(read, routes::lockScreen, vandrel::screen<LockScreen>(stays)),
                 guardRoute(
                     QStringLiteral("FileGuard"), files,
                     {slide(read, routes::detailsPattern, placeholder("File Details", "TransactionDetailKey", locks))},
                     GuardRuns::onEveryMove),
-                slide(read, routes::landing, placeholder("Welcome", "LandingPageKey", stays)),
+                slide(read, routes::landing, vandrel::screen<LandingPage>(stays)),
                 fade(read, routes::onboarding, placeholder("Onboarding", "OnboardingTourKey", stays)),
                 slide(read, routes::confirmationPage, placeholder("Confirm Upload", "", stays),
                       {
@@ -128,15 +136,15 @@ std::vector<RouteDef> CustomRouter::routes(Reader read)
                 slide(read, routes::settingsProfile, placeholder("Profile", "SettingsProfilePageKey", locks)),
                 slide(read, routes::settingsBilling, placeholder("Storage and Links", "BillingPageKey", locks)),
             }),
-        slide(read, routes::login, placeholder("Log In", "LoginPage", stays)),
-        slide(read, routes::enterMnemonic, placeholder("Enter Recovery Phrase", "EnterMnemonicPage", stays)),
-        slide(read, routes::forgotMnemonic, placeholder("Forgot Recovery Phrase", "ForgotMnemonicPage", stays)),
-        slide(read, routes::key, placeholder("Your Recovery Phrase", "", stays)),
-        slide(read, routes::loginSmsVerify, placeholder("Verify Login", "LoginVerificationKey", stays)),
-        slide(read, routes::registerSmsVerify, placeholder("Verify Registration", "RegisterVerificationKey", stays)),
-        slide(read, routes::registerPage, placeholder("Register", "RegisterPageKey", stays),
-              {slide(read, routes::registerTwo, placeholder("Register, Step Two", "", stays))}),
-        slide(read, routes::passwordReset, placeholder("Reset Password", "", stays)),
+        slide(read, routes::login, vandrel::screen<LoginPage>(stays)),
+        slide(read, routes::enterMnemonic, vandrel::screen<EnterMnemonicPage>(stays)),
+        slide(read, routes::forgotMnemonic, vandrel::screen<ForgotMnemonicPage>(stays)),
+        slide(read, routes::key, vandrel::screen<ViewMnemonicPage>(stays)),
+        slide(read, routes::loginSmsVerify, vandrel::screen<LoginVerificationPage>(stays)),
+        slide(read, routes::registerSmsVerify, vandrel::screen<RegisterVerificationPage>(stays)),
+        slide(read, routes::registerPage, vandrel::screen<RegisterPage>(stays),
+              {slide(read, routes::registerTwo, vandrel::screen<RegisterTwoPage>(stays))}),
+        slide(read, routes::passwordReset, vandrel::screen<ResetPasswordPage>(stays)),
     };
 }
 
