@@ -38,8 +38,7 @@ struct Page {
 };
 
 // A screen: it carries its own key and is built from the reader, and from the route's match
-// when it takes one (the path parameters "reqId" and "publicKey"). Written vandrel::screen in
-// the table: inside CustomRouter the name alone is QWidget::screen.
+// when it takes one (the path parameters "reqId" and "publicKey").
 template <typename S>
 Page screen(LockWhenBackgrounded lock)
 {

@@ -17,10 +17,11 @@
 
 namespace vandrel {
 
-PhrasePasswordPage::PhrasePasswordPage(Reader read, const QString& key, const QString& title, const QString& fieldKey,
-                                       QWidget* parent)
+PhrasePasswordPage::PhrasePasswordPage(Reader read, const QString& key, std::function<void()> onBack,
+                                       const QString& title, const QString& fieldKey, QWidget* parent)
     : AccountScreen(read, key, parent)
 {
+    addBackButton(QStringLiteral("BackPostKey"), std::move(onBack));
     addTitle(title);
     column()->addWidget(new InputField(
         QStringLiteral("Enter Password"), [this](const QString& text) { password_ = text; }, fieldKey,
@@ -33,10 +34,10 @@ PhrasePasswordPage::PhrasePasswordPage(Reader read, const QString& key, const QS
 }
 
 ViewMnemonicPage::ViewMnemonicPage(Reader read, QWidget* parent)
-    : PhrasePasswordPage(read, QString(), QStringLiteral("View \nSeed Phrase"),
-                         QStringLiteral("ViewMnemonicEnterPasswordField"), parent)
+    : PhrasePasswordPage(
+          read, QString(), [this] { go(routes::home); }, QStringLiteral("View \nSeed Phrase"),
+          QStringLiteral("ViewMnemonicEnterPasswordField"), parent)
 {
-    addBackButton(QStringLiteral("BackPostKey"), [this] { go(routes::home); });
     addButtonRow(quietPill(
                      QStringLiteral("Forgot Password"), QString(), [this] { go(routes::passwordReset); }, this, 13),
                  accentPill(
@@ -68,10 +69,10 @@ void ViewMnemonicPage::submitViewKey()
 }
 
 ForgotMnemonicPage::ForgotMnemonicPage(Reader read, QWidget* parent)
-    : PhrasePasswordPage(read, kKey, QStringLiteral("Reset \nSeed Phrase"),
-                         QStringLiteral("ForgotMnemonicEnterPasswordKey"), parent)
+    : PhrasePasswordPage(
+          read, kKey, [this] { back(); }, QStringLiteral("Reset \nSeed Phrase"),
+          QStringLiteral("ForgotMnemonicEnterPasswordKey"), parent)
 {
-    addBackButton(QStringLiteral("BackPostKey"), [this] { back(); });
     addButtonRow(nullptr, accentPill(
                               QStringLiteral("Submit"), QStringLiteral("ForgotMnemonicSubmitButton"),
                               [this] { confirm(); }, this));

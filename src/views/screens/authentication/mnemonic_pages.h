@@ -4,11 +4,12 @@
 
 namespace vandrel {
 
-// What the phrase pages share: a title and the password field.
+// What the phrase pages share: the back arrow, a title and the password field.
 class PhrasePasswordPage : public AccountScreen {
     Q_OBJECT
 protected:
-    PhrasePasswordPage(Reader read, const QString& key, const QString& title, const QString& fieldKey, QWidget* parent);
+    PhrasePasswordPage(Reader read, const QString& key, std::function<void()> onBack, const QString& title,
+                       const QString& fieldKey, QWidget* parent);
 
     const QString& password() const { return password_; }
 

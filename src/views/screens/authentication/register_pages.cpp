@@ -9,6 +9,7 @@
 #include "views/components/inputs/input_field.h"
 #include "views/components/modals/custom_alert_dialog.h"
 #include "views/screens/authentication/next_image_button.h"
+#include "views/screens/authentication/phone_field_row.h"
 
 #include <QHBoxLayout>
 #include <QRegularExpression>
@@ -46,25 +47,19 @@ RegisterPage::RegisterPage(Reader read, QWidget* parent) : AccountScreen(read, k
         form_);
     fields->addWidget(email);
 
-    auto* phoneRow = new QHBoxLayout;
-    phoneRow->setContentsMargins(0, 0, 0, 0);
-    phoneRow->setSpacing(12);
-    auto* phoneIcon = new QVBoxLayout;
-    phoneIcon->setContentsMargins(0, 8, 0, 0); // in line with the typed digits
-    phoneIcon->addWidget(new AssetImage(QStringLiteral("assets/icons/phone.png"), QSize(22, 22), form_));
-    phoneIcon->addStretch(1);
-    phoneRow->addLayout(phoneIcon);
-    auto* phone = new PhoneNumberInput(
-        phone_, [this] { dim(); },
-        [this](const PhoneNumber& number) {
-            phone_ = number;
-            dim();
-            showNextImage();
-        },
-        [this](const QString&) { toRegister2(); }, QStringLiteral("SignUpPhoneKey"), QStringLiteral("Phone"),
-        [this](const QString& text) { return validatePhone(text); }, form_);
-    phoneRow->addWidget(phone, 1);
-    fields->addLayout(phoneRow);
+    phoneRow_ =
+        new PhoneFieldRow(QStringLiteral("assets/icons/phone.png"),
+                          new PhoneNumberInput(
+                              phone_, [this] { dim(); },
+                              [this](const PhoneNumber& number) {
+                                  phone_ = number;
+                                  dim();
+                                  showNextImage();
+                              },
+                              [this](const QString&) { toRegister2(); }, QStringLiteral("SignUpPhoneKey"),
+                              QStringLiteral("Phone"), [this](const QString& text) { return validatePhone(text); }),
+                          form_);
+    fields->addWidget(phoneRow_);
 
     next_ = addNextButton(QStringLiteral("SignUpNextButton"), [this] { toRegister2(); });
 }
@@ -91,7 +86,9 @@ QString RegisterPage::registrationPhone(const PhoneNumber& number)
 
 void RegisterPage::toRegister2()
 {
-    if (!validateForm(form_)) return;
+    const bool valid = validateForm(form_);
+    phoneRow_->update(); // its line shows the phone's message too
+    if (!valid) return;
     read()(multiPageFormProvider).set(RegisterStep1({.phone = registrationPhone(phone_), .email = email_}));
     go(routes::registerTwo);
 }

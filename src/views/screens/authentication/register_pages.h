@@ -8,6 +8,7 @@
 namespace vandrel {
 
 class NextImageButton;
+class PhoneFieldRow;
 
 // The registration's e-mail check: the address must be all of one match of
 // ^[\w.-]+@([\w-]+\.)+[\w-]{2,4}$ (\w an ASCII letter, digit or underscore).
@@ -33,6 +34,7 @@ private:
     PhoneNumber phone_;
     QString email_;
     QWidget* form_;
+    PhoneFieldRow* phoneRow_;
     NextImageButton* next_;
 };
 

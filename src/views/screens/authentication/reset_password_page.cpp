@@ -7,6 +7,7 @@
 #include "views/components/buttons/pill_button.h"
 #include "views/components/inputs/input_field.h"
 #include "views/components/inputs/phone_number_input.h"
+#include "views/screens/authentication/phone_field_row.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -30,10 +31,13 @@ ResetPasswordPage::ResetPasswordPage(Reader read, QWidget* parent) : AccountScre
          .onTap = [this] { dim(); },
          .textInputAction = TextInputAction::go},
         this));
-    column()->addWidget(new PhoneNumberInput(
-        PhoneNumber(), [this] { dim(); },
-        [this](const PhoneNumber& number) { entered_ = number.phoneNumber.value_or(QString()); }, {},
-        QStringLiteral("SignUpPhoneKey"), QStringLiteral("or Phone"), {}, this));
+    column()->addWidget(
+        new PhoneFieldRow(QString(),
+                          new PhoneNumberInput(
+                              PhoneNumber(), [this] { dim(); },
+                              [this](const PhoneNumber& number) { entered_ = number.phoneNumber.value_or(QString()); },
+                              {}, QStringLiteral("SignUpPhoneKey"), QStringLiteral("or Phone"), {}),
+                          this));
 
     addButtonRow(nullptr, accentPill(
                               QStringLiteral("RESET"), QStringLiteral("ResetPasswordButtonKey"),

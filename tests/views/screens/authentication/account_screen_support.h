@@ -77,6 +77,31 @@ inline QString errorUnder(ScreenFixture& f, const QString& fieldKey)
     return label && label->isVisibleTo(f.window.get()) ? label->toolTip() : QString();
 }
 
+// The local backend of a test program and every window its tests opened on it. The windows
+// stay to the end of the program, since an unlocked account goes on loading behind a test;
+// each new one hides the others, and each test starts with a backend without faults or records.
+class ScreensOnBackend {
+public:
+    void start() { fixture_ = std::make_unique<BackendFixture>(); }
+    void beforeEach()
+    {
+        backend().clearFaults();
+        backend().clearRequests();
+    }
+    ScreenFixture& open(ScreenOptions options = {})
+    {
+        for (auto& window : windows_) window->window->hide();
+        options.backend = fixture_.get();
+        windows_.push_back(std::make_unique<ScreenFixture>(std::move(options)));
+        return *windows_.back();
+    }
+    TestBackend& backend() { return fixture_->backend; }
+
+private:
+    std::unique_ptr<BackendFixture> fixture_;
+    std::vector<std::unique_ptr<ScreenFixture>> windows_;
+};
+
 // The path of an endpoint, as the local backend records it.
 inline QString pathOf(const QString& url)
 {

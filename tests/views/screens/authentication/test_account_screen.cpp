@@ -98,6 +98,64 @@ private slots:
         QCOMPARE(screen->offset(), 0.0);
     }
 
+    // Tab walks each screen in the order it is drawn, top to bottom and left to right.
+    void tabFollowsTheVisualOrder_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QStringList>("order");
+        QStringList phrase{"BackPostKey"};
+        for (int i = 0; i < 12; ++i) phrase << QStringLiteral("MneumonicField%1UserKey").arg(i);
+        phrase << "EnterMnemonicForgotSeedButton"
+               << "EnterMnemonicSubmitButton";
+        QTest::newRow("landing") << "/landing"
+                                 << QStringList{"Back", "LandingHowItWorksLink", "LandingPageLoginKey",
+                                                "SignUpButtonKey"};
+        QTest::newRow("phrase") << "/enter_mnemonic" << phrase;
+        QTest::newRow("registration") << "/register"
+                                      << QStringList{"RegisterBackButtonKey", "SignUpEmailKey", "SignUpPhoneKeyCountry",
+                                                     "SignUpPhoneKey", "SignUpNextButton"};
+        QTest::newRow("second step") << "/register/register2"
+                                     << QStringList{"RegisterBackButtonKey", "SignUpUsernameKey", "SignUpPasswordKey",
+                                                    "ConfirmPasswordKey", "SignUpFinalButtonKey"};
+        QTest::newRow("login code") << "/login/sms_verify"
+                                    << QStringList{"BackKey", "VerifyCodedKey", "SubmitButtonKey"};
+        QTest::newRow("password reset") << "/password_reset"
+                                        << QStringList{"Back", "ResetPasswordTextKey", "SignUpPhoneKeyCountry",
+                                                       "SignUpPhoneKey", "ResetPasswordButtonKey"};
+        QTest::newRow("view phrase") << "/key"
+                                     << QStringList{"BackPostKey", "ViewMnemonicEnterPasswordField", "Forgot Password",
+                                                    "ViewMnemonicSubmitButtonKey"};
+        QTest::newRow("phrase reset") << "/forgot_mnemonic"
+                                      << QStringList{"BackPostKey", "ForgotMnemonicEnterPasswordKey",
+                                                     "ForgotMnemonicSubmitButton"};
+    }
+    void tabFollowsTheVisualOrder()
+    {
+        QFETCH(QString, route);
+        QFETCH(QStringList, order);
+        ScreenFixture f;
+        f.show(unlockedUser(QStringLiteral("alice")));
+        f.go(route);
+        settle();
+        // A control without a key is named by its label or tooltip.
+        auto nameOf = [](QWidget* w) {
+            if (!w->objectName().isEmpty()) return w->objectName();
+            auto* button = qobject_cast<QAbstractButton*>(w);
+            return button && !button->text().isEmpty() ? button->text() : w->toolTip();
+        };
+        QList<QWidget*> first;
+        for (QWidget* w : shownScreen(f)->findChildren<QWidget*>())
+            if (nameOf(w) == order.first() && w->focusPolicy() & Qt::TabFocus) first << w;
+        QVERIFY(!first.isEmpty());
+        first.first()->setFocus(Qt::TabFocusReason);
+        QStringList walked{nameOf(QApplication::focusWidget())};
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << nameOf(QApplication::focusWidget());
+        }
+        QCOMPARE(walked, order);
+    }
+
     // Only the login's code page lays its form out in the height left above the offset.
     void theLoginCodeRisesWhileItsFieldIsInUse()
     {

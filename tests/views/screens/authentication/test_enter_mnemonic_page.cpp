@@ -45,35 +45,23 @@ QStringList words(ScreenFixture& f)
 class EnterMnemonicPageTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<BackendFixture> backend_;
-    // Kept to the end of the program: an unlocked account goes on loading behind the test.
-    std::vector<std::unique_ptr<ScreenFixture>> fixtures_;
+    ScreensOnBackend screens_;
 
     // The phrase screen of a login the login page has begun.
     ScreenFixture& openWith(UnlockNeedingMnemonic form, Platform platform = Platform::Linux)
     {
-        fixtures_.push_back(
-            std::make_unique<ScreenFixture>(ScreenOptions{.platform = platform, .backend = backend_.get()}));
-        ScreenFixture& f = *fixtures_.back();
+        ScreenFixture& f = screens_.open({.platform = platform});
         f.show(User::loggedOut());
         f.go(QStringLiteral("/login"));
         f.read()(multiPageFormProvider).set(MultiPageForms(std::move(form)));
         f.go(QStringLiteral("/enter_mnemonic"));
         return f;
     }
-    QList<ReceivedRequest> logins() { return backend_->backend.requestsTo(pathOf(kLoginURL())); }
+    QList<ReceivedRequest> logins() { return screens_.backend().requestsTo(pathOf(kLoginURL())); }
 
 private slots:
-    void initTestCase() { backend_ = std::make_unique<BackendFixture>(); }
-    void cleanup()
-    {
-        for (auto& f : fixtures_) f->window->hide();
-    }
-    void init()
-    {
-        backend_->backend.clearFaults();
-        backend_->backend.clearRequests();
-    }
+    void initTestCase() { screens_.start(); }
+    void init() { screens_.beforeEach(); }
 
     void typingAndPasting_data()
     {
@@ -170,7 +158,7 @@ private slots:
     void signsInAndEmptiesTheWords()
     {
         const QString phrase = Bip39Service().generateMnemonic();
-        const UnlockedUserAuth account = createAccount(backend_->backend, phrase);
+        const UnlockedUserAuth account = createAccount(screens_.backend(), phrase);
         auto& f = openWith(UnlockNeedingMnemonic({.email = account.email(), .password = kPassword}), Platform::Android);
         paste(f, 0, phrase);
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
@@ -189,12 +177,12 @@ private slots:
     {
         const QString phrase = Bip39Service().generateMnemonic();
         const QString phone = QStringLiteral("+15557770001");
-        backend_->backend.state().createAccount({.username = QStringLiteral("twofactor"),
-                                                 .email = QStringLiteral("tf@example.org"),
-                                                 .phone = phone,
-                                                 .password = kPassword,
-                                                 .publicKey = getKeyPairFromMnemonic(phrase).address,
-                                                 .twoFactor = 1});
+        screens_.backend().state().createAccount({.username = QStringLiteral("twofactor"),
+                                                  .email = QStringLiteral("tf@example.org"),
+                                                  .phone = phone,
+                                                  .password = kPassword,
+                                                  .publicKey = getKeyPairFromMnemonic(phrase).address,
+                                                  .twoFactor = 1});
         auto& f = openWith(UnlockNeedingMnemonic({.username = QStringLiteral("twofactor"), .password = kPassword}));
         paste(f, 0, phrase);
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
@@ -207,7 +195,7 @@ private slots:
 
     void aRefusalIsShownAndKeepsTheWords()
     {
-        const UnlockedUserAuth account = createAccount(backend_->backend);
+        const UnlockedUserAuth account = createAccount(screens_.backend());
         auto& f =
             openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}), Platform::Android);
         const QString otherPhrase = Bip39Service().generateMnemonic();
@@ -226,15 +214,15 @@ private slots:
     void twoQuickSubmitsLogInOnce()
     {
         const QString phrase = Bip39Service().generateMnemonic();
-        const UnlockedUserAuth account = createAccount(backend_->backend, phrase);
+        const UnlockedUserAuth account = createAccount(screens_.backend(), phrase);
         auto& f = openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}));
         paste(f, 0, phrase);
-        backend_->backend.holdNext(pathOf(kLoginURL()), 2);
+        screens_.backend().holdNext(pathOf(kLoginURL()), 2);
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
-        QTRY_COMPARE(backend_->backend.heldCount(), 1);
+        QTRY_COMPARE(screens_.backend().heldCount(), 1);
         QVERIFY(shownScreen(f)->isBusy());
-        backend_->backend.releaseHeld();
+        screens_.backend().releaseHeld();
         QTRY_COMPARE(currentPath(f), QStringLiteral("/"));
         QCOMPARE(logins().size(), 1);
     }
@@ -243,17 +231,17 @@ private slots:
     void anAnswerAfterLeavingChangesNothing()
     {
         const QString phrase = Bip39Service().generateMnemonic();
-        const UnlockedUserAuth account = createAccount(backend_->backend, phrase);
+        const UnlockedUserAuth account = createAccount(screens_.backend(), phrase);
         auto& f = openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}));
         paste(f, 0, phrase);
-        backend_->backend.holdNext(pathOf(kLoginURL()));
+        screens_.backend().holdNext(pathOf(kLoginURL()));
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
-        QTRY_COMPARE(backend_->backend.heldCount(), 1);
+        QTRY_COMPARE(screens_.backend().heldCount(), 1);
         f.router().back();
         QTRY_COMPARE(currentPath(f), QStringLiteral("/login"));
         QTRY_VERIFY(!f.window->findChild<EnterMnemonicPage*>());
-        backend_->backend.releaseHeld();
-        QTRY_COMPARE(backend_->backend.heldCount(), 0);
+        screens_.backend().releaseHeld();
+        QTRY_COMPARE(screens_.backend().heldCount(), 0);
         settle();
         QCOMPARE(currentPath(f), QStringLiteral("/login"));
         QVERIFY(!openAlert(f));

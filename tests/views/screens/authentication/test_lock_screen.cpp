@@ -28,18 +28,16 @@ QString itemKey(const QString& name)
 class LockScreenTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<BackendFixture> backend_;
-    std::vector<std::unique_ptr<ScreenFixture>> fixtures_; // an unlocked account loads on behind the test
+    ScreensOnBackend screens_;
 
     // Accounts the backend knows, each saved on this device under its password; the lock
     // screen then shows them.
     ScreenFixture& lockedWith(const QStringList& names)
     {
-        fixtures_.push_back(std::make_unique<ScreenFixture>(ScreenOptions{.backend = backend_.get()}));
-        ScreenFixture& f = *fixtures_.back();
+        ScreenFixture& f = screens_.open();
         for (const QString& name : names) {
             const QString phrase = Bip39Service().generateMnemonic();
-            backend_->backend.state().createAccount(
+            screens_.backend().state().createAccount(
                 {.username = name,
                  .email = name + QStringLiteral("@example.org"),
                  .phone = QStringLiteral("+1555%1").arg(++phones_, 7, 10, QLatin1Char('0')),
@@ -57,20 +55,12 @@ class LockScreenTest : public QObject {
     int made_ = 0;
     int phones_ = 0;
 
-    QList<ReceivedRequest> logins() { return backend_->backend.requestsTo(pathOf(kLoginURL())); }
+    QList<ReceivedRequest> logins() { return screens_.backend().requestsTo(pathOf(kLoginURL())); }
     LockScreen* screen(ScreenFixture& f) { return shownScreen<LockScreen>(f); }
 
 private slots:
-    void initTestCase() { backend_ = std::make_unique<BackendFixture>(); }
-    void init()
-    {
-        backend_->backend.clearFaults();
-        backend_->backend.clearRequests();
-    }
-    void cleanup()
-    {
-        for (auto& f : fixtures_) f->window->hide();
-    }
+    void initTestCase() { screens_.start(); }
+    void init() { screens_.beforeEach(); }
 
     void theListShowsEveryAccountAndTheChosenOneUnlocks()
     {
@@ -125,13 +115,13 @@ private slots:
     {
         ScreenFixture& f = lockedWith({unique("dan")});
         typeInto(f, QStringLiteral("ViewMneumonicEnterPasswordKey"), kPassword);
-        backend_->backend.holdNext(pathOf(kLoginURL()), 2);
+        screens_.backend().holdNext(pathOf(kLoginURL()), 2);
         clickKey(f, QStringLiteral("LockScreenSubmitButton"));
         clickKey(f, QStringLiteral("LockScreenSubmitButton"));
-        QTRY_COMPARE(backend_->backend.heldCount(), 1);
+        QTRY_COMPARE(screens_.backend().heldCount(), 1);
         QVERIFY(screen(f)->isBusy());
         QVERIFY(screen(f)->busyOverlay()->isVisible());
-        backend_->backend.releaseHeld();
+        screens_.backend().releaseHeld();
         QTRY_COMPARE(currentPath(f), QStringLiteral("/"));
         QCOMPARE(logins().size(), 1);
     }
@@ -239,13 +229,13 @@ private slots:
     {
         ScreenFixture& f = lockedWith({unique("max")});
         typeInto(f, QStringLiteral("ViewMneumonicEnterPasswordKey"), kPassword);
-        backend_->backend.holdNext(pathOf(kLoginURL()));
+        screens_.backend().holdNext(pathOf(kLoginURL()));
         clickKey(f, QStringLiteral("LockScreenSubmitButton"));
-        QTRY_COMPARE(backend_->backend.heldCount(), 1);
+        QTRY_COMPARE(screens_.backend().heldCount(), 1);
         f.go(QStringLiteral("/password_reset"));
         QTRY_VERIFY(!f.window->findChild<LockScreen*>());
-        backend_->backend.releaseHeld();
-        QTRY_COMPARE(backend_->backend.heldCount(), 0);
+        screens_.backend().releaseHeld();
+        QTRY_COMPARE(screens_.backend().heldCount(), 0);
         QTRY_VERIFY(f.auth().isUnlocked()); // the account state machine finished its unlock
         settle();
         QCOMPARE(currentPath(f), QStringLiteral("/password_reset"));

@@ -45,14 +45,12 @@ QString snackText(ScreenFixture& f)
 class MnemonicPagesTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<BackendFixture> backend_;
-    std::vector<std::unique_ptr<ScreenFixture>> fixtures_;
+    ScreensOnBackend screens_;
 
     // An unlocked account whose phrase this device holds, on the view page.
     ScreenFixture& viewing(Platform platform = Platform::Linux)
     {
-        fixtures_.push_back(std::make_unique<ScreenFixture>(ScreenOptions{.platform = platform}));
-        ScreenFixture& f = *fixtures_.back();
+        ScreenFixture& f = screens_.open({.platform = platform});
         awaitTask(f.c->read(mnemonicServiceProvider).cacheUserAndMnemonic(QStringLiteral("alice"), kPassword, kPhrase));
         f.show(unlockedUser(QStringLiteral("alice")));
         f.go(QStringLiteral("/key"));
@@ -61,23 +59,18 @@ class MnemonicPagesTest : public QObject {
     // A login on a new device whose user chose "Forgot Seed", on the reset page.
     ScreenFixture& resetting(const UnlockedUserAuth& account)
     {
-        fixtures_.push_back(std::make_unique<ScreenFixture>(ScreenOptions{.backend = backend_.get()}));
-        ScreenFixture& f = *fixtures_.back();
+        ScreenFixture& f = screens_.open();
         f.show(User::loggedOut());
         f.read()(multiPageFormProvider).set(UnlockNeedingMnemonic({.username = account.username()}));
         f.go(QStringLiteral("/enter_mnemonic"));
         f.go(QStringLiteral("/forgot_mnemonic"));
         return f;
     }
-    QList<ReceivedRequest> keyChanges() { return backend_->backend.requestsTo(pathOf(kChangePubkeyURL())); }
+    QList<ReceivedRequest> keyChanges() { return screens_.backend().requestsTo(pathOf(kChangePubkeyURL())); }
 
 private slots:
-    void initTestCase() { backend_ = std::make_unique<BackendFixture>(); }
-    void init() { backend_->backend.clearRequests(); }
-    void cleanup()
-    {
-        for (auto& f : fixtures_) f->window->hide();
-    }
+    void initTestCase() { screens_.start(); }
+    void init() { screens_.beforeEach(); }
 
     void aWrongPasswordDoesNotShowThePhrase_data()
     {
@@ -160,7 +153,7 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(QString, typed);
-        const UnlockedUserAuth account = createAccount(backend_->backend);
+        const UnlockedUserAuth account = createAccount(screens_.backend());
         ScreenFixture& f = resetting(account);
         typeInto(f, QStringLiteral("ForgotMnemonicEnterPasswordKey"), kPassword);
         f.alerts().setNextAnswer(AlertAnswer(answer), typed);
@@ -172,13 +165,13 @@ private slots:
         settle();
         QVERIFY(!shownScreen(f)->isBusy());
         QCOMPARE(keyChanges().size(), 0);
-        QCOMPARE(backend_->backend.state().account(account.username())->publicKey, account.publicKey());
+        QCOMPARE(screens_.backend().state().account(account.username())->publicKey, account.publicKey());
     }
 
     // The new phrase is shown, over the busy page, before the vault.
     void theResetShowsTheNewPhraseBeforeTheVault()
     {
-        const UnlockedUserAuth account = createAccount(backend_->backend);
+        const UnlockedUserAuth account = createAccount(screens_.backend());
         ScreenFixture& f = resetting(account);
         typeInto(f, QStringLiteral("ForgotMnemonicEnterPasswordKey"), kPassword);
         f.alerts().setNextAnswer(AlertAnswer::press, QStringLiteral("DELETE"));
@@ -187,7 +180,7 @@ private slots:
         const QString phrase = phraseIn(shownPhrase(f));
         QCOMPARE(phrase.split(u' ').size(), 12);
         QVERIFY(phrase != account.dek());
-        QCOMPARE(backend_->backend.state().account(account.username())->publicKey,
+        QCOMPARE(screens_.backend().state().account(account.username())->publicKey,
                  getKeyPairFromMnemonic(phrase).address);
         QCOMPARE(currentPath(f), QStringLiteral("/forgot_mnemonic"));
         QVERIFY(shownScreen(f)->busyOverlay()->isVisible());
@@ -199,7 +192,7 @@ private slots:
 
     void aRefusedResetIsShownWithoutTheOverlay()
     {
-        const UnlockedUserAuth account = createAccount(backend_->backend);
+        const UnlockedUserAuth account = createAccount(screens_.backend());
         ScreenFixture& f = resetting(account);
         typeInto(f, QStringLiteral("ForgotMnemonicEnterPasswordKey"), QStringLiteral("Wrong#2026"));
         f.alerts().setNextAnswer(AlertAnswer::press, QStringLiteral("DELETE"));
@@ -209,7 +202,7 @@ private slots:
         QCOMPARE(alertText(openAlert(f), "AlertBody"), QStringLiteral("Incorrect username or password"));
         QVERIFY(!shownScreen(f)->isBusy());
         QCOMPARE(currentPath(f), QStringLiteral("/forgot_mnemonic"));
-        QCOMPARE(backend_->backend.state().account(account.username())->publicKey, account.publicKey());
+        QCOMPARE(screens_.backend().state().account(account.username())->publicKey, account.publicKey());
     }
 
     void theLinksLeave_data()

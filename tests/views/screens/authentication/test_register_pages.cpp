@@ -21,14 +21,12 @@ const QString kPassword = QStringLiteral("Vault#2026");
 class RegisterPagesTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<BackendFixture> backend_;
-    std::vector<std::unique_ptr<ScreenFixture>> fixtures_;
+    ScreensOnBackend screens_;
     int made_ = 0;
 
     ScreenFixture& openAt(const QString& url, MultiPageForms form = MultiPageForms())
     {
-        fixtures_.push_back(std::make_unique<ScreenFixture>(ScreenOptions{.backend = backend_.get()}));
-        ScreenFixture& f = *fixtures_.back();
+        ScreenFixture& f = screens_.open();
         f.show(User::loggedOut());
         f.read()(multiPageFormProvider).set(std::move(form));
         f.go(url);
@@ -38,7 +36,7 @@ class RegisterPagesTest : public QObject {
     {
         return byKey<NextImageButton>(f, QString::fromLatin1(key))->image();
     }
-    QList<ReceivedRequest> registrations() { return backend_->backend.requestsTo(pathOf(kRegisterURL())); }
+    QList<ReceivedRequest> registrations() { return screens_.backend().requestsTo(pathOf(kRegisterURL())); }
     // The first step's form of a new user.
     MultiPageForms step1()
     {
@@ -48,16 +46,8 @@ class RegisterPagesTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { backend_ = std::make_unique<BackendFixture>(); }
-    void init()
-    {
-        backend_->backend.clearFaults();
-        backend_->backend.clearRequests();
-    }
-    void cleanup()
-    {
-        for (auto& f : fixtures_) f->window->hide();
-    }
+    void initTestCase() { screens_.start(); }
+    void init() { screens_.beforeEach(); }
 
     void theEmailCheck_data()
     {
@@ -195,11 +185,11 @@ private slots:
         typeInto(f, QStringLiteral("SignUpUsernameKey"), username);
         typeInto(f, QStringLiteral("SignUpPasswordKey"), kPassword);
         typeInto(f, QStringLiteral("ConfirmPasswordKey"), kPassword);
-        backend_->backend.holdNext(pathOf(kRegisterURL()));
+        screens_.backend().holdNext(pathOf(kRegisterURL()));
         clickKey(f, QStringLiteral("SignUpFinalButtonKey"));
-        QTRY_COMPARE(backend_->backend.heldCount(), 1);
+        QTRY_COMPARE(screens_.backend().heldCount(), 1);
         QVERIFY(shownScreen(f)->busyOverlay()->isVisible());
-        backend_->backend.releaseHeld();
+        screens_.backend().releaseHeld();
         QTRY_COMPARE(currentPath(f), QStringLiteral("/register/sms_verify"));
         const IncompleteRegister incomplete = asIncompleteRegister(f.read()(multiPageFormProvider).value());
         QCOMPARE(incomplete.phone(), asRegisterStep1(form).phone());
@@ -212,7 +202,7 @@ private slots:
 
     void aRefusedRegistrationIsShownAndKeepsTheTyping()
     {
-        const UnlockedUserAuth taken = createAccount(backend_->backend);
+        const UnlockedUserAuth taken = createAccount(screens_.backend());
         ScreenFixture& f = openAt(QStringLiteral("/register/register2"), step1());
         typeInto(f, QStringLiteral("SignUpUsernameKey"), taken.username());
         typeInto(f, QStringLiteral("SignUpPasswordKey"), kPassword);

@@ -20,11 +20,11 @@ Q_DECLARE_METATYPE(QList<Edit>)
 class ResetPasswordPageTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<BackendFixture> backend_;
+    ScreensOnBackend screens_;
 
 private slots:
-    void initTestCase() { backend_ = std::make_unique<BackendFixture>(); }
-    void init() { backend_->backend.clearRequests(); }
+    void initTestCase() { screens_.start(); }
+    void init() { screens_.beforeEach(); }
 
     void theInputEditedLastIsSent_data()
     {
@@ -48,7 +48,7 @@ private slots:
         QFETCH(QList<Edit>, edits);
         QFETCH(QString, key);
         QFETCH(QString, value);
-        ScreenFixture f({.platform = Platform::Android, .backend = backend_.get()});
+        ScreenFixture& f = screens_.open({.platform = Platform::Android});
         f.show(User::locked({QStringLiteral("alice")}));
         f.go(QStringLiteral("/password_reset"));
         QCOMPARE(currentPath(f), QStringLiteral("/password_reset")); // shown while locked
@@ -61,9 +61,9 @@ private slots:
         QCOMPARE(currentPath(f), QStringLiteral("/lock_screen")); // back at once
         QTRY_VERIFY(f.analytics().events.contains(QStringLiteral("reset_password_requested")));
         const QString path = pathOf(kRequestPasswordReset());
-        QTRY_COMPARE(backend_->backend.requestsTo(path).size(), 1);
-        const auto body = backend_->backend.requestsTo(path).first().json();
-        QCOMPARE(backend_->backend.requestsTo(path).first().jsonKeys(), QStringList{key});
+        QTRY_COMPARE(screens_.backend().requestsTo(path).size(), 1);
+        const auto body = screens_.backend().requestsTo(path).first().json();
+        QCOMPARE(screens_.backend().requestsTo(path).first().jsonKeys(), QStringList{key});
         QCOMPARE(QString::fromStdString(body[key.toStdString()].get<std::string>()), value);
     }
 };

@@ -23,15 +23,10 @@ const QString kPassword = QStringLiteral("Vault#2026");
 class SmsVerificationPagesTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<BackendFixture> backend_;
-    std::vector<std::unique_ptr<ScreenFixture>> fixtures_;
+    ScreensOnBackend screens_;
     int made_ = 0;
 
-    ScreenFixture& newFixture()
-    {
-        fixtures_.push_back(std::make_unique<ScreenFixture>(ScreenOptions{.backend = backend_.get()}));
-        return *fixtures_.back();
-    }
+    ScreenFixture& newFixture() { return screens_.open(); }
     QString newPhone() { return QStringLiteral("+1303555%1").arg(++made_, 4, 10, QLatin1Char('0')); }
 
     // A login of a two-factor account that the backend answered with an SMS code: the form
@@ -41,12 +36,12 @@ class SmsVerificationPagesTest : public QObject {
         const QString phrase = Bip39Service().generateMnemonic();
         const QString phone = newPhone();
         const QString name = QStringLiteral("twofa%1").arg(made_);
-        backend_->backend.state().createAccount({.username = name,
-                                                 .email = name + QStringLiteral("@example.org"),
-                                                 .phone = phone,
-                                                 .password = kPassword,
-                                                 .publicKey = getKeyPairFromMnemonic(phrase).address,
-                                                 .twoFactor = 1});
+        screens_.backend().state().createAccount({.username = name,
+                                                  .email = name + QStringLiteral("@example.org"),
+                                                  .phone = phone,
+                                                  .password = kPassword,
+                                                  .publicKey = getKeyPairFromMnemonic(phrase).address,
+                                                  .twoFactor = 1});
         const SignedTimestamp stamp =
             awaitTask(f.c->read(mnemonicServiceProvider).generateSignatureForMnemonic(phrase, true));
         try {
@@ -58,7 +53,7 @@ class SmsVerificationPagesTest : public QObject {
         f.read()(multiPageFormProvider)
             .set(Sms2faForm({.phoneNumber = phone, .password = kPassword, .mnemonic = phrase}));
         f.go(QStringLiteral("/login/sms_verify"));
-        return backend_->backend.lastSmsCode(phone);
+        return screens_.backend().lastSmsCode(phone);
     }
     // A registration the backend took, waiting for its code. Gives the code sent.
     QString registrationTaken(ScreenFixture& f)
@@ -68,7 +63,7 @@ class SmsVerificationPagesTest : public QObject {
         f.read()(multiPageFormProvider)
             .set(RegisterStep1({.phone = phone, .email = QStringLiteral("reg%1@example.org").arg(made_)}));
         awaitTask(f.auth().register_(QStringLiteral("reg%1").arg(made_), kPassword));
-        return backend_->backend.lastSmsCode(phone);
+        return screens_.backend().lastSmsCode(phone);
     }
     // The same, on its code page after the two registration steps.
     QString atRegistrationCode(ScreenFixture& f)
@@ -82,21 +77,13 @@ class SmsVerificationPagesTest : public QObject {
     }
     int verifications()
     {
-        return int(backend_->backend.requestsTo(pathOf(kLoginVerifySmsURL())).size() +
-                   backend_->backend.requestsTo(pathOf(kRegisterVerifySmsURL())).size());
+        return int(screens_.backend().requestsTo(pathOf(kLoginVerifySmsURL())).size() +
+                   screens_.backend().requestsTo(pathOf(kRegisterVerifySmsURL())).size());
     }
 
 private slots:
-    void initTestCase() { backend_ = std::make_unique<BackendFixture>(); }
-    void init()
-    {
-        backend_->backend.clearFaults();
-        backend_->backend.clearRequests();
-    }
-    void cleanup()
-    {
-        for (auto& f : fixtures_) f->window->hide();
-    }
+    void initTestCase() { screens_.start(); }
+    void init() { screens_.beforeEach(); }
 
     void anEmptyCodeSendsNothing_data()
     {
@@ -115,7 +102,7 @@ private slots:
         QFETCH(QString, submit);
         ScreenFixture& f = newFixture();
         login ? atLoginCode(f) : atRegistrationCode(f);
-        backend_->backend.clearRequests();
+        screens_.backend().clearRequests();
         clickKey(f, submit);
         QCOMPARE(errorUnder(f, field), SmsVerificationPage::kEmptyCodeMessage);
         QTest::keyClick(fieldOf(f, field), Qt::Key_Return);
@@ -228,13 +215,13 @@ private slots:
         ScreenFixture& f = newFixture();
         const QString code = atRegistrationCode(f);
         typeInto(f, QStringLiteral("AuthCodeKey"), code);
-        backend_->backend.holdNext(pathOf(kRegisterVerifySmsURL()));
+        screens_.backend().holdNext(pathOf(kRegisterVerifySmsURL()));
         clickKey(f, QStringLiteral("registerVerificationSubmitAuthKey"));
-        QTRY_COMPARE(backend_->backend.heldCount(), 1);
+        QTRY_COMPARE(screens_.backend().heldCount(), 1);
         f.router().back();
         QTRY_VERIFY(!f.window->findChild<RegisterVerificationPage*>());
-        backend_->backend.releaseHeld();
-        QTRY_COMPARE(backend_->backend.heldCount(), 0);
+        screens_.backend().releaseHeld();
+        QTRY_COMPARE(screens_.backend().heldCount(), 0);
         QTRY_VERIFY(f.auth().isUnlocked()); // the account state machine went on
         settle();
         QCOMPARE(currentPath(f), QStringLiteral("/register/register2"));
