@@ -18,6 +18,11 @@
 #include "views/screens/authentication/reset_password_page.h"
 #include "views/screens/authentication/sms_verification_pages.h"
 #include "views/screens/placeholder_page.h"
+#include "views/screens/settings/settings_billing_page.h"
+#include "views/screens/settings/settings_page.h"
+#include "views/screens/settings/settings_profile_page.h"
+#include "views/screens/tour/onboarding_tour.h"
+#include "views/screens/tour/tour_page.h"
 
 #include <QVBoxLayout>
 
@@ -119,7 +124,7 @@ std::vector<RouteDef> CustomRouter::routes(Reader read)
                                               placeholder("Shared Vault", "FolderListPageKey", locks), {},
                                               routes::vaultFilesystemName),
                                     }),
-                               fade(read, routes::settings, placeholder("Settings", "SettingsPageKey", locks)),
+                               fade(read, routes::settings, vandrel::screen<SettingsPage>(locks)),
                            }),
                 fade(read, routes::lockScreen, vandrel::screen<LockScreen>(stays)),
                 guardRoute(
@@ -127,14 +132,14 @@ std::vector<RouteDef> CustomRouter::routes(Reader read)
                     {slide(read, routes::detailsPattern, placeholder("File Details", "TransactionDetailKey", locks))},
                     GuardRuns::onEveryMove),
                 slide(read, routes::landing, vandrel::screen<LandingPage>(stays)),
-                fade(read, routes::onboarding, placeholder("Onboarding", "OnboardingTourKey", stays)),
+                fade(read, routes::onboarding, vandrel::screen<OnboardingTour>(stays)),
                 slide(read, routes::confirmationPage, placeholder("Confirm Upload", "", stays),
                       {
                           slide(read, routes::postSuccess, placeholder("Upload Complete", "PostSuccessPageKey", locks)),
-                          slide(read, routes::tour, placeholder("Tour", "TourPageKey", stays)),
+                          slide(read, routes::tour, vandrel::screen<TourPage>(stays)),
                       }),
-                slide(read, routes::settingsProfile, placeholder("Profile", "SettingsProfilePageKey", locks)),
-                slide(read, routes::settingsBilling, placeholder("Storage and Links", "BillingPageKey", locks)),
+                slide(read, routes::settingsProfile, vandrel::screen<SettingsProfilePage>(locks)),
+                slide(read, routes::settingsBilling, vandrel::screen<SettingsBillingPage>(locks)),
             }),
         slide(read, routes::login, vandrel::screen<LoginPage>(stays)),
         slide(read, routes::enterMnemonic, vandrel::screen<EnterMnemonicPage>(stays)),

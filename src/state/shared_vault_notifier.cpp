@@ -77,6 +77,18 @@ QCoro::Task<> SharedVaultNotifier::updateSharedVault(SharedVault vault)
     co_await read_(apiServiceProvider).updateSharedVault(stamp, vault);
 }
 
+void SharedVaultNotifier::revertSharedVault(const QString& publicKey, SharedVault::Changes previous)
+{
+    const QList<SharedVault>* held = state().valueOrNull();
+    if (!held) return;
+    QList<SharedVault> vaults = *held;
+    const auto vault =
+        std::find_if(vaults.begin(), vaults.end(), [&](const SharedVault& v) { return v.publicKey() == publicKey; });
+    if (vault == vaults.end()) return;
+    *vault = vault->copyWith(previous);
+    setState(VaultList::data(vaults));
+}
+
 QCoro::Task<> SharedVaultNotifier::updateSharedVaultName(QString name, SharedVault vault)
 {
     return updateSharedVault(vault.copyWith({.name = name}));

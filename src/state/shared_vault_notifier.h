@@ -26,6 +26,10 @@ public:
     QCoro::Task<SharedVault> importSharedMnemonic(QString mnemonic);
     // Shown at once, before the backend answers, and kept when it refuses.
     QCoro::Task<> updateSharedVault(SharedVault vault);
+    // Puts fields back as they were before a change the backend refused (the vault as it is
+    // now, with the previous values); sends nothing, and does nothing once the vault has left
+    // the list.
+    void revertSharedVault(const QString& publicKey, SharedVault::Changes previous);
     QCoro::Task<> updateSharedVaultName(QString name, SharedVault vault);
     QCoro::Task<> toggleCanMembersUpload(SharedVault vault);
     QCoro::Task<> toggleCanMembersDelete(SharedVault vault);

@@ -155,6 +155,23 @@ private slots:
         QCOMPARE(listed(), QList<SharedVault>({expected}));
     }
 
+    void revertPutsBackOnlyTheGivenFields()
+    {
+        const SharedVault vault = addVault("Before");
+        const SharedVault other = addVault("Other");
+        // Renamed since the refused change: the name stays, the right goes back.
+        vaults().setState(VaultList::data({vault.copyWith({.name = "Renamed", .canMembersDelete = true}), other}));
+        backend.clearRequests();
+        vaults().revertSharedVault(vault.publicKey(), {.canMembersDelete = false});
+        QCOMPARE(listed(), QList<SharedVault>({vault.copyWith({.name = "Renamed"}), other}));
+        vaults().revertSharedVault("NotListed", {.name = "x"});
+        QCOMPARE(listed(), QList<SharedVault>({vault.copyWith({.name = "Renamed"}), other}));
+        vaults().setState(VaultList::loading());
+        vaults().revertSharedVault(vault.publicKey(), {.name = "x"});
+        QVERIFY(list().isLoading());
+        QCOMPARE(backend.requests().size(), 0);
+    }
+
     void changeOfAVaultNotListedSendsNothing()
     {
         addVault("Listed");

@@ -1,8 +1,10 @@
 #include "platform/ui/overlay_host.h"
 
 #include "constants.h"
+#include "platform/change_notifier.h"
 #include "platform/ui/theme.h"
 
+#include <QCoroSignal>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -96,7 +98,13 @@ void OverlayRoute::layoutContent(bool animate)
 void OverlayRoute::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(10, 8, 14, 150));
+    p.fillRect(rect(), barrier_);
+}
+
+void OverlayRoute::setBarrierColor(const QColor& color)
+{
+    barrier_ = color;
+    update();
 }
 
 void OverlayRoute::mousePressEvent(QMouseEvent* e)
@@ -108,7 +116,7 @@ void OverlayRoute::mousePressEvent(QMouseEvent* e)
 void OverlayRoute::mouseReleaseEvent(QMouseEvent* e)
 {
     e->accept();
-    if (pressedOutside_ && !content_->geometry().contains(e->position().toPoint())) close();
+    if (closesOnTapOutside_ && pressedOutside_ && !content_->geometry().contains(e->position().toPoint())) close();
     pressedOutside_ = false;
 }
 
@@ -132,6 +140,17 @@ bool OverlayRoute::focusNextPrevChild(bool next)
     const int to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
     chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+QCoro::Task<> untilClosed(QPointer<OverlayRoute> route)
+{
+    if (!route || !route->isOpen()) co_return;
+    // Waited for here rather than on the route: a route deleted with its window before the
+    // wait is resumed would otherwise leave the caller waiting for ever.
+    ChangeNotifier gone;
+    QObject::connect(route, &OverlayRoute::closed, &gone, &ChangeNotifier::changed);
+    QObject::connect(route, &QObject::destroyed, &gone, &ChangeNotifier::changed);
+    co_await qCoro(&gone, &ChangeNotifier::changed);
 }
 
 // ----- host -------------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 
 namespace vandrel {
 
-void copyToClipboard(QWidget* context, const QString& text)
+void copyToClipboard(QWidget* context, const QString& text, const QString& message)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(text);
@@ -15,7 +15,7 @@ void copyToClipboard(QWidget* context, const QString& text)
         qWarning() << "The clipboard did not take the text";
         return;
     }
-    if (context) OverlayHost::of(context).showSnackBar(QStringLiteral("Copied to clipboard"), std::chrono::seconds(1));
+    if (context) OverlayHost::of(context).showSnackBar(message, std::chrono::seconds(1));
 }
 
 } // namespace vandrel

@@ -3,6 +3,7 @@
 #include "constants.h"
 #include "platform/ui/theme.h"
 #include "views/components/bottom_navigation_menu.h"
+#include "views/screens/custom_upgrader.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -10,11 +11,10 @@
 namespace vandrel {
 
 ScreenScaffold::ScreenScaffold(Reader read, QWidget* child, QWidget* parent)
-    : QWidget(parent), child_(child), menu_(new BottomNavigationMenu(read, this)),
+    : QWidget(parent), child_(new CustomUpgrader(read, child, this)), menu_(new BottomNavigationMenu(read, this)),
       bottomOffset_(bottomOffset(read(bottomSystemInsetProvider)))
 {
     setObjectName(QStringLiteral("ScreenScaffold"));
-    child_->setParent(this);
     child_->show();
     menu_->raise();
     menu_->installEventFilter(this);

@@ -8,7 +8,9 @@ PressableButton::PressableButton(std::function<void()> onPressed, QWidget* paren
 {
     setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (onPressed_) onPressed_();
+        // Called on a copy: an owner that answers the press with setOnPressed (a switch row
+        // taking its new state) replaces the callback while it runs.
+        if (const std::function<void()> call = onPressed_) call();
     });
     setOnPressed(std::move(onPressed));
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/theme.h"
 #include "views/components/buttons/text_button.h"
 #include "views/components/inputs/input_field.h"
+#include "views/components/modals/dialog_surface.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -162,11 +163,7 @@ QSize CustomAlertDialog::sizeHint() const
 
 void CustomAlertDialog::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::withAlpha(kRiceTextColor, 0.08), 1));
-    p.setBrush(theme::color(kBlackberryBackgroundColor));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    paintDialogSurface(this);
 }
 
 void CustomAlertDialog::answerIfTold(AlertAnswers& answers)

@@ -7,41 +7,17 @@
 #include "views/components/buttons/pill_button.h"
 #include "views/components/buttons/rounded_icon_button.h"
 #include "views/components/buttons/text_button.h"
+#include "views/components/fitting_scroll_area.h"
 #include "views/components/modals/modal_container.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace vandrel {
 
 const QString ModalAuthPrompt::title = QStringLiteral("Create a Free \nAccount");
 const QString ModalAuthPrompt::footer = QStringLiteral("Up to 1GB of storage free");
-
-namespace {
-// A scrolling area as tall as its content, so a sheet is only as high as it needs to be and
-// scrolls when the window is too short for it.
-class FittingScrollArea : public QScrollArea {
-public:
-    explicit FittingScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent)
-    {
-        setWidget(content);
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    // Measured without the scroll bar's room, so that showing one never makes it needed.
-    int heightForWidth(int w) const override
-    {
-        return widget()->heightForWidth(w - verticalScrollBar()->sizeHint().width());
-    }
-    QSize sizeHint() const override { return widget()->sizeHint(); }
-    QSize minimumSizeHint() const override { return {0, 48}; }
-};
-} // namespace
 
 ModalAuthPrompt::ModalAuthPrompt(const QString& body, QWidget* parent) : QWidget(parent)
 {

@@ -1,0 +1,20 @@
+#include "views/components/modals/dialog_surface.h"
+
+#include "constants.h"
+#include "platform/ui/theme.h"
+
+#include <QPainter>
+#include <QWidget>
+
+namespace vandrel {
+
+void paintDialogSurface(QWidget* dialog)
+{
+    QPainter p(dialog);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(theme::withAlpha(kRiceTextColor, 0.08), 1));
+    p.setBrush(theme::color(kBlackberryBackgroundColor));
+    p.drawRoundedRect(QRectF(dialog->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+}
+
+} // namespace vandrel
