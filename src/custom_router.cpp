@@ -10,6 +10,7 @@
 #include "views/components/screen_scaffold.h"
 #include "views/components/timer_lock_guard.h"
 #include "views/screens/placeholder_page.h"
+#include "views/screens/shared_vaults/shared_vault_filesystem_page.h"
 
 #include <QVBoxLayout>
 
@@ -108,7 +109,7 @@ std::vector<RouteDef> CustomRouter::routes(Reader read)
                                         fade(read, routes::myVaultFilesystem,
                                              placeholder("My Private Vault", "MyVaultPageKey", locks)),
                                         slide(read, routes::vaultFilesystemPattern,
-                                              placeholder("Shared Vault", "FolderListPageKey", locks), {},
+                                              vandrel::screen<SharedVaultFilesystemPage>(locks), {},
                                               routes::vaultFilesystemName),
                                     }),
                                fade(read, routes::settings, placeholder("Settings", "SettingsPageKey", locks)),

@@ -152,10 +152,11 @@ private slots:
         QWidget* top = f.router().topScreen();
         QVERIFY(top);
         QCOMPARE(qobject_cast<TimerLockGuard*>(top) != nullptr, lockTimer);
-        auto* page = qobject_cast<PlaceholderPage*>(screenOf(top));
+        QWidget* page = screenOf(top);
         QVERIFY(page);
         QCOMPARE(page->objectName(), key);
-        QCOMPARE(page->path(), path);
+        // A screen still to come names the path it stands for.
+        if (auto* placeholder = qobject_cast<PlaceholderPage*>(page)) QCOMPARE(placeholder->path(), path);
         QCOMPARE(f.router().topTransition(), transition);
         QCOMPARE(f.router().topDurationMs(), duration);
         QCOMPARE(f.router().pageStack(), stack);

@@ -14,6 +14,7 @@ public:
                       QWidget* parent = nullptr);
 
     QSize sizeHint() const override { return size(); }
+    void setIconAsset(const QString& icon);
 
 protected:
     void setIconRotation(qreal degrees);
