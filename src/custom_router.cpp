@@ -9,7 +9,12 @@
 #include "state/user_auth_notifier.h"
 #include "views/components/screen_scaffold.h"
 #include "views/components/timer_lock_guard.h"
+#include "views/screens/details/file_details.h"
+#include "views/screens/home/home_page.h"
+#include "views/screens/my_vault/my_vault_filesystem_page.h"
 #include "views/screens/placeholder_page.h"
+#include "views/screens/post/post_pages.h"
+#include "views/screens/search/search_page.h"
 #include "views/screens/shared_vaults/shared_vault_filesystem_page.h"
 
 #include <QVBoxLayout>
@@ -98,37 +103,35 @@ std::vector<RouteDef> CustomRouter::routes(Reader read)
     constexpr auto locks = LockWhenBackgrounded::yes;
     constexpr auto stays = LockWhenBackgrounded::no;
     return {
-        guardRoute(
-            QStringLiteral("AccountGuard"), account,
-            {
-                shellRoute(scaffold,
-                           {
-                               fade(read, routes::home, placeholder("Home", "HomePageKey", locks)),
-                               fade(read, routes::search, placeholder("Vault", "SearchPageKey", locks),
-                                    {
-                                        fade(read, routes::myVaultFilesystem,
-                                             placeholder("My Private Vault", "MyVaultPageKey", locks)),
-                                        slide(read, routes::vaultFilesystemPattern,
-                                              vandrel::screen<SharedVaultFilesystemPage>(locks), {},
-                                              routes::vaultFilesystemName),
-                                    }),
-                               fade(read, routes::settings, placeholder("Settings", "SettingsPageKey", locks)),
-                           }),
-                fade(read, routes::lockScreen, placeholder("Lock Screen", "LockScreen", stays)),
-                guardRoute(
-                    QStringLiteral("FileGuard"), files,
-                    {slide(read, routes::detailsPattern, placeholder("File Details", "TransactionDetailKey", locks))},
-                    GuardRuns::onEveryMove),
-                slide(read, routes::landing, placeholder("Welcome", "LandingPageKey", stays)),
-                fade(read, routes::onboarding, placeholder("Onboarding", "OnboardingTourKey", stays)),
-                slide(read, routes::confirmationPage, placeholder("Confirm Upload", "", stays),
-                      {
-                          slide(read, routes::postSuccess, placeholder("Upload Complete", "PostSuccessPageKey", locks)),
-                          slide(read, routes::tour, placeholder("Tour", "TourPageKey", stays)),
-                      }),
-                slide(read, routes::settingsProfile, placeholder("Profile", "SettingsProfilePageKey", locks)),
-                slide(read, routes::settingsBilling, placeholder("Storage and Links", "BillingPageKey", locks)),
-            }),
+        guardRoute(QStringLiteral("AccountGuard"), account,
+                   {
+                       shellRoute(scaffold,
+                                  {
+                                      fade(read, routes::home, vandrel::screen<HomePage>(locks)),
+                                      fade(read, routes::search, vandrel::screen<SearchPage>(locks),
+                                           {
+                                               fade(read, routes::myVaultFilesystem,
+                                                    vandrel::screen<MyVaultFilesystemPage>(locks)),
+                                               slide(read, routes::vaultFilesystemPattern,
+                                                     vandrel::screen<SharedVaultFilesystemPage>(locks), {},
+                                                     routes::vaultFilesystemName),
+                                           }),
+                                      fade(read, routes::settings, placeholder("Settings", "SettingsPageKey", locks)),
+                                  }),
+                       fade(read, routes::lockScreen, placeholder("Lock Screen", "LockScreen", stays)),
+                       guardRoute(QStringLiteral("FileGuard"), files,
+                                  {slide(read, routes::detailsPattern, vandrel::screen<FileDetails>(locks))},
+                                  GuardRuns::onEveryMove),
+                       slide(read, routes::landing, placeholder("Welcome", "LandingPageKey", stays)),
+                       fade(read, routes::onboarding, placeholder("Onboarding", "OnboardingTourKey", stays)),
+                       slide(read, routes::confirmationPage, vandrel::screen<ConfirmationPage>(stays),
+                             {
+                                 slide(read, routes::postSuccess, vandrel::screen<PostSuccessPage>(locks)),
+                                 slide(read, routes::tour, placeholder("Tour", "TourPageKey", stays)),
+                             }),
+                       slide(read, routes::settingsProfile, placeholder("Profile", "SettingsProfilePageKey", locks)),
+                       slide(read, routes::settingsBilling, placeholder("Storage and Links", "BillingPageKey", locks)),
+                   }),
         slide(read, routes::login, placeholder("Log In", "LoginPage", stays)),
         slide(read, routes::enterMnemonic, placeholder("Enter Recovery Phrase", "EnterMnemonicPage", stays)),
         slide(read, routes::forgotMnemonic, placeholder("Forgot Recovery Phrase", "ForgotMnemonicPage", stays)),

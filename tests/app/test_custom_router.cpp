@@ -155,7 +155,7 @@ private slots:
         QWidget* page = screenOf(top);
         QVERIFY(page);
         QCOMPARE(page->objectName(), key);
-        // A screen still to come names the path it stands for.
+        // A screen still to come says where it stands.
         if (auto* placeholder = qobject_cast<PlaceholderPage*>(page)) QCOMPARE(placeholder->path(), path);
         QCOMPARE(f.router().topTransition(), transition);
         QCOMPARE(f.router().topDurationMs(), duration);
@@ -473,11 +473,19 @@ private slots:
             QVERIFY(f.analytics().events.isEmpty());
             return;
         }
-        QCOMPARE(f.analytics().events, (QStringList{"home", "search", "Unknown: lock_screen"}));
+        // The navigations' events, without the page views the screens send of their own.
+        QStringList events;
+        QList<QVariantMap> parameters;
+        for (qsizetype i = 0; i < f.analytics().events.size(); ++i) {
+            if (!f.analytics().eventParameters[i].contains("to")) continue;
+            events.append(f.analytics().events[i]);
+            parameters.append(f.analytics().eventParameters[i]);
+        }
+        QCOMPARE(events, (QStringList{"home", "search", "Unknown: lock_screen"}));
         const QVariantMap first{{"from", "Unknown"}, {"to", "home"}};
         const QVariantMap second{{"from", "home"}, {"to", "search"}};
         const QVariantMap third{{"from", "search"}, {"to", "Unknown: lock_screen"}};
-        QCOMPARE(f.analytics().eventParameters, (QList<QVariantMap>{first, second, third}));
+        QCOMPARE(parameters, (QList<QVariantMap>{first, second, third}));
     }
 
     void logPageViewOnPhonesOnly()

@@ -1,6 +1,10 @@
 #include "views/components/spinner.h"
 
+#include "constants.h"
+#include "platform/ui/theme.h"
+
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QtMath>
 
 namespace vandrel {
@@ -75,6 +79,14 @@ void Spinner::showEvent(QShowEvent*)
 void Spinner::hideEvent(QHideEvent*)
 {
     turn_.stop();
+}
+
+QWidget* centredSpinnerPage()
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(new Spinner(36, theme::color(kSeafoamAccentColor)), 0, Qt::AlignCenter);
+    return page;
 }
 
 } // namespace vandrel

@@ -41,4 +41,7 @@ private:
     QVariantAnimation turn_;
 };
 
+// A page holding only a spinner in its middle, for a screen whose content is still loading.
+QWidget* centredSpinnerPage();
+
 } // namespace vandrel

@@ -16,7 +16,7 @@ RoundedIconButton::RoundedIconButton(const QString& icon, std::function<void()> 
     setFixedSize(diameter, diameter);
 }
 
-void RoundedIconButton::setIconAsset(const QString& icon)
+void RoundedIconButton::setIcon(const QString& icon)
 {
     icon_ = icon;
     update();

@@ -123,7 +123,7 @@ void SharedVaultFilesystemPage::render()
     title_->setText(vault_ ? vault_->name() : QString());
     settings_->setVisible(vault_.has_value());
     viewSwitch_->setVisible(vault_.has_value());
-    viewSwitch_->setIconAsset(listMode_ ? QStringLiteral("view_module") : QStringLiteral("view_list"));
+    viewSwitch_->setIcon(listMode_ ? QStringLiteral("view_module") : QStringLiteral("view_list"));
     viewSwitch_->setToolTip(listMode_ ? QStringLiteral("Show as a grid") : QStringLiteral("Show as a list"));
     list_->setObjectName(listMode_ ? kListKey : QString());
     grid_->setObjectName(listMode_ ? QString() : kGridKey);
