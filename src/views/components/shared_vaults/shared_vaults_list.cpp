@@ -25,25 +25,29 @@
 namespace vandrel {
 
 namespace {
-constexpr int kRowHeight = 60;
+// The look of the private vault's entry above the list.
+constexpr int kRowHeight = 64;
 constexpr int kIconSize = 26;
+constexpr int kTextLeft = theme::kGap + kIconSize + 14;
 } // namespace
 
 SharedVaultListItem::SharedVaultListItem(Reader read, const SharedVault& vault, QWidget* parent)
     : PressableButton({}, parent), read_(read), vault_(vault)
 {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(kRowHeight);
     setOnPressed([this] {
         if (Navigator* navigator = Navigator::of(this)) navigator->go(routes::vaultFilesystem(vault_.publicKey()));
     });
     name_ = new ElidedLabel(QString(), this);
-    theme::applyText(name_, theme::body().sized(16).weighted(QFont::Medium));
+    theme::applyText(name_, theme::body().weighted(QFont::Medium));
     name_->setAttribute(Qt::WA_TransparentForMouseEvents);
     settings_ = new RoundedIconButton(
         QStringLiteral("more_horiz"), [this] { showSharedVaultSettings(this, read_, vault_); },
-        theme::withAlpha(kRiceTextColor, 0.08), 36, this);
+        theme::withAlpha(kRiceTextColor, 0.06), 36, this);
     settings_->setToolTip(QStringLiteral("Vault settings"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(theme::kGap + kIconSize + theme::kGap, 0, theme::kGapSmall + 4, 0);
+    row->setContentsMargins(kTextLeft, 0, theme::kGapSmall + 4, 0);
     row->setSpacing(theme::kGap);
     row->addWidget(name_, 1);
     row->addWidget(settings_, 0, Qt::AlignVCenter);
@@ -68,11 +72,10 @@ void SharedVaultListItem::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 2, -1, -2);
-    const qreal wash = isDown() ? 0.12 : underMouse() ? 0.08 : 0.04;
-    p.setPen(showsFocusRing() ? QPen(theme::color(kSeafoamAccentColor), 2) : Qt::NoPen);
-    p.setBrush(theme::withAlpha(kRiceTextColor, wash));
-    p.drawRoundedRect(r, 12, 12);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(showsFocusRing() ? QPen(theme::color(kSeafoamAccentColor), 1.5) : Qt::NoPen);
+    p.setBrush(theme::color(kBlackberryBackgroundColor).lighter(underMouse() ? 115 : 100));
+    p.drawRoundedRect(r, 14, 14);
     const QRectF icon(theme::kGap, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
     paintAsset(p, icon, QStringLiteral("assets/icons/folderInactiveIcon.png"), theme::color(kSeafoamAccentColor));
 }

@@ -8,6 +8,7 @@
 #include "views/components/file_list/file_list_item.h"
 #include "views/components/inputs/input_field.h"
 #include "views/components/my_vault/my_vault.h"
+#include "views/components/shared_vaults/shared_vaults_list.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,6 +64,7 @@ SearchPage::SearchPage(Reader read, QWidget* parent)
     theme::applyText(sharedTitle, theme::heading());
     overview->addWidget(sharedTitle);
     sharedVaults_->setContentsMargins(0, 0, 0, 0);
+    sharedVaults_->addWidget(new SharedVaultsList(read));
     overview->addLayout(sharedVaults_, 1);
     column->addWidget(overview_, 1);
 

@@ -4,14 +4,16 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme.h"
 #include "routes.h"
+#include "state/ipfs_file_notifier.h"
 #include "state/shared_vault_notifier.h"
 #include "views/components/buttons/pill_button.h"
 #include "views/components/buttons/rounded_icon_button.h"
-#include "views/components/cross_fade_stack.h"
 #include "views/components/elided_label.h"
+#include "views/components/file_list/file_list_item.h"
 #include "views/components/message_page.h"
 #include "views/components/modals/custom_alert_dialog.h"
-#include "views/components/shared_vaults/shared_vault_files_view.h"
+#include "views/components/my_vault/file_view_switcher.h"
+#include "views/components/my_vault/folder_item.h"
 #include "views/components/shared_vaults/shared_vault_settings.h"
 #include "views/components/spinner.h"
 #include "views/components/swipe_back.h"
@@ -24,8 +26,6 @@
 namespace vandrel {
 
 namespace {
-const QString kListKey = QStringLiteral("vaultFilesystemFileListViewKey");
-const QString kGridKey = QStringLiteral("vaultFilesystemFolderViewKey");
 
 QWidget* vaultGonePage(std::function<void()> onBack, QWidget* parent)
 {
@@ -65,7 +65,7 @@ SharedVaultFilesystemPage::SharedVaultFilesystemPage(Reader read, const RouteMat
     back->setToolTip(QStringLiteral("Back (Alt+Left)"));
     title_ = new ElidedLabel(QString(), this);
     title_->setObjectName(QStringLiteral("vaultFilesystemTitleKey"));
-    theme::applyText(title_, theme::title().sized(24));
+    theme::applyText(title_, theme::title());
     settings_ = new RoundedIconButton(
         QStringLiteral("assets/icons/gearIcon.png"),
         [this] {
@@ -74,41 +74,37 @@ SharedVaultFilesystemPage::SharedVaultFilesystemPage(Reader read, const RouteMat
         Qt::transparent, 44, this);
     settings_->setObjectName(QStringLiteral("VaultFilesystemEditKey"));
     settings_->setToolTip(QStringLiteral("Vault settings"));
-    viewSwitch_ = new RoundedIconButton(
-        QStringLiteral("view_module"), [this] { switchView(); }, Qt::transparent, 44, this);
-    viewSwitch_->setObjectName(QStringLiteral("vaultFilesystemChangeViewKey"));
+    views_ = new FileViewSwitcher(read, this);
+    RoundedIconButton* viewSwitch = views_->switchButton();
+    viewSwitch->setObjectName(QStringLiteral("vaultFilesystemChangeViewKey"));
+    // After the switcher has flipped its mode: the keys follow the shown view.
+    connect(viewSwitch, &QAbstractButton::clicked, this, &SharedVaultFilesystemPage::render);
 
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(theme::kGapSmall, theme::kGap, theme::kGap, theme::kGapSmall);
-    header->setSpacing(theme::kGapSmall);
     header->addWidget(back);
+    header->addSpacing(theme::kGapSmall);
     header->addWidget(title_, 1);
     header->addWidget(settings_);
-    header->addWidget(viewSwitch_);
+    header->addWidget(viewSwitch);
 
-    spinner_ = new QWidget(this);
-    auto* centre = new QVBoxLayout(spinner_);
-    auto* spinner = new Spinner(40, theme::color(kSeafoamAccentColor), Spinner::Kind::arc, spinner_);
-    spinner->setObjectName(QStringLiteral("vaultFilesystemBusyKey"));
-    centre->addWidget(spinner, 0, Qt::AlignCenter);
+    spinner_ = centredSpinnerPage();
+    spinner_->setObjectName(QStringLiteral("vaultFilesystemBusyKey"));
+    nothing_ = new QWidget(this);
     gone_ = vaultGonePage([this] { Navigator::of(this)->go(routes::search); }, this);
-    list_ = new SharedFileView(read, publicKey_);
-    grid_ = new SharedFolderView(read, publicKey_);
-    views_ = new CrossFadeStack(list_, grid_, this);
 
     body_ = new QStackedLayout;
-    body_->addWidget(spinner_);
-    body_->addWidget(gone_);
-    body_->addWidget(views_);
+    for (QWidget* page : {spinner_, nothing_, gone_, static_cast<QWidget*>(views_)}) body_->addWidget(page);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    // The private vault's screen has the same frame.
+    column->setContentsMargins(theme::kGapLarge, theme::kGap, theme::kGapLarge, 0);
+    column->setSpacing(theme::kGap);
     column->addLayout(header);
     column->addLayout(body_, 1);
 
     SwipeBack::install(this, read);
     watch(sharedVaultProvider, &SharedVaultFilesystemPage::render);
+    watch(vaultFilesProvider(publicKey_), &SharedVaultFilesystemPage::render);
     render();
 }
 
@@ -122,16 +118,25 @@ void SharedVaultFilesystemPage::render()
     if (vault_) fetchOnce(*vault_);
     title_->setText(vault_ ? vault_->name() : QString());
     settings_->setVisible(vault_.has_value());
-    viewSwitch_->setVisible(vault_.has_value());
-    viewSwitch_->setIcon(listMode_ ? QStringLiteral("view_module") : QStringLiteral("view_list"));
-    viewSwitch_->setToolTip(listMode_ ? QStringLiteral("Show as a grid") : QStringLiteral("Show as a list"));
-    list_->setObjectName(listMode_ ? kListKey : QString());
-    grid_->setObjectName(listMode_ ? QString() : kGridKey);
-    views_->showFirst(listMode_);
-    if (!vault_)
+    views_->switchButton()->setVisible(vault_.has_value());
+    const bool list = views_->isListMode();
+    views_->list()->setObjectName(list ? QStringLiteral("vaultFilesystemFileListViewKey") : QString());
+    views_->grid()->setObjectName(list ? QString() : QStringLiteral("vaultFilesystemFolderViewKey"));
+    if (!vault_) {
         body_->setCurrentWidget(waiting ? spinner_ : gone_);
-    else
-        body_->setCurrentWidget(busy_ ? spinner_ : views_);
+        return;
+    }
+    const AsyncValue<IpfsFileMap> files = read()(vaultFilesProvider(publicKey_));
+    if (busy_ || files.isLoading()) {
+        body_->setCurrentWidget(spinner_);
+        return;
+    }
+    if (!files.hasValue()) {
+        body_->setCurrentWidget(nothing_);
+        return;
+    }
+    views_->setFiles(*files.valueOrNull());
+    body_->setCurrentWidget(views_);
 }
 
 void SharedVaultFilesystemPage::fetchOnce(const SharedVault& vault)
@@ -152,12 +157,6 @@ void SharedVaultFilesystemPage::fetchOnce(const SharedVault& vault)
             busy_ = false;
             render();
         });
-}
-
-void SharedVaultFilesystemPage::switchView()
-{
-    listMode_ = !listMode_;
-    render();
 }
 
 void SharedVaultFilesystemPage::goBack()

@@ -8,8 +8,10 @@
 #include "state/shared_vault_notifier.h"
 #include "views/components/elided_label.h"
 #include "views/components/file_list/file_items_view.h"
+#include "views/components/file_list/file_list_item.h"
 #include "views/components/modals/custom_alert_dialog.h"
-#include "views/components/shared_vaults/shared_vault_files_view.h"
+#include "views/components/my_vault/file_view_switcher.h"
+#include "views/components/my_vault/folder_item.h"
 #include "views/components/shared_vaults/shared_vault_settings.h"
 #include "views/screens/shared_vaults/shared_vault_filesystem_page.h"
 
@@ -95,8 +97,7 @@ private slots:
         QTRY_VERIFY(s.shown("vaultFilesystemFileListViewKey"));
         QVERIFY(!s.shown("vaultFilesystemBusyKey"));
         // The vault's records, never the account's own.
-        QCOMPARE(s.shownReqIds(s.find<SharedFileView>("vaultFilesystemFileListViewKey")->files()),
-                 (QStringList{"r1", "r2"}));
+        QCOMPARE(s.shownReqIds(s.find<FileListView>("vaultFilesystemFileListViewKey")), (QStringList{"r1", "r2"}));
         // A rename, a switch of view and a list fetched again fetch nothing more.
         s.vaults().setState(VaultList::data({s.vault.copyWith({.name = "Holidays"})}));
         s.click("vaultFilesystemChangeViewKey");
@@ -107,7 +108,7 @@ private slots:
         QTRY_COMPARE(s.f.router().currentPath(), QStringLiteral("/search"));
         s.open(s.vault.publicKey());
         QTRY_COMPARE(s.fetches(), 2);
-        QVERIFY(s.page()->listMode()); // always opens as a list
+        QVERIFY(s.page()->views()->isListMode()); // always opens as a list
     }
 
     void aFailedFetchShowsTheErrorThenTheRecordsHeld()
@@ -121,8 +122,7 @@ private slots:
         QCOMPARE(alert->findChild<QLabel*>("AlertBody")->text(), QStringLiteral("Error fetching files"));
         QVERIFY(alert->findChildren<QAbstractButton*>().isEmpty());
         QVERIFY(!s.page()->busy());
-        QCOMPARE(s.shownReqIds(s.find<SharedFileView>("vaultFilesystemFileListViewKey")->files()),
-                 (QStringList{"r1", "r2"}));
+        QCOMPARE(s.shownReqIds(s.find<FileListView>("vaultFilesystemFileListViewKey")), (QStringList{"r1", "r2"}));
     }
 
     void onlyTheShownViewCarriesItsKeyAndTakesTaps()
@@ -130,25 +130,25 @@ private slots:
         Session s;
         s.open(s.vault.publicKey());
         QTRY_VERIFY(!s.page()->busy());
-        auto* list = s.page()->findChild<SharedFileView*>();
-        auto* grid = s.page()->findChild<SharedFolderView*>();
+        FileListView* list = s.page()->views()->list();
+        FolderGridView* grid = s.page()->views()->grid();
         QCOMPARE(list->objectName(), QStringLiteral("vaultFilesystemFileListViewKey"));
         QCOMPARE(grid->objectName(), QString());
         QVERIFY(!grid->isVisible() || grid->testAttribute(Qt::WA_TransparentForMouseEvents));
-        QTest::mouseClick(list->files()->viewport(), Qt::LeftButton, {}, list->files()->itemRect("r2").center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->itemRect("r2").center());
         QTRY_COMPARE(s.f.router().currentPath(), QStringLiteral("/details/r2"));
 
         s.open(s.vault.publicKey());
         QTRY_VERIFY(!s.page()->busy());
-        list = s.page()->findChild<SharedFileView*>();
-        grid = s.page()->findChild<SharedFolderView*>();
+        list = s.page()->views()->list();
+        grid = s.page()->views()->grid();
         s.click("vaultFilesystemChangeViewKey");
         QCOMPARE(list->objectName(), QString());
         QCOMPARE(grid->objectName(), QStringLiteral("vaultFilesystemFolderViewKey"));
         QVERIFY(list->testAttribute(Qt::WA_TransparentForMouseEvents));
         QVERIFY(grid->isVisible());
-        QCOMPARE(s.shownReqIds(grid->files()), (QStringList{"r1", "r2"}));
-        QTest::mouseClick(grid->files()->viewport(), Qt::LeftButton, {}, grid->files()->itemRect("r1").center());
+        QCOMPARE(s.shownReqIds(grid), (QStringList{"r1", "r2"}));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->itemRect("r1").center());
         QTRY_COMPARE(s.f.router().currentPath(), QStringLiteral("/details/r1"));
     }
 
