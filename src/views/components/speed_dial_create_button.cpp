@@ -6,6 +6,7 @@
 #include "platform/ui/theme.h"
 #include "state/user_auth_notifier.h"
 #include "views/components/modals/modal_auth_prompt.h"
+#include "views/components/shared_vaults/shared_vault_core.h"
 #include "views/components/upload_action.h"
 
 #include <QKeyEvent>
@@ -104,7 +105,8 @@ void SpeedDialCreateButton::openOverlay()
     QWidget* host = parentWidget() ? parentWidget() : window();
     overlay_ = new SpeedDialLayer([this] { setOpen(false); }, host);
     auto* vault = new SpeedDialEntry(
-        QStringLiteral("CREATE VAULT"), QStringLiteral("assets/icons/greenFolderIcon.png"), [this] { choose([] {}); },
+        QStringLiteral("CREATE VAULT"), QStringLiteral("assets/icons/greenFolderIcon.png"),
+        [this] { choose([this] { fireAndForget(createSharedVault(this, read_), "Creating a shared vault"); }); },
         overlay_);
     vault->setObjectName(QStringLiteral("CreateSharedVaultKey"));
     auto* files = new SpeedDialEntry(

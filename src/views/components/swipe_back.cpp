@@ -3,8 +3,8 @@
 #include "platform/ui/navigator.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QShortcut>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -46,10 +46,8 @@ SwipeBack* SwipeBack::install(QWidget* screen, Reader read)
 
 SwipeBack::SwipeBack(QWidget* screen, Reader read) : QObject(screen), screen_(screen), read_(read)
 {
-    auto* altLeft = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), screen);
-    altLeft->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(altLeft, &QShortcut::activated, this, &SwipeBack::goBack);
-    // The gestures start on the screen's children (a list's viewport above all).
+    // The gestures start on the screen's children (a list's viewport above all), and Alt+Left
+    // comes to whichever of them has the focus (a list would take it for its own Left).
     qApp->installEventFilter(this);
 }
 
@@ -63,9 +61,15 @@ bool SwipeBack::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease &&
-        type != QEvent::Wheel)
+        type != QEvent::Wheel && type != QEvent::KeyPress)
         return false;
     if (!concerns(watched)) return false;
+    if (type == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Left || key->modifiers() != Qt::AltModifier) return false;
+        goBack();
+        return true;
+    }
     const UtcTime now = read_(clockProvider).now();
 
     if (type == QEvent::Wheel) {

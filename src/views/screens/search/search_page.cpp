@@ -44,8 +44,7 @@ SearchBar::SearchBar(Reader read, QWidget* parent) : QWidget(parent)
 }
 
 SearchPage::SearchPage(Reader read, QWidget* parent)
-    : Screen(read, kKey, parent), overview_(new QWidget), sharedVaults_(new QVBoxLayout),
-      results_(new FileListView(read))
+    : Screen(read, kKey, parent), overview_(new QWidget), results_(new FileListView(read))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGapLarge, 0);
@@ -63,9 +62,7 @@ SearchPage::SearchPage(Reader read, QWidget* parent)
     auto* sharedTitle = new QLabel(QStringLiteral("Shared Vaults"));
     theme::applyText(sharedTitle, theme::heading());
     overview->addWidget(sharedTitle);
-    sharedVaults_->setContentsMargins(0, 0, 0, 0);
-    sharedVaults_->addWidget(new SharedVaultsList(read));
-    overview->addLayout(sharedVaults_, 1);
+    overview->addWidget(new SharedVaultsList(read), 1);
     column->addWidget(overview_, 1);
 
     results_->setObjectName(QStringLiteral("SearchListKey"));

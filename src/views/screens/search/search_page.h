@@ -5,8 +5,6 @@
 
 #include "views/screen.h"
 
-class QVBoxLayout;
-
 namespace vandrel {
 
 class FileListView;
@@ -31,15 +29,12 @@ public:
     explicit SearchPage(Reader read, QWidget* parent = nullptr);
 
     QWidget* overview() const { return overview_; }
-    // Where the shared vaults' list goes, under the "Shared Vaults" title.
-    QVBoxLayout* sharedVaultsSlot() const { return sharedVaults_; }
     FileListView* results() const { return results_; }
 
 private:
     void render();
 
     QWidget* overview_;
-    QVBoxLayout* sharedVaults_;
     FileListView* results_;
 };
 
