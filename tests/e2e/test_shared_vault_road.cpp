@@ -2,7 +2,8 @@
 // store of their own, against the local backend over loopback: A creates the vault from the
 // create button and copies its phrase, B imports it by pasting the words and stores a file in
 // it, A finds the file in the vault and downloads the same bytes, then lets members delete and
-// finally archives the vault.
+// finally archives the vault. The vault's phrase never reaches the console.
+#include "support/log_capture.h"
 #include "support/screen_fixture.h"
 
 #include "platform/url_launcher.h"
@@ -90,6 +91,7 @@ private slots:
     void twoPeopleShareAVault()
     {
         backend::BackendState& held = programBackend().backend.state();
+        LogCapture console;
         Device a;
         Device b;
         const UnlockedUserAuth alice = createAccount(programBackend().backend);
@@ -177,6 +179,10 @@ private slots:
         QTRY_VERIFY(!a.find("SharedVaultListItemKey-" + vault.publicKey()));
         QTRY_VERIFY(!a.find("SharedVaultSettingsKey"));
         QCOMPARE(b.vaults().size(), 1); // B is still a member
+
+        // The vault's phrase is its secret key: it never reached the console.
+        QVERIFY(!console.lines().isEmpty());
+        QVERIFY(!console.contains(phrase.section(' ', 0, 2)));
     }
 };
 
