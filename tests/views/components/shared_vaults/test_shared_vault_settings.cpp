@@ -149,6 +149,9 @@ private slots:
         QTest::newRow("checked without typing") << ""
                                                 << "EditSharedVaultNameButtonKey"
                                                 << "Family";
+        QTest::newRow("typed and Escape") << "Holidays"
+                                          << "Escape"
+                                          << "Family";
         QTest::newRow("typed and crossed") << "Holidays"
                                            << "editSharedVaultNameButtonCancelKey"
                                            << "Family";
@@ -166,8 +169,12 @@ private slots:
         QCOMPARE(field->text(), QString());
         QCOMPARE(field->placeholderText(), QStringLiteral("Family"));
         QTest::keyClicks(field, typed);
-        s.click(finish);
+        if (finish == "Escape")
+            QTest::keyClick(field, Qt::Key_Escape); // ends the editing, not the dialog
+        else
+            s.click(finish);
         QVERIFY(!field->isVisible());
+        QVERIFY(s.dialogOpen());
         QCOMPARE(s.held().name(), name); // at once, before the backend has answered
         QTRY_COMPARE(s.title(), name);
         QTRY_COMPARE(s.storedName(), name);
