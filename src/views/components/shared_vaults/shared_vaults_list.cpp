@@ -2,7 +2,6 @@
 
 #include "constants.h"
 #include "platform/fire_and_forget.h"
-#include "platform/ui/icon_provider.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme.h"
 #include "routes.h"
@@ -12,6 +11,7 @@
 #include "views/components/buttons/rounded_icon_button.h"
 #include "views/components/elided_label.h"
 #include "views/components/modals/modal_auth_prompt.h"
+#include "views/components/my_vault/my_vault.h"
 #include "views/components/shared_vaults/shared_vault_core.h"
 #include "views/components/shared_vaults/shared_vault_settings.h"
 #include "views/components/spinner.h"
@@ -24,18 +24,11 @@
 
 namespace vandrel {
 
-namespace {
-// The look of the private vault's entry above the list.
-constexpr int kRowHeight = 64;
-constexpr int kIconSize = 26;
-constexpr int kTextLeft = theme::kGap + kIconSize + 14;
-} // namespace
-
 SharedVaultListItem::SharedVaultListItem(Reader read, const SharedVault& vault, QWidget* parent)
     : PressableButton({}, parent), read_(read), vault_(vault)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(kRowHeight);
+    setFixedHeight(kVaultEntryHeight);
     setOnPressed([this] {
         if (Navigator* navigator = Navigator::of(this)) navigator->go(routes::vaultFilesystem(vault_.publicKey()));
     });
@@ -47,7 +40,7 @@ SharedVaultListItem::SharedVaultListItem(Reader read, const SharedVault& vault, 
         theme::withAlpha(kRiceTextColor, 0.06), 36, this);
     settings_->setToolTip(QStringLiteral("Vault settings"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kTextLeft, 0, theme::kGapSmall + 4, 0);
+    row->setContentsMargins(kVaultEntryTextLeft, 0, theme::kGapSmall + 4, 0);
     row->setSpacing(theme::kGap);
     row->addWidget(name_, 1);
     row->addWidget(settings_, 0, Qt::AlignVCenter);
@@ -65,19 +58,13 @@ void SharedVaultListItem::setVault(const SharedVault& vault)
 
 QSize SharedVaultListItem::sizeHint() const
 {
-    return {320, kRowHeight};
+    return {320, kVaultEntryHeight};
 }
 
 void SharedVaultListItem::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(showsFocusRing() ? QPen(theme::color(kSeafoamAccentColor), 1.5) : Qt::NoPen);
-    p.setBrush(theme::color(kBlackberryBackgroundColor).lighter(underMouse() ? 115 : 100));
-    p.drawRoundedRect(r, 14, 14);
-    const QRectF icon(theme::kGap, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
-    paintAsset(p, icon, QStringLiteral("assets/icons/folderInactiveIcon.png"), theme::color(kSeafoamAccentColor));
+    paintVaultEntry(p, rect(), underMouse(), showsFocusRing());
 }
 
 SharedVaultsList::SharedVaultsList(Reader read, QWidget* parent) : Screen(read, kKey, parent)

@@ -126,17 +126,8 @@ void SharedVaultFilesystemPage::render()
         body_->setCurrentWidget(waiting ? spinner_ : gone_);
         return;
     }
-    const AsyncValue<IpfsFileMap> files = read()(vaultFilesProvider(publicKey_));
-    if (busy_ || files.isLoading()) {
-        body_->setCurrentWidget(spinner_);
-        return;
-    }
-    if (!files.hasValue()) {
-        body_->setCurrentWidget(nothing_);
-        return;
-    }
-    views_->setFiles(*files.valueOrNull());
-    body_->setCurrentWidget(views_);
+    body_->setCurrentWidget(busy_ ? spinner_
+                                  : views_->pageFor(read()(vaultFilesProvider(publicKey_)), spinner_, nothing_));
 }
 
 void SharedVaultFilesystemPage::fetchOnce(const SharedVault& vault)
