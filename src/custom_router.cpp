@@ -17,10 +17,15 @@
 #include "views/screens/authentication/register_pages.h"
 #include "views/screens/authentication/reset_password_page.h"
 #include "views/screens/authentication/sms_verification_pages.h"
-#include "views/screens/placeholder_page.h"
+#include "views/screens/details/file_details.h"
+#include "views/screens/home/home_page.h"
+#include "views/screens/my_vault/my_vault_filesystem_page.h"
+#include "views/screens/post/post_pages.h"
+#include "views/screens/search/search_page.h"
 #include "views/screens/settings/settings_billing_page.h"
 #include "views/screens/settings/settings_page.h"
 #include "views/screens/settings/settings_profile_page.h"
+#include "views/screens/shared_vaults/shared_vault_filesystem_page.h"
 #include "views/screens/tour/onboarding_tour.h"
 #include "views/screens/tour/tour_page.h"
 
@@ -47,15 +52,6 @@ Page screen(LockWhenBackgrounded lock)
                     return new S(read, match);
                 else
                     return new S(read);
-            },
-            lock};
-}
-
-// A screen of its own issue still to come: a placeholder that carries the route's key.
-Page placeholder(QString title, QString key, LockWhenBackgrounded lock)
-{
-    return {[title, key](Reader read, const RouteMatch& match) -> QWidget* {
-                return new PlaceholderPage(read, title, key, match.path);
             },
             lock};
 }
@@ -110,37 +106,35 @@ std::vector<RouteDef> CustomRouter::routes(Reader read)
     constexpr auto locks = LockWhenBackgrounded::yes;
     constexpr auto stays = LockWhenBackgrounded::no;
     return {
-        guardRoute(
-            QStringLiteral("AccountGuard"), account,
-            {
-                shellRoute(scaffold,
-                           {
-                               fade(read, routes::home, placeholder("Home", "HomePageKey", locks)),
-                               fade(read, routes::search, placeholder("Vault", "SearchPageKey", locks),
-                                    {
-                                        fade(read, routes::myVaultFilesystem,
-                                             placeholder("My Private Vault", "MyVaultPageKey", locks)),
-                                        slide(read, routes::vaultFilesystemPattern,
-                                              placeholder("Shared Vault", "FolderListPageKey", locks), {},
-                                              routes::vaultFilesystemName),
-                                    }),
-                               fade(read, routes::settings, vandrel::screen<SettingsPage>(locks)),
-                           }),
-                fade(read, routes::lockScreen, vandrel::screen<LockScreen>(stays)),
-                guardRoute(
-                    QStringLiteral("FileGuard"), files,
-                    {slide(read, routes::detailsPattern, placeholder("File Details", "TransactionDetailKey", locks))},
-                    GuardRuns::onEveryMove),
-                slide(read, routes::landing, vandrel::screen<LandingPage>(stays)),
-                fade(read, routes::onboarding, vandrel::screen<OnboardingTour>(stays)),
-                slide(read, routes::confirmationPage, placeholder("Confirm Upload", "", stays),
-                      {
-                          slide(read, routes::postSuccess, placeholder("Upload Complete", "PostSuccessPageKey", locks)),
-                          slide(read, routes::tour, vandrel::screen<TourPage>(stays)),
-                      }),
-                slide(read, routes::settingsProfile, vandrel::screen<SettingsProfilePage>(locks)),
-                slide(read, routes::settingsBilling, vandrel::screen<SettingsBillingPage>(locks)),
-            }),
+        guardRoute(QStringLiteral("AccountGuard"), account,
+                   {
+                       shellRoute(scaffold,
+                                  {
+                                      fade(read, routes::home, vandrel::screen<HomePage>(locks)),
+                                      fade(read, routes::search, vandrel::screen<SearchPage>(locks),
+                                           {
+                                               fade(read, routes::myVaultFilesystem,
+                                                    vandrel::screen<MyVaultFilesystemPage>(locks)),
+                                               slide(read, routes::vaultFilesystemPattern,
+                                                     vandrel::screen<SharedVaultFilesystemPage>(locks), {},
+                                                     routes::vaultFilesystemName),
+                                           }),
+                                      fade(read, routes::settings, vandrel::screen<SettingsPage>(locks)),
+                                  }),
+                       fade(read, routes::lockScreen, vandrel::screen<LockScreen>(stays)),
+                       guardRoute(QStringLiteral("FileGuard"), files,
+                                  {slide(read, routes::detailsPattern, vandrel::screen<FileDetails>(locks))},
+                                  GuardRuns::onEveryMove),
+                       slide(read, routes::landing, vandrel::screen<LandingPage>(stays)),
+                       fade(read, routes::onboarding, vandrel::screen<OnboardingTour>(stays)),
+                       slide(read, routes::confirmationPage, vandrel::screen<ConfirmationPage>(stays),
+                             {
+                                 slide(read, routes::postSuccess, vandrel::screen<PostSuccessPage>(locks)),
+                                 slide(read, routes::tour, vandrel::screen<TourPage>(stays)),
+                             }),
+                       slide(read, routes::settingsProfile, vandrel::screen<SettingsProfilePage>(locks)),
+                       slide(read, routes::settingsBilling, vandrel::screen<SettingsBillingPage>(locks)),
+                   }),
         slide(read, routes::login, vandrel::screen<LoginPage>(stays)),
         slide(read, routes::enterMnemonic, vandrel::screen<EnterMnemonicPage>(stays)),
         slide(read, routes::forgotMnemonic, vandrel::screen<ForgotMnemonicPage>(stays)),

@@ -68,11 +68,6 @@ void writeWholeFile(const QString& path, const QByteArray& bytes)
     }
 }
 
-QString baseName(const QString& path)
-{
-    return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
-}
-
 bool isSingleFileName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/') &&
@@ -181,6 +176,11 @@ QString safeFileName(const QString& name)
                                                 QRegularExpression::CaseInsensitiveOption);
     if (kDeviceName.match(safe).hasMatch()) safe.prepend(u'_');
     return safe;
+}
+
+QString baseName(const QString& path)
+{
+    return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
 }
 
 QString decryptedCopyName(const UploadedFile& file)

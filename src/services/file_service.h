@@ -71,6 +71,8 @@ private:
 // characters become "_", and so do trailing dots and spaces (which Windows drops, turning
 // ".. " into ".."); Windows device names get a leading "_"; the empty text gives "_".
 QString safeFileName(const QString& name);
+// The last part of a path, after its last "/" or "\\" (paths from Windows keep theirs).
+QString baseName(const QString& path);
 // The name of a file's decrypted copy: its hash, "-" and its path's base name, as a safe
 // file name. The download state writes it and removing the file deletes it.
 QString decryptedCopyName(const UploadedFile& file);

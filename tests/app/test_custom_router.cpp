@@ -6,7 +6,7 @@
 #include "views/components/modals/custom_alert_dialog.h"
 #include "views/components/screen_scaffold.h"
 #include "views/components/timer_lock_guard.h"
-#include "views/screens/placeholder_page.h"
+#include "views/screen.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QSignalSpy>
@@ -155,7 +155,6 @@ private slots:
         auto* page = qobject_cast<Screen*>(screenOf(top));
         QVERIFY(page);
         QCOMPARE(page->objectName(), key);
-        if (auto* placeholder = qobject_cast<PlaceholderPage*>(page)) QCOMPARE(placeholder->path(), path);
         QCOMPARE(f.router().topTransition(), transition);
         QCOMPARE(f.router().topDurationMs(), duration);
         QCOMPARE(f.router().pageStack(), stack);
@@ -472,11 +471,19 @@ private slots:
             QVERIFY(f.analytics().events.isEmpty());
             return;
         }
-        QCOMPARE(f.analytics().events, (QStringList{"home", "search", "Unknown: lock_screen"}));
+        // The navigations' events, without the page views the screens send of their own.
+        QStringList events;
+        QList<QVariantMap> parameters;
+        for (qsizetype i = 0; i < f.analytics().events.size(); ++i) {
+            if (!f.analytics().eventParameters[i].contains("to")) continue;
+            events.append(f.analytics().events[i]);
+            parameters.append(f.analytics().eventParameters[i]);
+        }
+        QCOMPARE(events, (QStringList{"home", "search", "Unknown: lock_screen"}));
         const QVariantMap first{{"from", "Unknown"}, {"to", "home"}};
         const QVariantMap second{{"from", "home"}, {"to", "search"}};
         const QVariantMap third{{"from", "search"}, {"to", "Unknown: lock_screen"}};
-        QCOMPARE(f.analytics().eventParameters, (QList<QVariantMap>{first, second, third}));
+        QCOMPARE(parameters, (QList<QVariantMap>{first, second, third}));
     }
 
     void logPageViewOnPhonesOnly()

@@ -7,12 +7,14 @@
 namespace vandrel {
 
 class BottomNavigationMenu;
+class SpeedDialCreateButton;
 
 // The height of the system's gesture area along the bottom edge; desktops have none.
 inline const Provider<int> bottomSystemInsetProvider{[](Reader) { return 0; }};
 
 // The frame of the tabbed screens: the current tab's screen (or a screen stacked on the vault
-// tab), wrapped in the update prompt, with the navigation bar floating over its bottom edge.
+// tab), wrapped in the update prompt, with the navigation bar and the create button floating
+// over its bottom edge.
 class ScreenScaffold : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +23,7 @@ public:
     // The update prompt around the screens.
     QWidget* child() const { return child_; }
     BottomNavigationMenu* navigationMenu() const { return menu_; }
+    SpeedDialCreateButton* createButton() const { return createButton_; }
 
     static constexpr int kMenuRight = 95;
     static constexpr int kCreateButtonRight = 15;
@@ -38,6 +41,7 @@ private:
 
     QWidget* child_;
     BottomNavigationMenu* menu_;
+    SpeedDialCreateButton* createButton_;
     int bottomOffset_;
 };
 

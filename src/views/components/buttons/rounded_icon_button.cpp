@@ -16,6 +16,12 @@ RoundedIconButton::RoundedIconButton(const QString& icon, std::function<void()> 
     setFixedSize(diameter, diameter);
 }
 
+void RoundedIconButton::setIcon(const QString& icon)
+{
+    icon_ = icon;
+    update();
+}
+
 void RoundedIconButton::setIconRotation(qreal degrees)
 {
     rotation_ = degrees;

@@ -14,6 +14,8 @@ public:
                       QWidget* parent = nullptr);
 
     QSize sizeHint() const override { return size(); }
+    const QString& icon() const { return icon_; }
+    void setIcon(const QString& icon);
 
 protected:
     void setIconRotation(qreal degrees);

@@ -4,6 +4,7 @@
 #include "platform/ui/theme.h"
 #include "views/components/buttons/image_button.h"
 #include "views/components/centred_column.h"
+#include "views/components/swipe_back.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +36,7 @@ SubpageHeader::SubpageHeader(const QString& title, const QString& backKey, QWidg
     row->addWidget(heading, 1, Qt::AlignVCenter);
 }
 
-QVBoxLayout* layOutSubpage(QWidget* page, const QString& title, const QString& backKey)
+QVBoxLayout* layOutSubpage(QWidget* page, Reader read, const QString& title, const QString& backKey)
 {
     auto* column = new QWidget;
     auto* rows = new QVBoxLayout(column);
@@ -55,46 +56,8 @@ QVBoxLayout* layOutSubpage(QWidget* page, const QString& title, const QString& b
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
-    new SwipeBack(page);
+    SwipeBack::install(page, read);
     return rows;
-}
-
-SwipeBack::SwipeBack(QWidget* page) : QObject(page), page_(page)
-{
-    page->installEventFilter(this);
-    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), page);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, page, [page] { goBack(page); });
-}
-
-bool SwipeBack::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != page_) return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() == Qt::BackButton) {
-            goBack(page_);
-            return true;
-        }
-        if (e->button() != Qt::LeftButton) return false;
-        drag_.press(*e);
-        return true;
-    }
-    case QEvent::MouseMove: {
-        if (!drag_.active) return false;
-        drag_.move(*static_cast<QMouseEvent*>(event));
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        if (!drag_.active) return false;
-        drag_.active = false;
-        if (drag_.velocity > kBackVelocity) goBack(page_);
-        return true;
-    }
-    default:
-        return false;
-    }
 }
 
 } // namespace vandrel

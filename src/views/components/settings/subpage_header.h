@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/components/horizontal_drag.h"
+#include "platform/provider.h"
 
 #include <QObject>
 #include <QWidget>
@@ -17,26 +17,9 @@ public:
     SubpageHeader(const QString& title, const QString& backKey, QWidget* parent = nullptr);
 };
 
-// Goes back in the router's history on a rightward drag across page that ends faster than
-// kBackVelocity pixels a second, on Alt+Left and on the mouse's back button.
-class SwipeBack : public QObject {
-    Q_OBJECT
-public:
-    static constexpr qreal kBackVelocity = 200;
-
-    explicit SwipeBack(QWidget* page);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QWidget* page_;
-    HorizontalDrag drag_;
-};
-
 // Lays page out as a scrolling column of readable width, centred, headed by a SubpageHeader,
 // going back on a swipe; gives the column's layout for the rows under the header.
-QVBoxLayout* layOutSubpage(QWidget* page, const QString& title, const QString& backKey);
+QVBoxLayout* layOutSubpage(QWidget* page, Reader read, const QString& title, const QString& backKey);
 
 // The router's step back, from a widget inside its window.
 void goBack(QWidget* context);

@@ -241,7 +241,7 @@ QWidget* viewContent(Reader read)
     column->setSpacing(theme::kGapSmall + 4);
     const AsyncValue<QList<SharedVault>> vaults = read(sharedVaultProvider).state();
     if (vaults.isLoading()) {
-        auto* spinner = new Spinner(28, content);
+        auto* spinner = new Spinner(28, theme::color(kSeafoamAccentColor), Spinner::Kind::arc, content);
         spinner->setObjectName(QStringLiteral("viewSharedVaultsSpinnerKey"));
         column->addWidget(spinner, 0, Qt::AlignCenter);
     } else if (const QList<SharedVault>* list = vaults.valueOrNull(); list && list->isEmpty()) {

@@ -96,7 +96,7 @@ EditUserSettingsSheet::EditUserSettingsSheet(Reader read, QString currentValue, 
     auto* waiting = new QWidget;
     waiting->setObjectName(QStringLiteral("EditSettingsLoading"));
     auto* centred = new QGridLayout(waiting);
-    auto* spinner = new Spinner(50, waiting);
+    auto* spinner = new Spinner(50, theme::color(kSeafoamAccentColor), Spinner::Kind::arc, waiting);
     spinner->setCycleMs(2400);
     centred->addWidget(spinner, 0, 0, Qt::AlignCenter);
     views_->addWidget(form_);

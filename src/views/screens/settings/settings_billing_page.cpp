@@ -82,7 +82,7 @@ void StorageTracking::paintEvent(QPaintEvent*)
 SettingsBillingPage::SettingsBillingPage(Reader read, QWidget* parent) : Screen(read, kKey, parent)
 {
     QVBoxLayout* rows =
-        layOutSubpage(this, QStringLiteral("Storage and Information"), QStringLiteral("BillingBackKey"));
+        layOutSubpage(this, read, QStringLiteral("Storage and Information"), QStringLiteral("BillingBackKey"));
     if (!read(userAuthProvider).isLoggedOut()) {
         rows->addWidget(new StorageTracking(read));
         rows->addSpacing(theme::kGap);

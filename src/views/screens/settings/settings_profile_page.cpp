@@ -143,7 +143,7 @@ SettingsProfilePage::SettingsProfilePage(Reader read, QWidget* parent) : Screen(
                                  }});
     seed->setObjectName(QStringLiteral("showMnemonicKey"));
 
-    QVBoxLayout* rows = layOutSubpage(this, QStringLiteral("Profile"), QStringLiteral("ProfileBackKey"));
+    QVBoxLayout* rows = layOutSubpage(this, read, QStringLiteral("Profile"), QStringLiteral("ProfileBackKey"));
     rows->addWidget(phone_);
     rows->addWidget(email_);
     if (read(userAuthProvider).isUnlocked()) {

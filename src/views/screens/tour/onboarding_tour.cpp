@@ -189,7 +189,7 @@ OnboardingTour::OnboardingTour(Reader read, QWidget* parent) : Screen(read, kKey
     layout->setContentsMargins(0, 0, 0, 0);
     auto* waiting = new QWidget;
     auto* centred = new QGridLayout(waiting);
-    auto* spinner = new Spinner(50, waiting);
+    auto* spinner = new Spinner(50, theme::color(kSeafoamAccentColor), Spinner::Kind::arc, waiting);
     spinner->setCycleMs(2400);
     centred->addWidget(spinner, 0, 0, Qt::AlignCenter);
     replaceContent(waiting);

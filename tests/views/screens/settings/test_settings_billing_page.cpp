@@ -150,13 +150,14 @@ private slots:
         // 300 pixels: in 0.5 s is 600 a second, in 3 s is 100 a second.
         const QPointF start(page->width() / 2.0 - 150, page->height() - 40.0);
         if (how == u"button") QTest::mouseClick(f.window->findChild<QWidget*>("BillingBackKey"), Qt::LeftButton);
-        if (how == u"fast") dragAcross(page, start, start + QPointF(300, 0), 500);
-        if (how == u"slow") dragAcross(page, start, start + QPointF(300, 0), 3000);
-        if (how == u"left") dragAcross(page, start + QPointF(300, 0), start, 500);
+        if (how == u"fast") dragAcross(page, start, start + QPointF(300, 0), 500, &f.clock);
+        if (how == u"slow") dragAcross(page, start, start + QPointF(300, 0), 3000, &f.clock);
+        if (how == u"left") dragAcross(page, start + QPointF(300, 0), start, 500, &f.clock);
         if (how == u"keys") {
             page->setFocus();
             QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier);
         }
+        settle(); // the step back comes once the gesture's event has been delivered
         QCOMPARE(navigator->backs, backs);
     }
 };

@@ -1,0 +1,24 @@
+#pragma once
+
+// The search of the vault tab: the term and the files it finds. Both outlive the screen.
+
+#include "models/ipfs_file.h"
+#include "platform/provider.h"
+#include "state/ipfs_file_notifier.h"
+
+#include <QList>
+#include <QString>
+
+namespace vandrel {
+
+inline const StateProvider<QString> searchTermProvider{[](Reader) { return QString(); }};
+
+// The files whose path (or, once stored, cid) holds the term, case-sensitively; none for the
+// empty term. Computed anew when the term changes only: the list is read, not watched, so
+// files that arrive while a term is shown join the results when the term next changes.
+inline const DerivedProvider<QList<IpfsFile>> searchResultsProvider{[](Watch& watch) {
+    const QString term = watch(searchTermProvider).value();
+    return watch.reader()(ipfsFileProvider).searchForFiles(term);
+}};
+
+} // namespace vandrel

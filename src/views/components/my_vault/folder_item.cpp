@@ -1,0 +1,114 @@
+#include "views/components/my_vault/folder_item.h"
+
+#include "constants.h"
+#include "platform/ui/icon_provider.h"
+#include "platform/ui/theme.h"
+#include "services/file_service.h"
+#include "views/components/file_list/file_list_item.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <array>
+#include <utility>
+
+namespace vandrel {
+
+namespace {
+
+// Up to two lines of text in width, the second cut with an ellipsis when the text goes on.
+QStringList twoLines(const QString& text, const QFont& font, int width)
+{
+    QStringList lines;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid() && lines.size() < 2; line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == 1) {
+            lines.append(QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+int folderColumnCount(int screenWidth)
+{
+    constexpr std::array<std::pair<int, int>, 5> fromWidth{{{1600, 6}, {1080, 5}, {750, 4}, {500, 3}, {325, 2}}};
+    for (const auto& [width, columns] : fromWidth)
+        if (screenWidth >= width) return columns;
+    return 1;
+}
+
+void FolderItem::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = dynamic_cast<const FileListModel*>(index.model());
+    const IpfsFile* file = model ? model->recordAt(index.row()) : nullptr;
+    if (!file) return; // the empty cells
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF cell = QRectF(option.rect).adjusted(6, 6, -6, -6);
+    const bool focused = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active);
+    painter->setPen(focused ? QPen(theme::withAlpha(kSeafoamAccentColor, 0.6), 1.5) : Qt::NoPen);
+    painter->setBrush(option.state & QStyle::State_MouseOver ? theme::color(kBlackberryBackgroundColor).lighter(115)
+                                                             : theme::color(kBlackberryBackgroundColor));
+    painter->drawRoundedRect(cell, 14, 14);
+
+    const theme::TextLook nameLook = theme::caption().sized(13).coloured(theme::color(kRiceTextColor));
+    const QFontMetrics metrics(nameLook.font());
+    const int textWidth = int(cell.width()) - 2 * theme::kGapSmall;
+    const QStringList lines = twoLines(baseName(file->fullpath()), nameLook.font(), textWidth);
+    const qreal textHeight = 2 * metrics.height();
+    const qreal iconSide = std::clamp(cell.height() - textHeight - 3 * theme::kGapSmall, 16.0, 56.0);
+    const qreal top = cell.top() + (cell.height() - iconSide - theme::kGapSmall - textHeight) / 2;
+    paintAsset(*painter, QRectF(cell.center().x() - iconSide / 2, top, iconSide, iconSide),
+               fileTypeIconPath(file->fullpath()), theme::color(kSeafoamAccentColor));
+    painter->setFont(nameLook.font());
+    painter->setPen(nameLook.color);
+    qreal y = top + iconSide + theme::kGapSmall;
+    for (const QString& line : lines) {
+        painter->drawText(QRectF(cell.left() + theme::kGapSmall, y, textWidth, metrics.height()), Qt::AlignCenter,
+                          line);
+        y += metrics.height();
+    }
+    painter->restore();
+}
+
+QSize FolderItem::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return cellSize_;
+}
+
+FolderGridView::FolderGridView(Reader read, QWidget* parent)
+    : FileItemsView(read, kEmptyCells, parent), delegate_(new FolderItem(this))
+{
+    setItemDelegate(delegate_);
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setWrapping(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layOutCells();
+}
+
+void FolderGridView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    layOutCells();
+}
+
+void FolderGridView::layOutCells()
+{
+    // The columns follow the width of the view, which spans the screen; the cells share the
+    // viewport's width (the scroll bar always stands, so the count never flips with it).
+    columns_ = folderColumnCount(width());
+    const int side = std::max(1, viewport()->width() / columns_);
+    delegate_->setCellSize(QSize(side, side));
+    setGridSize(QSize(side, side));
+}
+
+} // namespace vandrel

@@ -1,0 +1,137 @@
+#include "views/components/swipe_back.h"
+
+#include "platform/ui/navigator.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
+
+namespace vandrel {
+
+namespace {
+
+constexpr qint64 kWindowMicros = 100'000;
+// A scroll event further than this after the last one starts a new gesture.
+constexpr qint64 kScrollGapMicros = 150'000;
+
+} // namespace
+
+double swipeVelocity(const QList<SwipeSample>& samples)
+{
+    if (samples.size() < 2) return 0;
+    const SwipeSample& last = samples.last();
+    // The first sample inside the window, or the newest one before it.
+    const SwipeSample* from = nullptr;
+    for (const SwipeSample& sample : samples) {
+        if (sample.at >= last.at) break;
+        from = &sample;
+        if (last.at.microsSinceEpoch - sample.at.microsSinceEpoch <= kWindowMicros) break;
+    }
+    if (!from) return 0;
+    const double seconds = double(last.at.microsSinceEpoch - from->at.microsSinceEpoch) / 1e6;
+    return (last.position.x() - from->position.x()) / seconds;
+}
+
+bool swipeGoesBack(double velocity)
+{
+    return velocity > kSwipeBackVelocity;
+}
+
+SwipeBack* SwipeBack::install(QWidget* screen, Reader read)
+{
+    return new SwipeBack(screen, read);
+}
+
+SwipeBack::SwipeBack(QWidget* screen, Reader read) : QObject(screen), screen_(screen), read_(read)
+{
+    // The gestures start on the screen's children (a list's viewport above all), and Alt+Left
+    // comes to whichever of them has the focus (a list would take it for its own Left).
+    qApp->installEventFilter(this);
+}
+
+bool SwipeBack::concerns(QObject* watched) const
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return widget && screen_ && screen_->isVisible() && (widget == screen_ || screen_->isAncestorOf(widget));
+}
+
+bool SwipeBack::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease &&
+        type != QEvent::Wheel && type != QEvent::KeyPress)
+        return false;
+    if (!concerns(watched)) return false;
+    if (type == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Left || key->modifiers() != Qt::AltModifier) return false;
+        goBack();
+        return true;
+    }
+    const UtcTime now = read_(clockProvider).now();
+
+    if (type == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        // An event the child did not take goes on to its parents: count it once.
+        if (wheel == lastWheel_ && wheel->timestamp() == lastWheelStamp_) return false;
+        lastWheel_ = wheel;
+        lastWheelStamp_ = wheel->timestamp();
+        const QPoint delta = wheel->pixelDelta();
+        if (wheel->phase() == Qt::ScrollBegin) endGesture();
+        if (!samples_.isEmpty() && now.microsSinceEpoch - samples_.last().at.microsSinceEpoch > kScrollGapMicros)
+            endGesture();
+        if (std::abs(delta.x()) > std::abs(delta.y())) {
+            const QPointF reached = (samples_.isEmpty() ? QPointF() : samples_.last().position) + QPointF(delta);
+            samples_.append({now, reached});
+            // Without phases (most mice and some touchpads) every event may be the last one.
+            if (!scrollSpent_ && swipeGoesBack(swipeVelocity(samples_))) {
+                scrollSpent_ = true;
+                goBack();
+            }
+        }
+        if (wheel->phase() == Qt::ScrollEnd) endGesture();
+        return false;
+    }
+
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::BackButton) {
+        goBack();
+        return true;
+    }
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+        samples_ = {{now, mouse->globalPosition()}};
+        dragging_ = true;
+    } else if (type == QEvent::MouseMove && dragging_ && (mouse->buttons() & Qt::LeftButton)) {
+        samples_.append({now, mouse->globalPosition()});
+    } else if (type == QEvent::MouseButtonRelease && dragging_ && mouse->button() == Qt::LeftButton) {
+        samples_.append({now, mouse->globalPosition()});
+        const QPointF travel = samples_.last().position - samples_.first().position;
+        const bool horizontal =
+            std::abs(travel.x()) >= QApplication::startDragDistance() && std::abs(travel.x()) > std::abs(travel.y());
+        if (horizontal && swipeGoesBack(swipeVelocity(samples_))) goBack();
+        endGesture();
+    }
+    return false;
+}
+
+void SwipeBack::endGesture()
+{
+    samples_.clear();
+    dragging_ = false;
+    scrollSpent_ = false;
+}
+
+void SwipeBack::goBack()
+{
+    // After the event that asked for it has been delivered: going back removes the screen.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (Navigator* navigator = screen_ ? Navigator::of(screen_) : nullptr) navigator->back();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace vandrel

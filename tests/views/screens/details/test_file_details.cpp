@@ -1,0 +1,209 @@
+// The file details: the tiles and the link panel in each download state, the logged-out veil
+// and its prompts, the name of a record whose path could not be decrypted, a rename refused
+// by the backend and an empty one ignored, DELETE behind its alert, and a failed upload that
+// DELETE removes.
+#include "views/screens/details/file_details.h"
+
+#include "models/transaction_decoding.h"
+#include "state/downloaded_file_notifier.h"
+#include "support/file_records.h"
+#include "support/overlays.h"
+#include "utils/validation.h"
+#include "views/components/inputs/input_field.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace vandrel;
+using namespace vandrel::test;
+
+Q_DECLARE_METATYPE(vandrel::DownloadedFile)
+
+namespace {
+
+BackendFixture& localBackend()
+{
+    static BackendFixture fixture;
+    return fixture;
+}
+
+struct DetailsScene {
+    DetailsScene(const User& user, const IpfsFile& file) : f({.backend = &localBackend()})
+    {
+        navigator = new RecordingNavigator(f.window.get());
+        f.auth().setState(user);
+        f.read()(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data(fileMap({file})));
+        RouteMatch match;
+        match.pathParameters.insert("reqId", file.reqId());
+        details = f.add(new FileDetails(f.read(), match));
+        settle();
+    }
+    QStringList tileLabels()
+    {
+        QStringList labels;
+        for (const char* key : {"QuickActionLeftKey", "QuickActionRightKey"}) {
+            auto* tile = details->findChild<QWidget*>(key);
+            auto* action = tile->findChild<QAbstractButton*>();
+            labels.append(action ? action->text() : tile->findChild<QWidget*>("DownloadingWidget") ? "dots" : "?");
+        }
+        return labels;
+    }
+    QAbstractButton* tile(const char* key) { return details->findChild<QWidget*>(key)->findChild<QAbstractButton*>(); }
+    QLineEdit* name() { return details->findChild<QLineEdit*>("FileNameKey"); }
+
+    ScreenFixture f;
+    RecordingNavigator* navigator;
+    FileDetails* details;
+};
+
+} // namespace
+
+class FileDetailsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { localBackend(); }
+
+    void theTilesAndTheLinkFollowTheDownloadState_data()
+    {
+        QTest::addColumn<DownloadedFile>("state");
+        QTest::addColumn<QStringList>("tiles");
+        QTest::addColumn<bool>("downloadingWord");
+        QTest::newRow("downloaded") << DownloadedFile(DownloadedCopy("/tmp/copy.txt")) << QStringList{"Share", "Open"}
+                                    << false;
+        QTest::newRow("not downloaded") << DownloadedFile::notDownloaded() << QStringList{"Download", "Download"}
+                                        << false;
+        QTest::newRow("loading") << DownloadedFile::loading() << QStringList{"dots", "dots"} << true;
+        QTest::newRow("downloading") << DownloadedFile::downloading() << QStringList{"dots", "dots"} << true;
+    }
+    void theTilesAndTheLinkFollowTheDownloadState()
+    {
+        QFETCH(DownloadedFile, state);
+        QFETCH(QStringList, tiles);
+        QFETCH(bool, downloadingWord);
+        const UploadedFile file = uploadedFile("r1", "/docs/report.pdf");
+        DetailsScene s(unlockedUser("ann"), file);
+        s.f.read()(downloadedFileProvider(file.cid())).setState(state);
+        settle();
+        QCOMPARE(s.tileLabels(), tiles);
+        QWidget* link = s.details->findChild<QWidget*>("DetailUrlKey");
+        bool word = false;
+        for (auto* label : link->findChildren<QLabel*>()) word = word || label->text() == "Downloading";
+        QCOMPARE(word, downloadingWord);
+        if (!downloadingWord) QCOMPARE(link->findChild<QLabel*>("DetailUrlText")->text(), getUrlForIpfsFile(file));
+    }
+
+    void theRecordsValuesAreShown()
+    {
+        DetailsScene s(unlockedUser("ann"), uploadedFile("r1", "/docs/report.pdf"));
+        QCOMPARE(s.name()->placeholderText(), "report.pdf");
+        QCOMPARE(s.details->findChild<QLabel*>("FileSizeKey")->text(), humanReadableBytes(2048));
+        QCOMPARE(s.details->findChild<QLabel*>("FileHashKey")->text(), "hash-r1");
+    }
+
+    void aPathThatCouldNotBeDecryptedShowsTheCid()
+    {
+        UploadedFile file = uploadedFile("r1", "", "key", "QmCid");
+        DetailsScene s(unlockedUser("ann"), file);
+        QCOMPARE(s.name()->placeholderText(), "Could not decrypt file QmCid");
+        s.f.read()(downloadedFileProvider("QmCid")).setState(DownloadedFile::notDownloaded());
+        settle();
+        s.tile("QuickActionLeftKey")->click();
+        QTRY_COMPARE(openAlerts(s.f), QStringList{"Error: Indecipherable file"});
+    }
+
+    void aFailedUploadHasNothingToDownload()
+    {
+        DetailsScene s(unlockedUser("ann"), failedUpload("r1", "/docs/a.txt"));
+        QCOMPARE(s.tileLabels(), (QStringList{"Download", "Download"}));
+        QCOMPARE(s.details->findChild<QLabel*>("DetailUrlText")->text(),
+                 "Register to save your files securely on IPFS");
+        QCOMPARE(s.details->findChild<QLabel*>("FileSizeKey")->text(), "");
+        QCOMPARE(s.details->findChild<QLabel*>("FileHashKey")->text(), "");
+        s.tile("QuickActionLeftKey")->click();
+        settle();
+        QVERIFY(openAlerts(s.f).isEmpty());
+    }
+
+    void aLoggedOutUserIsAskedToRegister_data()
+    {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<DownloadedFile>("state");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("download") << "QuickActionLeftKey" << DownloadedFile::notDownloaded()
+                                  << "Register to securely store your files in the IPFS cloud and access them from any "
+                                     "other device.";
+        QTest::newRow("share") << "QuickActionLeftKey" << DownloadedFile(DownloadedCopy("/tmp/c"))
+                               << "Register to store and share files.";
+        QTest::newRow("open") << "QuickActionRightKey" << DownloadedFile(DownloadedCopy("/tmp/c"))
+                              << "Register to save your files to your account.";
+        QTest::newRow("link") << "DetailUrlKey" << DownloadedFile::notDownloaded()
+                              << "Register to save your files to your account.";
+    }
+    void aLoggedOutUserIsAskedToRegister()
+    {
+        QFETCH(QString, tile);
+        QFETCH(DownloadedFile, state);
+        QFETCH(QString, body);
+        const UploadedFile file = uploadedFile("r1", "/docs/a.txt");
+        DetailsScene s(User::loggedOut(), file);
+        s.f.read()(downloadedFileProvider(file.cid())).setState(state);
+        settle();
+        auto* target = s.details->findChild<QWidget*>(tile);
+        auto* button =
+            tile == u"DetailUrlKey" ? qobject_cast<QAbstractButton*>(target) : target->findChild<QAbstractButton*>();
+        button->click();
+        settle();
+        QCOMPARE(openRegisterPrompts(s.f), QStringList{body});
+    }
+
+    void aRefusedRenameIsShownAndAnEmptyOneIgnored()
+    {
+        DetailsScene s(unlockedUser("ann"), uploadedFile("r1", "/docs/a.txt"));
+        s.name()->setFocus();
+        QTest::keyClicks(s.name(), "   ");
+        QTest::keyClick(s.name(), Qt::Key_Return);
+        settle();
+        QVERIFY(openAlerts(s.f).isEmpty());
+        QCOMPARE(s.f.read()(singleIpfsFile("r1"))->fullpath(), "/docs/a.txt");
+        // The backend knows no such account: the name goes back and the refusal shows.
+        s.name()->clear();
+        QTest::keyClicks(s.name(), "b");
+        QTest::keyClick(s.name(), Qt::Key_Return);
+        QTRY_COMPARE(openAlerts(s.f).size(), 1);
+        QVERIFY(openAlerts(s.f)[0].startsWith("Error: "));
+        QCOMPARE(s.f.read()(singleIpfsFile("r1"))->fullpath(), "/docs/a.txt");
+    }
+
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("confirmed") << true;
+    }
+    void deleteAsksFirst()
+    {
+        QFETCH(bool, confirm);
+        DetailsScene s(User::loggedOut(), uploadedFile("r1", "/docs/a.txt"));
+        s.f.alerts().setNextAnswer(confirm ? AlertAnswer::press : AlertAnswer::cancel);
+        s.details->findChild<QAbstractButton*>("DeleteFileKey")->click();
+        QCOMPARE(openAlerts(s.f), QStringList{"Are You Sure?: This will permanently delete this file"});
+        settle();
+        QCOMPARE(s.navigator->backs, confirm ? 1 : 0);
+        QTRY_COMPARE(s.f.read()(singleIpfsFile("r1")).has_value(), !confirm);
+    }
+
+    void deletingAFailedUploadRemovesIt()
+    {
+        DetailsScene s(unlockedUser("ann"), failedUpload("r1", "/docs/a.txt"));
+        s.f.alerts().setNextAnswer(AlertAnswer::press);
+        s.details->findChild<QAbstractButton*>("DeleteFileKey")->click();
+        settle();
+        QCOMPARE(s.navigator->backs, 1);
+        QVERIFY(!s.f.read()(singleIpfsFile("r1")).has_value());
+    }
+};
+
+QTEST_MAIN(FileDetailsTest)
+#include "test_file_details.moc"

@@ -1,0 +1,109 @@
+// Search: case-sensitive over the whole path and the cid, results fixed until the term
+// changes, the overview while nothing is found, and the clear button.
+#include "views/screens/search/search_page.h"
+
+#include "state/search_providers.h"
+#include "support/file_records.h"
+#include "support/screen_fixture.h"
+#include "views/components/file_list/file_list_item.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace vandrel;
+using namespace vandrel::test;
+
+namespace {
+
+struct SearchScene {
+    SearchScene()
+    {
+        new RecordingNavigator(f.window.get());
+        f.auth().setState(unlockedUser("ann"));
+        f.read()(ipfsFileProvider)
+            .setState(AsyncValue<IpfsFileMap>::data(fileMap({
+                IpfsFile(uploadedFile("report", "/home/ann/Reports/q1.pdf", "key", "QmAbcXyz")),
+                IpfsFile(uploadedFile("photo", "/home/ann/photos/beach.jpg", "key", "QmPhoto")),
+                processingFile("draft", "/home/ann/drafts/Report draft.txt"),
+            })));
+        page = f.add(new SearchPage(f.read()));
+        settle();
+    }
+    void type(const QString& text)
+    {
+        QLineEdit* field = page->findChild<QLineEdit*>("SearchBarInputKey");
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        settle();
+    }
+    QStringList results()
+    {
+        QStringList ids;
+        if (!page->results()->isVisible()) return ids;
+        for (int row = 0; row < page->results()->fileModel()->recordCount(); ++row)
+            ids.append(page->results()->fileModel()->keyAt(row));
+        return ids;
+    }
+
+    ScreenFixture f;
+    SearchPage* page;
+};
+
+} // namespace
+
+class SearchPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void termsFindByPathAndCid_data()
+    {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("a name") << "beach" << QStringList{"photo"};
+        QTest::newRow("case matters") << "report" << QStringList{};
+        QTest::newRow("capitalised") << "Report" << QStringList{"report", "draft"};
+        QTest::newRow("a folder of the path") << "photos/" << QStringList{"photo"};
+        QTest::newRow("part of a cid") << "AbcX" << QStringList{"report"};
+        QTest::newRow("nothing") << "zzz" << QStringList{};
+    }
+    void termsFindByPathAndCid()
+    {
+        QFETCH(QString, term);
+        QFETCH(QStringList, found);
+        SearchScene s;
+        s.type(term);
+        QCOMPARE(s.f.read()(searchTermProvider).value(), term);
+        QCOMPARE(s.results(), found);
+        QCOMPARE(s.page->overview()->isVisible(), found.isEmpty());
+    }
+
+    void resultsStayUntilTheTermChanges()
+    {
+        SearchScene s;
+        s.type("ann/p");
+        QCOMPARE(s.results(), QStringList{"photo"});
+        s.f.read()(ipfsFileProvider).updateFile(uploadedFile("later", "/home/ann/pics.png"));
+        settle();
+        QCOMPARE(s.results(), QStringList{"photo"});
+        s.type("ann/pi");
+        QCOMPARE(s.results(), QStringList{"later"});
+    }
+
+    void clearingShowsTheOverviewAgain()
+    {
+        SearchScene s;
+        s.type("beach");
+        QVERIFY(!s.page->overview()->isVisible());
+        s.page->findChild<QAbstractButton*>("SearchBarClearKey")->click();
+        settle();
+        QCOMPARE(s.page->findChild<QLineEdit*>("SearchBarInputKey")->text(), "");
+        QCOMPARE(s.f.read()(searchTermProvider).value(), "");
+        QVERIFY(s.page->overview()->isVisible());
+        QVERIFY(s.results().isEmpty());
+        QVERIFY(s.page->findChild<QWidget*>("MyVaultKey")->isVisible());
+    }
+};
+
+QTEST_MAIN(SearchPageTest)
+#include "test_search_page.moc"
