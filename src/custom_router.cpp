@@ -9,12 +9,25 @@
 #include "state/user_auth_notifier.h"
 #include "views/components/screen_scaffold.h"
 #include "views/components/timer_lock_guard.h"
+#include "views/screens/authentication/enter_mnemonic_page.h"
+#include "views/screens/authentication/landing_page.h"
+#include "views/screens/authentication/lock_screen.h"
+#include "views/screens/authentication/login_page.h"
+#include "views/screens/authentication/mnemonic_pages.h"
+#include "views/screens/authentication/register_pages.h"
+#include "views/screens/authentication/reset_password_page.h"
+#include "views/screens/authentication/sms_verification_pages.h"
 #include "views/screens/details/file_details.h"
 #include "views/screens/home/home_page.h"
 #include "views/screens/my_vault/my_vault_filesystem_page.h"
-#include "views/screens/placeholder_page.h"
 #include "views/screens/post/post_pages.h"
 #include "views/screens/search/search_page.h"
+#include "views/screens/settings/settings_billing_page.h"
+#include "views/screens/settings/settings_page.h"
+#include "views/screens/settings/settings_profile_page.h"
+#include "views/screens/shared_vaults/shared_vault_filesystem_page.h"
+#include "views/screens/tour/onboarding_tour.h"
+#include "views/screens/tour/tour_page.h"
 
 #include <QVBoxLayout>
 
@@ -39,15 +52,6 @@ Page screen(LockWhenBackgrounded lock)
                     return new S(read, match);
                 else
                     return new S(read);
-            },
-            lock};
-}
-
-// A screen of its own issue still to come: a placeholder that carries the route's key.
-Page placeholder(QString title, QString key, LockWhenBackgrounded lock)
-{
-    return {[title, key](Reader read, const RouteMatch& match) -> QWidget* {
-                return new PlaceholderPage(read, title, key, match.path);
             },
             lock};
 }
@@ -112,34 +116,34 @@ std::vector<RouteDef> CustomRouter::routes(Reader read)
                                                fade(read, routes::myVaultFilesystem,
                                                     vandrel::screen<MyVaultFilesystemPage>(locks)),
                                                slide(read, routes::vaultFilesystemPattern,
-                                                     placeholder("Shared Vault", "FolderListPageKey", locks), {},
+                                                     vandrel::screen<SharedVaultFilesystemPage>(locks), {},
                                                      routes::vaultFilesystemName),
                                            }),
-                                      fade(read, routes::settings, placeholder("Settings", "SettingsPageKey", locks)),
+                                      fade(read, routes::settings, vandrel::screen<SettingsPage>(locks)),
                                   }),
-                       fade(read, routes::lockScreen, placeholder("Lock Screen", "LockScreen", stays)),
+                       fade(read, routes::lockScreen, vandrel::screen<LockScreen>(stays)),
                        guardRoute(QStringLiteral("FileGuard"), files,
                                   {slide(read, routes::detailsPattern, vandrel::screen<FileDetails>(locks))},
                                   GuardRuns::onEveryMove),
-                       slide(read, routes::landing, placeholder("Welcome", "LandingPageKey", stays)),
-                       fade(read, routes::onboarding, placeholder("Onboarding", "OnboardingTourKey", stays)),
+                       slide(read, routes::landing, vandrel::screen<LandingPage>(stays)),
+                       fade(read, routes::onboarding, vandrel::screen<OnboardingTour>(stays)),
                        slide(read, routes::confirmationPage, vandrel::screen<ConfirmationPage>(stays),
                              {
                                  slide(read, routes::postSuccess, vandrel::screen<PostSuccessPage>(locks)),
-                                 slide(read, routes::tour, placeholder("Tour", "TourPageKey", stays)),
+                                 slide(read, routes::tour, vandrel::screen<TourPage>(stays)),
                              }),
-                       slide(read, routes::settingsProfile, placeholder("Profile", "SettingsProfilePageKey", locks)),
-                       slide(read, routes::settingsBilling, placeholder("Storage and Links", "BillingPageKey", locks)),
+                       slide(read, routes::settingsProfile, vandrel::screen<SettingsProfilePage>(locks)),
+                       slide(read, routes::settingsBilling, vandrel::screen<SettingsBillingPage>(locks)),
                    }),
-        slide(read, routes::login, placeholder("Log In", "LoginPage", stays)),
-        slide(read, routes::enterMnemonic, placeholder("Enter Recovery Phrase", "EnterMnemonicPage", stays)),
-        slide(read, routes::forgotMnemonic, placeholder("Forgot Recovery Phrase", "ForgotMnemonicPage", stays)),
-        slide(read, routes::key, placeholder("Your Recovery Phrase", "", stays)),
-        slide(read, routes::loginSmsVerify, placeholder("Verify Login", "LoginVerificationKey", stays)),
-        slide(read, routes::registerSmsVerify, placeholder("Verify Registration", "RegisterVerificationKey", stays)),
-        slide(read, routes::registerPage, placeholder("Register", "RegisterPageKey", stays),
-              {slide(read, routes::registerTwo, placeholder("Register, Step Two", "", stays))}),
-        slide(read, routes::passwordReset, placeholder("Reset Password", "", stays)),
+        slide(read, routes::login, vandrel::screen<LoginPage>(stays)),
+        slide(read, routes::enterMnemonic, vandrel::screen<EnterMnemonicPage>(stays)),
+        slide(read, routes::forgotMnemonic, vandrel::screen<ForgotMnemonicPage>(stays)),
+        slide(read, routes::key, vandrel::screen<ViewMnemonicPage>(stays)),
+        slide(read, routes::loginSmsVerify, vandrel::screen<LoginVerificationPage>(stays)),
+        slide(read, routes::registerSmsVerify, vandrel::screen<RegisterVerificationPage>(stays)),
+        slide(read, routes::registerPage, vandrel::screen<RegisterPage>(stays),
+              {slide(read, routes::registerTwo, vandrel::screen<RegisterTwoPage>(stays))}),
+        slide(read, routes::passwordReset, vandrel::screen<ResetPasswordPage>(stays)),
     };
 }
 

@@ -6,7 +6,7 @@
 #include "views/components/modals/custom_alert_dialog.h"
 #include "views/components/screen_scaffold.h"
 #include "views/components/timer_lock_guard.h"
-#include "views/screens/placeholder_page.h"
+#include "views/screen.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QSignalSpy>
@@ -152,11 +152,9 @@ private slots:
         QWidget* top = f.router().topScreen();
         QVERIFY(top);
         QCOMPARE(qobject_cast<TimerLockGuard*>(top) != nullptr, lockTimer);
-        QWidget* page = screenOf(top);
+        auto* page = qobject_cast<Screen*>(screenOf(top));
         QVERIFY(page);
         QCOMPARE(page->objectName(), key);
-        // A screen still to come says where it stands.
-        if (auto* placeholder = qobject_cast<PlaceholderPage*>(page)) QCOMPARE(placeholder->path(), path);
         QCOMPARE(f.router().topTransition(), transition);
         QCOMPARE(f.router().topDurationMs(), duration);
         QCOMPARE(f.router().pageStack(), stack);

@@ -37,8 +37,8 @@ public:
     TestBackend backend;
 };
 
-// The one local backend of a test program, made on first use: call it from initTestCase,
-// before anything reads the client's addresses.
+// The one local backend of a test program, made on first use: call it from initTestCase, before
+// anything reads the client's addresses.
 inline BackendFixture& programBackend()
 {
     static BackendFixture fixture;

@@ -38,7 +38,12 @@ namespace vandrel::gallery {
 
 GalleryPages::GalleryPages(std::vector<GalleryPage> pages)
 {
-    for (auto& page : pages) registry().push_back(std::move(page));
+    for (auto& page : pages) {
+        // Two areas naming a page alike would hide one of them.
+        for (const GalleryPage& known : registry())
+            if (known.name == page.name) qFatal("Two gallery pages are named %s", qPrintable(page.name));
+        registry().push_back(std::move(page));
+    }
 }
 
 const std::vector<GalleryPage>& allPages()

@@ -79,7 +79,7 @@ const GalleryPages pages{{
                         QStringLiteral("Please check your internet connection and try again."));
      },
      {}},
-    {"register",
+    {"register-prompt",
      "the file pipeline's register prompt",
      [](GalleryContext& g) -> QCoro::Task<> {
          co_await g.start();

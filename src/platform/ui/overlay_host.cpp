@@ -98,7 +98,13 @@ void OverlayRoute::layoutContent(bool animate)
 void OverlayRoute::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(10, 8, 14, 150));
+    p.fillRect(rect(), barrier_);
+}
+
+void OverlayRoute::setBarrierColor(const QColor& color)
+{
+    barrier_ = color;
+    update();
 }
 
 void OverlayRoute::mousePressEvent(QMouseEvent* e)
@@ -110,7 +116,7 @@ void OverlayRoute::mousePressEvent(QMouseEvent* e)
 void OverlayRoute::mouseReleaseEvent(QMouseEvent* e)
 {
     e->accept();
-    if (pressedOutside_ && !content_->geometry().contains(e->position().toPoint())) close();
+    if (closesOnTapOutside_ && pressedOutside_ && !content_->geometry().contains(e->position().toPoint())) close();
     pressedOutside_ = false;
 }
 

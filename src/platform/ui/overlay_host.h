@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/provider.h"
 
+#include <QColor>
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -30,6 +31,9 @@ public:
     QWidget* content() const { return content_; }
     Placement placement() const { return placement_; }
     bool isOpen() const { return open_; }
+    // A tap outside the content closes the route unless this is turned off (Escape still does).
+    void setClosesOnTapOutside(bool closes) { closesOnTapOutside_ = closes; }
+    void setBarrierColor(const QColor& color);
     // Takes the route off the window; the content is deleted on a later turn of the loop, so
     // a button of the content may close its own route.
     void close();
@@ -54,6 +58,8 @@ private:
     Placement placement_;
     bool open_ = true;
     bool pressedOutside_ = false;
+    bool closesOnTapOutside_ = true;
+    QColor barrier_{10, 8, 14, 150};
     QPointer<QWidget> focusBefore_;
 };
 

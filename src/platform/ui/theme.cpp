@@ -195,7 +195,6 @@ QString styleSheet()
     const QString moss = css(color(kMossAccentColor));
     const QString handle = css(withAlpha(kRiceTextColor, 0.25));
     const QString handleHover = css(withAlpha(kRiceTextColor, 0.4));
-    const QString mint = css(color(kMintAccentColor));
     return QStringLiteral(R"(
 QToolTip { background: %2; color: %1; border: 1px solid %6; padding: 4px 8px; border-radius: 6px; }
 QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
@@ -214,9 +213,8 @@ QListView::item:selected, QListWidget::item:selected { background: %5; color: wh
 QLabel { background: transparent; }
 QLabel a { color: %4; }
 QLabel#SnackBar { background: %1; color: %3; border-radius: 10px; padding: 12px 20px; }
-QLabel#PlaceholderPath { color: %8; background: %2; border-radius: 8px; padding: 6px 14px; }
 )")
-        .arg(text, raised, page, accent, moss, handle, handleHover, mint);
+        .arg(text, raised, page, accent, moss, handle, handleHover);
 }
 
 void applyTheme(QApplication& app)

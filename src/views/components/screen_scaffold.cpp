@@ -4,6 +4,7 @@
 #include "platform/ui/theme.h"
 #include "views/components/bottom_navigation_menu.h"
 #include "views/components/speed_dial_create_button.h"
+#include "views/screens/custom_upgrader.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -11,11 +12,10 @@
 namespace vandrel {
 
 ScreenScaffold::ScreenScaffold(Reader read, QWidget* child, QWidget* parent)
-    : QWidget(parent), child_(child), menu_(new BottomNavigationMenu(read, this)),
+    : QWidget(parent), child_(new CustomUpgrader(read, child, this)), menu_(new BottomNavigationMenu(read, this)),
       createButton_(new SpeedDialCreateButton(read, this)), bottomOffset_(bottomOffset(read(bottomSystemInsetProvider)))
 {
     setObjectName(QStringLiteral("ScreenScaffold"));
-    child_->setParent(this);
     child_->show();
     menu_->raise();
     createButton_->setFixedSize(kCreateButtonSize, kCreateButtonSize);

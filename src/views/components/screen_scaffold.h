@@ -13,12 +13,14 @@ class SpeedDialCreateButton;
 inline const Provider<int> bottomSystemInsetProvider{[](Reader) { return 0; }};
 
 // The frame of the tabbed screens: the current tab's screen (or a screen stacked on the vault
-// tab) with the navigation bar and the create button floating over its bottom edge.
+// tab), wrapped in the update prompt, with the navigation bar and the create button floating
+// over its bottom edge.
 class ScreenScaffold : public QWidget {
     Q_OBJECT
 public:
     ScreenScaffold(Reader read, QWidget* child, QWidget* parent = nullptr);
 
+    // The update prompt around the screens.
     QWidget* child() const { return child_; }
     BottomNavigationMenu* navigationMenu() const { return menu_; }
     SpeedDialCreateButton* createButton() const { return createButton_; }

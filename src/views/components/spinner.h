@@ -28,6 +28,9 @@ public:
     Spinner(int size, QColor color, Kind kind = Kind::arc, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
+    // How long one turn (or one cycle of the dots) takes.
+    int cycleMs() const { return turn_.duration(); }
+    void setCycleMs(int ms) { turn_.setDuration(ms); }
 
 protected:
     void paintEvent(QPaintEvent*) override;

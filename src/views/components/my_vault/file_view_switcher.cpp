@@ -61,6 +61,15 @@ void FileViewSwitcher::setFiles(const IpfsFileMap& files)
     grid_->setFiles(files);
 }
 
+QWidget* FileViewSwitcher::pageFor(const AsyncValue<IpfsFileMap>& files, QWidget* spinner, QWidget* nothing)
+{
+    if (files.isLoading()) return spinner;
+    const IpfsFileMap* map = files.valueOrNull();
+    if (!map) return nothing;
+    setFiles(*map);
+    return this;
+}
+
 void FileViewSwitcher::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -32,6 +32,9 @@ public:
     bool isListMode() const { return listMode_; }
     void setListMode(bool list);
     void setFiles(const IpfsFileMap& files);
+    // What a vault's screen shows for its files: the spinner page while they load, the empty
+    // page on an error, else this switcher holding them.
+    QWidget* pageFor(const AsyncValue<IpfsFileMap>& files, QWidget* spinner, QWidget* nothing);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

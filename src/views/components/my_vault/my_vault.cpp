@@ -10,6 +10,17 @@
 
 namespace vandrel {
 
+void paintVaultEntry(QPainter& p, const QRect& rect, bool hovered, bool focusRing)
+{
+    constexpr int kIcon = 26;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(focusRing ? QPen(theme::color(kSeafoamAccentColor), 1.5) : Qt::NoPen);
+    p.setBrush(theme::color(kBlackberryBackgroundColor).lighter(hovered ? 115 : 100));
+    p.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    paintAsset(p, QRectF(rect.left() + theme::kGap, rect.top() + (rect.height() - kIcon) / 2.0, kIcon, kIcon),
+               QStringLiteral("assets/icons/folderInactiveIcon.png"), theme::color(kSeafoamAccentColor));
+}
+
 MyVault::MyVault(QWidget* parent)
     : PressableButton(
           [this] {
@@ -21,20 +32,14 @@ MyVault::MyVault(QWidget* parent)
     setText(QStringLiteral("Private Vault"));
     setFont(theme::body().weighted(QFont::Medium).font());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(64);
+    setFixedHeight(kVaultEntryHeight);
 }
 
 void MyVault::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(showsFocusRing() ? QPen(theme::color(kSeafoamAccentColor), 1.5) : Qt::NoPen);
-    p.setBrush(theme::color(kBlackberryBackgroundColor).lighter(underMouse() ? 115 : 100));
-    p.drawRoundedRect(r, 14, 14);
-    paintAsset(p, QRectF(theme::kGap, (height() - 26) / 2.0, 26, 26),
-               QStringLiteral("assets/icons/folderInactiveIcon.png"), theme::color(kSeafoamAccentColor));
-    const int left = theme::kGap + 26 + 14;
+    paintVaultEntry(p, rect(), underMouse(), showsFocusRing());
+    const int left = kVaultEntryTextLeft;
     p.setPen(theme::color(kRiceTextColor));
     p.setFont(font());
     p.drawText(QRect(left, 0, width() - left - theme::kGap, height()), Qt::AlignLeft | Qt::AlignVCenter,

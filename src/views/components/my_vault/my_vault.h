@@ -4,7 +4,16 @@
 
 #include "views/components/buttons/pressable_button.h"
 
+class QPainter;
+
 namespace vandrel {
+
+// The entries of the vault overview (the private vault and each shared vault) share their
+// look: a rounded panel, lighter under the mouse, with the folder icon at its left; the text
+// starts at kVaultEntryTextLeft.
+inline constexpr int kVaultEntryHeight = 64;
+inline constexpr int kVaultEntryTextLeft = 56;
+void paintVaultEntry(QPainter& painter, const QRect& rect, bool hovered, bool focusRing);
 
 class MyVault : public PressableButton {
     Q_OBJECT
@@ -12,7 +21,7 @@ public:
     static inline const QString kKey = QStringLiteral("MyVaultKey");
 
     explicit MyVault(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {320, 64}; }
+    QSize sizeHint() const override { return {320, kVaultEntryHeight}; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -16,8 +16,9 @@
 namespace vandrel {
 
 namespace {
-// Wide enough for the phrase on three lines and the word fields three or four to a row.
+// Wide enough for the phrase on two lines; the import's twelve fields go three to a row.
 constexpr int kDialogWidth = 580;
+constexpr int kImportDialogWidth = 680;
 
 QString dialogButtonKey(const QString& label)
 {
@@ -107,7 +108,8 @@ void SharedVaultCore::setBusy(bool busy)
 
 QSize SharedVaultCore::sizeHint() const
 {
-    return {kDialogWidth, layout()->heightForWidth(kDialogWidth)};
+    const int width = page_ == PageName::import ? kImportDialogWidth : kDialogWidth;
+    return {width, layout()->heightForWidth(width)};
 }
 
 void SharedVaultCore::paintEvent(QPaintEvent*)

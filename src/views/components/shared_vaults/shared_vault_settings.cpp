@@ -73,6 +73,8 @@ public:
         cross_->setObjectName(QStringLiteral("editSharedVaultNameButtonCancelKey"));
         cross_->setToolTip(QStringLiteral("Keep the name"));
 
+        // As tall reading as editing, so the dialog keeps its size.
+        setFixedHeight(52);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(theme::kGapSmall);

@@ -2,7 +2,6 @@
 
 #include "constants.h"
 #include "platform/fire_and_forget.h"
-#include "platform/ui/icon_provider.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme.h"
 #include "routes.h"
@@ -12,6 +11,7 @@
 #include "views/components/buttons/rounded_icon_button.h"
 #include "views/components/elided_label.h"
 #include "views/components/modals/modal_auth_prompt.h"
+#include "views/components/my_vault/my_vault.h"
 #include "views/components/shared_vaults/shared_vault_core.h"
 #include "views/components/shared_vaults/shared_vault_settings.h"
 #include "views/components/spinner.h"
@@ -24,26 +24,23 @@
 
 namespace vandrel {
 
-namespace {
-constexpr int kRowHeight = 60;
-constexpr int kIconSize = 26;
-} // namespace
-
 SharedVaultListItem::SharedVaultListItem(Reader read, const SharedVault& vault, QWidget* parent)
     : PressableButton({}, parent), read_(read), vault_(vault)
 {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(kVaultEntryHeight);
     setOnPressed([this] {
         if (Navigator* navigator = Navigator::of(this)) navigator->go(routes::vaultFilesystem(vault_.publicKey()));
     });
     name_ = new ElidedLabel(QString(), this);
-    theme::applyText(name_, theme::body().sized(16).weighted(QFont::Medium));
+    theme::applyText(name_, theme::body().weighted(QFont::Medium));
     name_->setAttribute(Qt::WA_TransparentForMouseEvents);
     settings_ = new RoundedIconButton(
         QStringLiteral("more_horiz"), [this] { showSharedVaultSettings(this, read_, vault_); },
-        theme::withAlpha(kRiceTextColor, 0.08), 36, this);
+        theme::withAlpha(kRiceTextColor, 0.06), 36, this);
     settings_->setToolTip(QStringLiteral("Vault settings"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(theme::kGap + kIconSize + theme::kGap, 0, theme::kGapSmall + 4, 0);
+    row->setContentsMargins(kVaultEntryTextLeft, 0, theme::kGapSmall + 4, 0);
     row->setSpacing(theme::kGap);
     row->addWidget(name_, 1);
     row->addWidget(settings_, 0, Qt::AlignVCenter);
@@ -61,20 +58,13 @@ void SharedVaultListItem::setVault(const SharedVault& vault)
 
 QSize SharedVaultListItem::sizeHint() const
 {
-    return {320, kRowHeight};
+    return {320, kVaultEntryHeight};
 }
 
 void SharedVaultListItem::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 2, -1, -2);
-    const qreal wash = isDown() ? 0.12 : underMouse() ? 0.08 : 0.04;
-    p.setPen(showsFocusRing() ? QPen(theme::color(kSeafoamAccentColor), 2) : Qt::NoPen);
-    p.setBrush(theme::withAlpha(kRiceTextColor, wash));
-    p.drawRoundedRect(r, 12, 12);
-    const QRectF icon(theme::kGap, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
-    paintAsset(p, icon, QStringLiteral("assets/icons/folderInactiveIcon.png"), theme::color(kSeafoamAccentColor));
+    paintVaultEntry(p, rect(), underMouse(), showsFocusRing());
 }
 
 SharedVaultsList::SharedVaultsList(Reader read, QWidget* parent) : Screen(read, kKey, parent)

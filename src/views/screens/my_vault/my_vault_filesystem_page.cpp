@@ -62,17 +62,7 @@ void MyVaultFilesystemPage::render()
         watchedKey_ = key;
         watch(vaultFilesProvider(key), &MyVaultFilesystemPage::render);
     }
-    const AsyncValue<IpfsFileMap> files = read()(vaultFilesProvider(key));
-    if (files.isLoading()) {
-        body_->setCurrentWidget(spinner_);
-        return;
-    }
-    if (!files.hasValue()) {
-        body_->setCurrentWidget(nothing_);
-        return;
-    }
-    views_->setFiles(*files.valueOrNull());
-    body_->setCurrentWidget(views_);
+    body_->setCurrentWidget(views_->pageFor(read()(vaultFilesProvider(key)), spinner_, nothing_));
 }
 
 } // namespace vandrel

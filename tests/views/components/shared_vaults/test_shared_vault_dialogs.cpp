@@ -22,12 +22,6 @@ using namespace vandrel::test;
 
 namespace {
 
-BackendFixture& localBackend()
-{
-    static BackendFixture fixture;
-    return fixture;
-}
-
 QCoro::Task<> markDone(QCoro::Task<> task, bool* done)
 {
     co_await std::move(task);
@@ -39,11 +33,11 @@ struct Session {
     Session()
         : f({.overrides = {shareSheetProvider.overrideWith(
                  [](Reader) { return std::make_unique<RecordingShareSheet>(); })},
-             .backend = &localBackend()}),
-          user(createAccount(localBackend().backend))
+             .backend = &programBackend()}),
+          user(createAccount(programBackend().backend))
     {
-        localBackend().backend.clearFaults();
-        localBackend().backend.clearRequests();
+        programBackend().backend.clearFaults();
+        programBackend().backend.clearRequests();
         f.auth().setState(User(user));
     }
 
@@ -102,8 +96,8 @@ SharedVault vaultNamed(const QString& name)
 // A vault made by another account of the backend, for B to join.
 SharedVault vaultOfAnotherAccount()
 {
-    auto other = makeContainer(localBackend().clock);
-    unlock(*other, createAccount(localBackend().backend));
+    auto other = makeContainer(programBackend().clock);
+    unlock(*other, createAccount(programBackend().backend));
     awaitTask(other->read(sharedVaultProvider)
                   .addNewSharedVault(QStringLiteral("Team"), true, false, Bip39Service().generateMnemonic()));
     return other->read(sharedVaultProvider).state().valueOrNull()->first();
@@ -114,7 +108,7 @@ SharedVault vaultOfAnotherAccount()
 class SharedVaultDialogsTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { localBackend(); }
+    void initTestCase() { programBackend(); }
 
     void pageNamesHaveTheirTextForm()
     {
@@ -184,7 +178,7 @@ private slots:
         QCOMPARE(vault.name(), name);
         QCOMPARE(vault.mnemonic(), phrase);
         QCOMPARE(vault.ownerUsername(), s.user.username());
-        const auto held = localBackend().backend.state().sharedVault(vault.publicKey());
+        const auto held = programBackend().backend.state().sharedVault(vault.publicKey());
         QVERIFY(held);
         QCOMPARE(held->canMembersUpload, upload);
         QCOMPARE(held->canMembersDelete, remove);
@@ -197,7 +191,7 @@ private slots:
         const QString phrase = s.find<QLabel>("SharedVaultPhraseKey")->text();
         QTest::keyClicks(s.find<QLineEdit>("SharedVaultNameKey"), "Team");
         s.click("createSharedVaultToggleDeleteKey");
-        localBackend().backend.answerNext("/vault/share", BackendAnswer::refusal(400, "Too many vaults"));
+        programBackend().backend.answerNext("/vault/share", BackendAnswer::refusal(400, "Too many vaults"));
         QGuiApplication::clipboard()->clear();
         s.click("SharedMnemonicCoreButtonKey");
         QCOMPARE(QGuiApplication::clipboard()->text(), phrase); // copied even though it then fails
@@ -222,7 +216,7 @@ private slots:
         s.click("AlertCANCELButton");
         QTRY_VERIFY(s.closed);
         QVERIFY(s.vaults().isEmpty());
-        QVERIFY(localBackend().backend.requestsTo("/vault/share").isEmpty());
+        QVERIFY(programBackend().backend.requestsTo("/vault/share").isEmpty());
     }
 
     // A creation that ends after its dialog was closed leaves every other route alone.
@@ -230,13 +224,13 @@ private slots:
     {
         Session s;
         s.open(createSharedVault);
-        localBackend().backend.holdNext("/vault/share");
+        programBackend().backend.holdNext("/vault/share");
         s.click("SharedMnemonicCoreButtonKey");
-        QTRY_COMPARE(localBackend().backend.heldCount(), 1);
+        QTRY_COMPARE(programBackend().backend.heldCount(), 1);
         QTest::keyClick(s.f.window->focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(s.closed);
         showAlertDialog(s.f.page(), {.title = "Another dialog", .key = "OtherDialogKey"});
-        localBackend().backend.releaseHeld();
+        programBackend().backend.releaseHeld();
         QTRY_COMPARE(s.vaults().size(), 1);
         settle();
         QCOMPARE(s.f.host->routes().size(), 1);

@@ -20,12 +20,6 @@ using VaultList = AsyncValue<QList<SharedVault>>;
 
 namespace {
 
-BackendFixture& localBackend()
-{
-    static BackendFixture fixture;
-    return fixture;
-}
-
 enum class Role { owner, member };
 
 // An unlocked account of the local backend with one vault, of its own or another's.
@@ -33,15 +27,15 @@ struct Session {
     explicit Session(Role role = Role::owner)
         : f({.overrides = {shareSheetProvider.overrideWith(
                  [](Reader) { return std::make_unique<RecordingShareSheet>(); })},
-             .backend = &localBackend()}),
-          user(createAccount(localBackend().backend)), navigator(new RecordingNavigator(f.window.get()))
+             .backend = &programBackend()}),
+          user(createAccount(programBackend().backend)), navigator(new RecordingNavigator(f.window.get()))
     {
-        localBackend().backend.clearFaults();
+        programBackend().backend.clearFaults();
         f.auth().setState(User(user));
         const QString phrase = Bip39Service().generateMnemonic();
         if (role == Role::member) {
-            auto owner = makeContainer(localBackend().clock);
-            unlock(*owner, createAccount(localBackend().backend));
+            auto owner = makeContainer(programBackend().clock);
+            unlock(*owner, createAccount(programBackend().backend));
             awaitTask(
                 owner->read(sharedVaultProvider).addNewSharedVault(QStringLiteral("Family"), false, false, phrase));
             awaitTask(vaults().importSharedMnemonic(phrase));
@@ -49,14 +43,14 @@ struct Session {
             awaitTask(vaults().addNewSharedVault(QStringLiteral("Family"), false, false, phrase));
         }
         vault = held();
-        localBackend().backend.clearRequests();
+        programBackend().backend.clearRequests();
     }
 
     SharedVaultNotifier& vaults() { return f.read()(sharedVaultProvider); }
     SharedVault held() { return vaults().state().valueOrNull()->first(); }
-    backend::SharedVaultRecord stored() { return *localBackend().backend.state().sharedVault(vault.publicKey()); }
+    backend::SharedVaultRecord stored() { return *programBackend().backend.state().sharedVault(vault.publicKey()); }
     QString storedName() { return decryptString(stored().encryptedName, vault.mnemonic()).value_or("(none)"); }
-    int changesSent() { return int(localBackend().backend.requestsTo("/vault/share").size()); }
+    int changesSent() { return int(programBackend().backend.requestsTo("/vault/share").size()); }
 
     void open()
     {
@@ -94,7 +88,7 @@ struct Session {
 class SharedVaultSettingsTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { localBackend(); }
+    void initTestCase() { programBackend(); }
 
     void showsTheHeldVaultWithItsRightsAndMembers_data()
     {
@@ -155,6 +149,9 @@ private slots:
         QTest::newRow("checked without typing") << ""
                                                 << "EditSharedVaultNameButtonKey"
                                                 << "Family";
+        QTest::newRow("typed and Escape") << "Holidays"
+                                          << "Escape"
+                                          << "Family";
         QTest::newRow("typed and crossed") << "Holidays"
                                            << "editSharedVaultNameButtonCancelKey"
                                            << "Family";
@@ -172,8 +169,12 @@ private slots:
         QCOMPARE(field->text(), QString());
         QCOMPARE(field->placeholderText(), QStringLiteral("Family"));
         QTest::keyClicks(field, typed);
-        s.click(finish);
+        if (finish == "Escape")
+            QTest::keyClick(field, Qt::Key_Escape); // ends the editing, not the dialog
+        else
+            s.click(finish);
         QVERIFY(!field->isVisible());
+        QVERIFY(s.dialogOpen());
         QCOMPARE(s.held().name(), name); // at once, before the backend has answered
         QTRY_COMPARE(s.title(), name);
         QTRY_COMPARE(s.storedName(), name);
@@ -217,7 +218,7 @@ private slots:
         QFETCH(QString, change);
         Session s(Role::member); // only the owner may change a vault
         s.open();
-        localBackend().backend.holdNext("/vault/share");
+        programBackend().backend.holdNext("/vault/share");
         const QString toggle = change == "upload" ? "editSharedVaultToggleUploadKey" : "editSharedVaultToggleDeleteKey";
         if (change == "name") {
             s.click("EditSharedVaultNameButtonKey");
@@ -229,11 +230,11 @@ private slots:
             QVERIFY(s.find<ToggleSwitch>(toggle)->knobAtRight());
             QVERIFY(s.held() != s.vault);
         }
-        QTRY_COMPARE(localBackend().backend.heldCount(), 1);
+        QTRY_COMPARE(programBackend().backend.heldCount(), 1);
         // One change at a time: the others wait until this one has its answer.
         QVERIFY(!s.find("editSharedVaultToggleUploadKey")->isEnabled());
         QVERIFY(!s.find("EditSharedVaultNameButtonKey")->isEnabled());
-        localBackend().backend.releaseHeld();
+        programBackend().backend.releaseHeld();
         QTRY_COMPARE(s.alertBody(), QStringLiteral("Only the owner can change a shared vault"));
         QCOMPARE(s.held(), s.vault);
         QCOMPARE(s.stored().canMembersUpload, false);
@@ -273,7 +274,8 @@ private slots:
         QFETCH(bool, archived);
         Session s;
         s.open();
-        if (refused) localBackend().backend.answerNext("/vault/share/memberships", BackendAnswer::refusal(500, "down"));
+        if (refused)
+            programBackend().backend.answerNext("/vault/share/memberships", BackendAnswer::refusal(500, "down"));
         s.f.alerts().setNextAnswer(AlertAnswer::press, typed);
         s.click("editSharedVaultArchiveKey");
         QVERIFY(s.find<QWidget>("ArchiveVaultConfirmationAlertKey"));

@@ -1,0 +1,151 @@
+#include "views/screens/authentication/enter_mnemonic_page.h"
+
+#include "constants.h"
+#include "models/multi_page_forms.h"
+#include "platform/fire_and_forget.h"
+#include "routes.h"
+#include "services/analytics_service.h"
+#include "services/mnemonic_service.h"
+#include "services/networking/api_service.h"
+#include "state/ipfs_file_notifier.h"
+#include "state/multi_page_form_provider.h"
+#include "state/user_auth_notifier.h"
+#include "views/components/buttons/pill_button.h"
+#include "views/components/inputs/seed_phrase_input_field.h"
+#include "views/components/modals/custom_alert_dialog.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace vandrel {
+
+const StateProvider<QStringList> mnemonicList{[](Reader) { return QStringList(kSeedWordCount, QString()); }};
+
+namespace {
+
+const QString kTwoFactorPrefix = QStringLiteral("require two factor: ");
+
+struct PhraseLogin {
+    Json answer;
+    SignedTimestamp stamp;
+};
+
+// Signs with the typed phrase and logs in with the form's identifier (its e-mail, else its
+// phone, else its username) and password.
+QCoro::Task<PhraseLogin> logInWithPhrase(Reader read, QString phrase, UnlockNeedingMnemonic form)
+{
+    const SignedTimestamp stamp = co_await read(mnemonicServiceProvider).generateSignatureForMnemonic(phrase, true);
+    QString key = QStringLiteral("username");
+    QString value = form.username().value_or(QString());
+    if (form.email()) {
+        key = QStringLiteral("email");
+        value = *form.email();
+    } else if (form.phone()) {
+        key = QStringLiteral("phone");
+        value = *form.phone();
+    }
+    Json answer = co_await read(apiServiceProvider).login(key, value, form.password(), stamp);
+    co_return PhraseLogin{std::move(answer), stamp};
+}
+
+} // namespace
+
+QString phraseOfWords(const QStringList& words)
+{
+    QString phrase;
+    for (const QString& word : words) phrase += u' ' + word;
+    qsizetype start = 0;
+    while (start < phrase.size() && phrase.at(start).isSpace()) ++start;
+    return phrase.mid(start);
+}
+
+EnterMnemonicPage::EnterMnemonicPage(Reader read, QWidget* parent) : AccountScreen(read, kKey, parent)
+{
+    addBackButton(QStringLiteral("BackPostKey"), [this] { leaveEndingFlow(); });
+    addTitle(QStringLiteral("Enter \nSeed Phrase"));
+    setColumnWidth(620); // three words to a row
+
+    grid_ = new SeedPhraseInputField(
+        read(mnemonicList).value(),
+        [read](int index, const QString& text) {
+            read(mnemonicList).set(withSeedWord(read(mnemonicList).value(), index, text));
+        },
+        [read](int index, const QStringList& words) {
+            read(mnemonicList).set(withPastedSeedWords(read(mnemonicList).value(), index, words));
+        },
+        this);
+    column()->addWidget(grid_);
+
+    column()->addSpacing(theme::kGap);
+    addButtonRow(
+        quietPill(
+            QStringLiteral("Forgot Seed"), QStringLiteral("EnterMnemonicForgotSeedButton"), [this] { forgotSeed(); },
+            this),
+        accentPill(
+            QStringLiteral("Submit"), QStringLiteral("EnterMnemonicSubmitButton"), [this] { submit(); }, this));
+
+    watch(mnemonicList, &EnterMnemonicPage::render);
+}
+
+void EnterMnemonicPage::render()
+{
+    grid_->setWords(read()(mnemonicList).value());
+}
+
+void EnterMnemonicPage::forgotSeed()
+{
+    auto& form = read()(multiPageFormProvider);
+    try {
+        form.set(asUnlockNeedingMnemonic(form.value()).copyWith({.password = QString()}));
+    } catch (const ArgumentError&) {
+        return; // no login under way: nothing to reset
+    }
+    go(routes::forgotMnemonic);
+}
+
+void EnterMnemonicPage::submit()
+{
+    if (isBusy()) return;
+    Reader read = this->read();
+    std::optional<UnlockNeedingMnemonic> form;
+    try {
+        form = asUnlockNeedingMnemonic(read(multiPageFormProvider).value());
+    } catch (const ArgumentError&) {
+        return; // reached without a login form: nothing to sign in to
+    }
+    const QString phrase = phraseOfWords(read(mnemonicList).value());
+    setBusy(true);
+    auto signedIn = [this, read, phrase, password = form->password()](PhraseLogin login) {
+        setBusy(false);
+        read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data({}));
+        fireAndForget(read(userAuthProvider).setUnlocked(login.answer, phrase, login.stamp.publicKey(), password),
+                      "Becoming unlocked");
+        read(mnemonicList).set(QStringList(kSeedWordCount, QString()));
+        fireAndForget(logAnalyticsEvent(read, QStringLiteral("enter_mnemonic_success")), "Analytics");
+        go(routes::home);
+    };
+    auto refused = [this, read, phrase, password = form->password()](std::exception_ptr failure) {
+        setBusy(false);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const APIException& e) {
+            const QString message = e.userMessage().value_or(QString());
+            if (message.startsWith(kTwoFactorPrefix)) {
+                read(multiPageFormProvider)
+                    .set(Sms2faForm({.phoneNumber = message.mid(kTwoFactorPrefix.size()),
+                                     .password = password,
+                                     .mnemonic = phrase}));
+                go(routes::loginSmsVerify);
+                return;
+            }
+            fireAndForget(logAnalyticsEvent(read, QStringLiteral("enter_mnemonic_fail")), "Analytics");
+            showAlertDialog(this, {.body = message.isEmpty() ? QStringLiteral("Error logging in") : message,
+                                   .key = QStringLiteral("EnterMnemonicFailureAlert")});
+        } catch (...) {
+            // A failure of the signing: nothing to tell the user beyond the words staying put.
+        }
+    };
+    step(logInWithPhrase(read, phrase, *form), signedIn, refused);
+}
+
+} // namespace vandrel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/provider.h"
+#include "views/screens/authentication/account_screen.h"
+
+#include <QStringList>
+
+namespace vandrel {
+
+class SeedPhraseInputField;
+
+// The twelve words typed on the phrase screen. They outlive the screen, so a user who steps
+// away and comes back finds them again; only a successful sign-in empties them.
+extern const StateProvider<QStringList> mnemonicList;
+
+// The phrase of the typed words: each word after one space, with the leading white space
+// removed (spaces at the end and doubled ones in the middle stay).
+QString phraseOfWords(const QStringList& words);
+
+// Where a user signs in on a device that does not hold the phrase: the typed words sign the
+// login that the login page (or the lock screen) left in the multi-page form.
+class EnterMnemonicPage : public AccountScreen {
+    Q_OBJECT
+public:
+    static inline const QString kKey = QStringLiteral("EnterMnemonicPage");
+
+    explicit EnterMnemonicPage(Reader read, QWidget* parent = nullptr);
+
+private:
+    void render();
+    void submit();
+    void forgotSeed();
+
+    SeedPhraseInputField* grid_;
+};
+
+} // namespace vandrel

@@ -1,0 +1,127 @@
+#include "views/screens/authentication/mnemonic_alert.h"
+
+#include "constants.h"
+#include "platform/fire_and_forget.h"
+#include "platform/ui/overlay_host.h"
+#include "platform/ui/theme.h"
+#include "services/analytics_service.h"
+#include "views/components/buttons/pressable_button.h"
+#include "views/components/buttons/text_button.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace vandrel {
+
+namespace {
+constexpr int kAlertWidth = 440;
+
+// The phrase in its box; a tap copies it.
+class PhraseBox : public PressableButton {
+public:
+    PhraseBox(const QString& mnemonic, std::function<void()> onPressed, QWidget* parent)
+        : PressableButton(std::move(onPressed), parent), label_(new QLabel(mnemonic, this))
+    {
+        setObjectName(QStringLiteral("MnemonicAlertPhrase"));
+        setToolTip(QStringLiteral("Copy"));
+        label_->setWordWrap(true);
+        label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        theme::applyText(label_, theme::body().sized(17).weighted(QFont::Medium));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(theme::kGap, theme::kGap, theme::kGap, theme::kGap);
+        layout->addWidget(label_);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return layout()->heightForWidth(w); }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(showsFocusRing() ? theme::color(kSeafoamAccentColor) : theme::withAlpha(kRiceTextColor, 0.16),
+                      showsFocusRing() ? 2 : 1));
+        p.setBrush(theme::color(kDarkBlackberryBackgroundColor).lighter(underMouse() ? 115 : 100));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+
+private:
+    QLabel* label_;
+};
+} // namespace
+
+MnemonicAlert::MnemonicAlert(const QString& mnemonic, QWidget* parent) : QWidget(parent), mnemonic_(mnemonic)
+{
+    auto* title = new QLabel(QStringLiteral("Your 12-word seed phrase:"), this);
+    theme::applyText(title, theme::heading());
+    title->setWordWrap(true);
+    auto* phrase = new PhraseBox(
+        mnemonic, [this] { copy(); }, this);
+
+    auto* copyButton = new TextButton(
+        QStringLiteral("COPY"), theme::color(kSeafoamAccentColor),
+        [this] {
+            copy();
+            Reader read = OverlayHost::of(this).read();
+            fireAndForget(logAnalyticsEvent(read, QStringLiteral("mnemonic_view_clipboard_copy")), "Analytics");
+        },
+        this);
+    copyButton->setObjectName(QStringLiteral("AlertCopyButton"));
+    auto* ok = new TextButton(
+        QStringLiteral("OK"), theme::color(kSeafoamAccentColor), [this] { closeAlert(); }, this);
+    ok->setObjectName(QStringLiteral("AlertOKButton"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(4);
+    buttons->addStretch(1);
+    buttons->addWidget(copyButton);
+    buttons->addWidget(ok);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGap, theme::kGap);
+    column->setSpacing(0);
+    column->addWidget(title);
+    column->addSpacing(theme::kGap);
+    column->addWidget(phrase);
+    column->addSpacing(theme::kGapLarge - 4);
+    column->addLayout(buttons);
+    setFocusProxy(ok);
+    setFixedWidth(kAlertWidth);
+}
+
+void MnemonicAlert::copy()
+{
+    QGuiApplication::clipboard()->setText(mnemonic_);
+    OverlayHost::of(this).showSnackBar(QStringLiteral("Text Copied!"), std::chrono::seconds(1));
+}
+
+void MnemonicAlert::closeAlert()
+{
+    if (auto* route = OverlayRoute::of(this)) route->close();
+}
+
+void MnemonicAlert::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(theme::withAlpha(kRiceTextColor, 0.08), 1));
+    p.setBrush(theme::color(kBlackberryBackgroundColor));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+}
+
+OverlayRoute* showMnemonicAlert(QWidget* context, const QString& mnemonic, const QString& key)
+{
+    auto* alert = new MnemonicAlert(mnemonic);
+    if (!key.isEmpty()) alert->setObjectName(key);
+    OverlayRoute* route = OverlayHost::of(context).push(alert, OverlayRoute::Placement::centre);
+    QObject::connect(context, &QObject::destroyed, route, &OverlayRoute::close);
+    return route;
+}
+
+} // namespace vandrel

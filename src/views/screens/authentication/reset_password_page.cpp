@@ -1,0 +1,55 @@
+#include "views/screens/authentication/reset_password_page.h"
+
+#include "constants.h"
+#include "platform/fire_and_forget.h"
+#include "services/analytics_service.h"
+#include "services/networking/api_service.h"
+#include "views/components/buttons/pill_button.h"
+#include "views/components/inputs/input_field.h"
+#include "views/components/inputs/phone_number_input.h"
+#include "views/screens/authentication/phone_field_row.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace vandrel {
+
+ResetPasswordPage::ResetPasswordPage(Reader read, QWidget* parent) : AccountScreen(read, QString(), parent)
+{
+    addBackButton(QString(), [this] { back(); });
+    addTitle(QStringLiteral("Reset Password"));
+    auto* line = new QLabel(QStringLiteral("Please enter one of the following"), this);
+    line->setWordWrap(true);
+    theme::applyText(line, theme::body());
+    column()->addWidget(line);
+
+    // Both inputs write the one value: the input edited last decides what is sent.
+    column()->addWidget(new InputField(
+        QStringLiteral("Username or Email"), [this](const QString& text) { entered_ = text; },
+        QStringLiteral("ResetPasswordTextKey"),
+        {.icon = QStringLiteral("assets/icons/email.png"),
+         .onTap = [this] { dim(); },
+         .textInputAction = TextInputAction::go},
+        this));
+    column()->addWidget(
+        new PhoneFieldRow(QString(),
+                          new PhoneNumberInput(
+                              PhoneNumber(), [this] { dim(); },
+                              [this](const PhoneNumber& number) { entered_ = number.phoneNumber.value_or(QString()); },
+                              {}, QStringLiteral("SignUpPhoneKey"), QStringLiteral("or Phone"), {}),
+                          this));
+
+    addButtonRow(nullptr, accentPill(
+                              QStringLiteral("RESET"), QStringLiteral("ResetPasswordButtonKey"),
+                              [this] { requestPasswordReset(); }, this));
+}
+
+void ResetPasswordPage::requestPasswordReset()
+{
+    // The outcome is never reported: the user is back on the previous screen already.
+    fireAndForget(read()(apiServiceProvider).forgotPasswordRequest(entered_), "Requesting a password reset");
+    fireAndForget(logAnalyticsEvent(read(), QStringLiteral("reset_password_requested")), "Analytics");
+    back();
+}
+
+} // namespace vandrel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "views/screens/authentication/account_screen.h"
+
+namespace vandrel {
+
+// Asks the backend to start a password reset for one identifier of the account: a username
+// or e-mail address, or a phone number. The rest of the reset happens outside the client, so
+// the screen sends the request and goes back at once.
+class ResetPasswordPage : public AccountScreen {
+    Q_OBJECT
+public:
+    explicit ResetPasswordPage(Reader read, QWidget* parent = nullptr);
+
+    // What RESET sends: the text of the input edited last.
+    const QString& enteredValue() const { return entered_; }
+
+private:
+    void requestPasswordReset();
+
+    QString entered_;
+};
+
+} // namespace vandrel

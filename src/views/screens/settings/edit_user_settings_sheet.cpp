@@ -1,0 +1,305 @@
+#include "views/screens/settings/edit_user_settings_sheet.h"
+
+#include "constants.h"
+#include "platform/clock.h"
+#include "platform/fire_and_forget.h"
+#include "platform/ui/icon_provider.h"
+#include "platform/ui/overlay_host.h"
+#include "platform/ui/theme.h"
+#include "services/networking/api_service.h"
+#include "state/unlocked_account.h"
+#include "state/user_auth_notifier.h"
+#include "utils/exceptions.h"
+#include "utils/validation.h"
+#include "views/components/buttons/pill_button.h"
+#include "views/components/inputs/input_field.h"
+#include "views/components/inputs/phone_number_input.h"
+#include "views/components/spinner.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace vandrel {
+
+namespace {
+constexpr int kSheetWidth = 460;
+constexpr int kFadeInMs = 150;
+constexpr int kFadeOutMs = 75;
+
+// What the backend said when it refused, if it said anything.
+std::optional<QString> refusalOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const APIException& e) {
+        if (e.userMessage() && !e.userMessage()->isEmpty()) return e.userMessage();
+    } catch (...) {}
+    return std::nullopt;
+}
+
+QWidget* centredAnswer(const QString& icon, QColor tint, const QString& text, const QString& key,
+                       QLabel* detail = nullptr)
+{
+    auto* view = new QWidget;
+    view->setObjectName(key);
+    auto* image = new AssetImage(icon, QSize(56, 56), view);
+    image->setTint(tint);
+    auto* label = new QLabel(text, view);
+    label->setObjectName(key + QStringLiteral("Text"));
+    theme::applyText(label, theme::heading().sized(18));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    auto* column = new QVBoxLayout(view);
+    column->addStretch(1);
+    column->addWidget(image, 0, Qt::AlignHCenter);
+    column->addSpacing(theme::kGap);
+    column->addWidget(label);
+    if (detail) {
+        detail->setParent(view);
+        column->addWidget(detail);
+    }
+    column->addStretch(1);
+    return view;
+}
+} // namespace
+
+QString textOf(SettingType type)
+{
+    return type == SettingType::email ? QStringLiteral("SettingType.email") : QStringLiteral("SettingType.phone");
+}
+
+QString settingName(SettingType type)
+{
+    return type == SettingType::email ? QStringLiteral("email") : QStringLiteral("phone number");
+}
+
+std::optional<QString> EditUserSettingsSheet::handleValidation(SettingType type, const QString& text)
+{
+    if (!text.isEmpty()) return std::nullopt;
+    return QStringLiteral("Enter new ") + settingName(type);
+}
+
+EditUserSettingsSheet::EditUserSettingsSheet(Reader read, QString currentValue, SettingType type, QWidget* parent)
+    : QWidget(parent), read_(read), currentValue_(std::move(currentValue)), type_(type), enteredValue_(currentValue_),
+      form_(buildForm()), views_(new QStackedLayout)
+{
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(28, 28, 28, 28);
+    frame->addLayout(views_);
+    setObjectName(QStringLiteral("EditUserSettingsSheet"));
+    auto* waiting = new QWidget;
+    waiting->setObjectName(QStringLiteral("EditSettingsLoading"));
+    auto* centred = new QGridLayout(waiting);
+    auto* spinner = new Spinner(50, theme::color(kSeafoamAccentColor), Spinner::Kind::arc, waiting);
+    spinner->setCycleMs(2400);
+    centred->addWidget(spinner, 0, 0, Qt::AlignCenter);
+    views_->addWidget(form_);
+    views_->addWidget(waiting);
+    views_->addWidget(renderSuccess());
+    views_->addWidget(renderFailure());
+    setGraphicsEffect(new QGraphicsOpacityEffect(this));
+}
+
+QWidget* EditUserSettingsSheet::renderSuccess()
+{
+    return centredAnswer(QStringLiteral("check_circle"), theme::color(kSeafoamAccentColor),
+                         QStringLiteral("Please check your ") + settingName(type_) +
+                             QStringLiteral(" for a verification link"),
+                         QStringLiteral("EditSettingsSuccess"));
+}
+
+QWidget* EditUserSettingsSheet::renderFailure()
+{
+    // Under the fixed text, what the backend answered (a wrong password, an address in use).
+    failureDetail_ = new QLabel;
+    failureDetail_->setObjectName(QStringLiteral("EditSettingsFailureDetail"));
+    theme::applyText(failureDetail_, theme::body().sized(15).coloured(theme::hintColor()));
+    failureDetail_->setAlignment(Qt::AlignCenter);
+    failureDetail_->setWordWrap(true);
+    return centredAnswer(QStringLiteral("cancel"), theme::color(kSunsetAccentColor),
+                         QStringLiteral("Error updating ") + settingName(type_), QStringLiteral("EditSettingsFailure"),
+                         failureDetail_);
+}
+
+QWidget* EditUserSettingsSheet::buildForm()
+{
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("EditSettingsForm"));
+    auto* heading = new QLabel(QStringLiteral("Change your ") + settingName(type_), form);
+    theme::applyText(heading, theme::heading());
+
+    QWidget* valueField = nullptr;
+    if (type_ == SettingType::email) {
+        InputFieldOptions options;
+        options.icon = QStringLiteral("assets/icons/email.png");
+        options.keyboardType = KeyboardType::text;
+        options.textInputAction = TextInputAction::next;
+        options.validator = [type = type_](const QString& text) { return handleValidation(type, text); };
+        valueField = new InputField(
+            currentValue_, [this](const QString& text) { enteredValue_ = text; }, QStringLiteral("EditSettingTextKey"),
+            options, form);
+    } else {
+        valueField = new PhoneNumberInput(
+            PhoneNumber{}, {},
+            [this](const PhoneNumber& number) { enteredValue_ = number.phoneNumber.value_or(QString()); }, {},
+            QStringLiteral("EditPhoneTextKey"), QStringLiteral("Phone"),
+            [this](const QString& text) {
+                if (!text.isEmpty() && isPhoneNumber(enteredValue_)) return std::optional<QString>();
+                return std::optional<QString>(QStringLiteral("Please enter a valid phone number"));
+            },
+            form);
+    }
+
+    InputFieldOptions passwordOptions;
+    passwordOptions.icon = QStringLiteral("assets/icons/lockIcon.png");
+    passwordOptions.obscureText = true;
+    passwordOptions.textInputAction = TextInputAction::go;
+    passwordOptions.onFieldSubmitted = [this](const QString&) { submitSettings(); };
+    passwordOptions.validator = [](const QString& text) {
+        return text.isEmpty() ? std::optional<QString>(QStringLiteral("Please enter password")) : std::nullopt;
+    };
+    auto* password = new InputField(
+        QStringLiteral("Password"), [this](const QString& text) { enteredPassword_ = text; },
+        QStringLiteral("EditSettingPasswordKey"), passwordOptions, form);
+
+    auto* back = new PillButton({.color = theme::color(kBlackberryBackgroundColor),
+                                 .label = QStringLiteral("BACK"),
+                                 .height = 44,
+                                 .width = 150,
+                                 .onTap = [this] { closeSheet(); }},
+                                form);
+    back->setObjectName(QStringLiteral("SettingsBackKey"));
+    auto* submit = new PillButton({.color = theme::color(kSeafoamAccentColor),
+                                   .label = QStringLiteral("SUBMIT"),
+                                   .height = 44,
+                                   .width = 150,
+                                   .onTap = [this] { submitSettings(); }},
+                                  form);
+    submit->setObjectName(QStringLiteral("SettingsSubmitKey"));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(theme::kGap);
+    buttons->addStretch(1);
+    buttons->addWidget(back);
+    buttons->addWidget(submit);
+    buttons->addStretch(1);
+
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme::kGap);
+    column->addWidget(heading);
+    column->addWidget(valueField);
+    column->addWidget(password);
+    column->addSpacing(theme::kGapSmall);
+    column->addLayout(buttons);
+    return form;
+}
+
+QSize EditUserSettingsSheet::sizeHint() const
+{
+    const QMargins m = layout()->contentsMargins();
+    return {kSheetWidth, form_->sizeHint().height() + m.top() + m.bottom()};
+}
+
+void EditUserSettingsSheet::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(theme::withAlpha(kRiceTextColor, 0.08), 1));
+    p.setBrush(theme::color(kBlackberryBackgroundColor));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+}
+
+void EditUserSettingsSheet::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Fades in while it grows from a little smaller than its place to its place.
+    auto* fade = new QPropertyAnimation(graphicsEffect(), "opacity", this);
+    fade->setDuration(kFadeInMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    const QRect place = geometry();
+    const QSize start = place.size() * 0.92;
+    auto* grow = new QPropertyAnimation(this, "geometry", this);
+    grow->setDuration(kFadeInMs);
+    grow->setEasingCurve(QEasingCurve::OutCubic);
+    grow->setStartValue(QRect(QPoint(), start).translated(place.center() - QRect(QPoint(), start).center()));
+    grow->setEndValue(place);
+    grow->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void EditUserSettingsSheet::submitSettings()
+{
+    if (!status_.valueOrNull() || *status_.valueOrNull()) return; // only the form submits
+    if (!validateForm(form_)) return;
+    setStatus(AsyncValue<bool>::loading());
+    fireAndForget(submit(this, read_, type_, enteredValue_, enteredPassword_), "Changing a contact setting");
+}
+
+QCoro::Task<> EditUserSettingsSheet::submit(QPointer<EditUserSettingsSheet> sheet, Reader read, SettingType type,
+                                            QString value, QString password)
+{
+    std::exception_ptr failure;
+    try {
+        const UnlockedUserAuth user = read(userAuthProvider).asUnlockedUserAuth();
+        Json body = Json::object();
+        body[type == SettingType::email ? "new_email" : "new_phone"] = value.toStdString();
+        body["password"] = password.toStdString();
+        ApiService& api = read(apiServiceProvider);
+        if (type == SettingType::email)
+            co_await api.updateUserEmail(body, user.token());
+        else
+            co_await api.updateUserPhone(body, user.token());
+        // The backend has the new value: the account shows it, also when the sheet has gone,
+        // unless the account has been locked or changed meanwhile.
+        if (isUnlockedAs(read, user.username())) {
+            UserAuthNotifier& auth = read(userAuthProvider);
+            if (type == SettingType::email)
+                auth.setUserEmail(value);
+            else
+                auth.setUserPhone(value);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!sheet) co_return;
+    sheet->setStatus(failure ? AsyncValue<bool>::error(failure) : AsyncValue<bool>::data(true));
+    co_await read(clockProvider).delay(std::chrono::milliseconds(kAnswerShownMs));
+    if (sheet) sheet->closeSheet();
+}
+
+void EditUserSettingsSheet::setStatus(AsyncValue<bool> status)
+{
+    status_ = std::move(status);
+    int view = 0;
+    if (status_.isLoading())
+        view = 1;
+    else if (status_.errorOrNull()) {
+        view = 3;
+        const std::optional<QString> refusal = refusalOf(status_.errorOrNull());
+        failureDetail_->setText(refusal.value_or(QString()));
+        failureDetail_->setVisible(refusal.has_value());
+    } else if (*status_.valueOrNull())
+        view = 2;
+    views_->setCurrentIndex(view);
+}
+
+void EditUserSettingsSheet::closeSheet()
+{
+    OverlayRoute* route = OverlayRoute::of(this);
+    if (closing_ || !route || !route->isOpen()) return;
+    closing_ = true;
+    auto* fade = new QPropertyAnimation(graphicsEffect(), "opacity", this);
+    fade->setDuration(kFadeOutMs);
+    fade->setEndValue(0.0);
+    connect(fade, &QAbstractAnimation::finished, route, &OverlayRoute::close);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace vandrel

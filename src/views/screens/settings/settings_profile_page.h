@@ -1,0 +1,61 @@
+#pragma once
+
+#include "models/user.h"
+#include "views/screen.h"
+#include "views/screens/settings/edit_user_settings_sheet.h"
+
+#include <optional>
+
+namespace vandrel {
+
+class OverlayRoute;
+class SettingsRowItem;
+class ToggleSwitchRowItem;
+
+// The unlocked account's record, absent in every other state; heard only when it changes.
+extern const DerivedProvider<std::optional<UnlockedUserAuth>> unlockedUserProvider;
+
+// The switches of the profile page: two-factor sign-in, and biometrics where the device offers
+// them (turned on here without a biometric check).
+class SettingsToggleList : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsToggleList(Reader read, QWidget* parent = nullptr);
+
+    ToggleSwitchRowItem* twoFactorRow() const { return twoFactor_; }
+    ToggleSwitchRowItem* biometricsRow() const { return biometrics_; }
+    bool isTwoFactorPending() const { return twoFactorPending_; }
+
+private:
+    void refreshBiometrics();
+    void toggleTwoFactor();
+    void toggleBiometrics();
+    static QCoro::Task<> putTwoFactor(QPointer<SettingsToggleList> list, Reader read, UnlockedUserAuth user);
+
+    Reader read_;
+    QString username_;
+    ToggleSwitchRowItem* twoFactor_;
+    ToggleSwitchRowItem* biometrics_;
+    bool twoFactorOn_;
+    bool twoFactorPending_ = false;
+};
+
+// The profile: phone number and e-mail address (each changed in a sheet), the switches and the
+// way to the recovery phrase.
+class SettingsProfilePage : public Screen {
+    Q_OBJECT
+public:
+    static inline const QString kKey = QStringLiteral("SettingsProfilePageKey");
+    explicit SettingsProfilePage(Reader read, QWidget* parent = nullptr);
+
+    // Opens the sheet that changes value over context's window; it closes with context.
+    static OverlayRoute* renderEditSettingsModal(QWidget* context, Reader read, const QString& value, SettingType type);
+
+private:
+    void render();
+
+    SettingsRowItem* phone_;
+    SettingsRowItem* email_;
+};
+
+} // namespace vandrel

@@ -1,0 +1,288 @@
+// The phrase screen against the local backend: the grid's typing and paste rules, the phrase
+// built from the words, the login key taken from the form, a sign-in, a two-factor answer, a
+// refusal, one login for two quick Submits, and an answer that comes after the user left.
+#include "views/screens/authentication/enter_mnemonic_page.h"
+
+#include "account_screen_support.h"
+#include "constants.h"
+#include "models/multi_page_forms.h"
+#include "services/bip39_service.h"
+#include "state/multi_page_form_provider.h"
+#include "state/user_auth_notifier.h"
+#include "utils/crypto.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+using namespace vandrel;
+using namespace vandrel::test;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Password1!");
+
+QString wordKey(int index)
+{
+    return QStringLiteral("MneumonicField%1UserKey").arg(index);
+}
+
+void paste(ScreenFixture& f, int index, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QLineEdit* field = fieldOf(f, wordKey(index));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    settle();
+}
+
+QStringList words(ScreenFixture& f)
+{
+    return f.read()(mnemonicList).value();
+}
+
+} // namespace
+
+class EnterMnemonicPageTest : public QObject {
+    Q_OBJECT
+
+    ScreensOnBackend screens_;
+
+    // The phrase screen of a login the login page has begun.
+    ScreenFixture& openWith(UnlockNeedingMnemonic form, Platform platform = Platform::Linux)
+    {
+        ScreenFixture& f = screens_.open({.platform = platform});
+        f.show(User::loggedOut());
+        f.go(QStringLiteral("/login"));
+        f.read()(multiPageFormProvider).set(MultiPageForms(std::move(form)));
+        f.go(QStringLiteral("/enter_mnemonic"));
+        return f;
+    }
+    QList<ReceivedRequest> logins() { return screens_.backend().requestsTo(pathOf(kLoginURL())); }
+
+private slots:
+    void initTestCase() { screens_.start(); }
+    void init() { screens_.beforeEach(); }
+
+    void typingAndPasting_data()
+    {
+        const QStringList twelve = QStringLiteral("a b c d e f g h i j k l").split(u' ');
+        auto at = [](QList<std::pair<int, QString>> placed) {
+            QStringList list(12, QString());
+            for (const auto& [index, word] : placed) list[index] = word;
+            return list;
+        };
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("twelve words into the first field") << 0 << twelve.join(u' ') << twelve;
+        QTest::newRow("twelve words into the tenth field")
+            << 9 << twelve.join(u' ') << at({{9, "a"}, {10, "b"}, {11, "c"}});
+        QTest::newRow("five words into the tenth field") << 9 << "v w x y z" << at({{9, "v"}, {10, "w"}, {11, "x"}});
+        QTest::newRow("a doubled space gives an empty word") << 0 << "a  b" << at({{0, "a"}, {1, ""}, {2, "b"}});
+        QTest::newRow("one word is a change of its field") << 4 << "word" << at({{4, "word"}});
+    }
+    void typingAndPasting()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, pasted);
+        QFETCH(QStringList, expected);
+        auto& f = openWith(UnlockNeedingMnemonic({.username = QStringLiteral("alice"), .password = kPassword}));
+        typeInto(f, wordKey(1), QStringLiteral("typed")); // a field typed in keeps its text
+        expected[1] = index <= 1 && pasted.contains(u' ') ? expected[1] : QStringLiteral("typed");
+        paste(f, index, pasted);
+        QCOMPARE(words(f), expected);
+        for (int i = 0; i < 12; ++i) {
+            const QString shown = i == 1 ? QStringLiteral("typed") : expected[i];
+            QCOMPARE(fieldOf(f, wordKey(i))->text(), shown);
+        }
+    }
+
+    void thePhraseOfTheWords_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("phrase");
+        QTest::newRow("twelve words") << QStringLiteral("a b c d e f g h i j k l").split(u' ')
+                                      << "a b c d e f g h i j k l";
+        QTest::newRow("leading empty words") << QStringList{"", "", "c"} << "c";
+        QTest::newRow("trailing empty words stay") << QStringList{"a", "", ""} << "a  ";
+        QTest::newRow("an empty word inside") << QStringList{"a", "", "c"} << "a  c";
+        QTest::newRow("no words") << QStringList(12, QString()) << "";
+    }
+    void thePhraseOfTheWords()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QString, phrase);
+        QCOMPARE(phraseOfWords(words), phrase);
+    }
+
+    // The login key is the form's e-mail, else its phone, else its username (or nothing).
+    void theLoginKeyComesFromTheForm_data()
+    {
+        QTest::addColumn<std::optional<QString>>("username");
+        QTest::addColumn<std::optional<QString>>("phone");
+        QTest::addColumn<std::optional<QString>>("email");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        using T = std::optional<QString>;
+        QTest::newRow("e-mail and username") << T("alice") << T() << T("a@example.org") << "email"
+                                             << "a@example.org";
+        QTest::newRow("e-mail and phone") << T() << T("5551234567") << T("a@example.org") << "email"
+                                          << "a@example.org";
+        QTest::newRow("phone and username") << T("alice") << T("5551234567") << T() << "phone"
+                                            << "5551234567";
+        QTest::newRow("username only") << T("alice") << T() << T() << "username"
+                                       << "alice";
+        QTest::newRow("nothing") << T() << T() << T() << "username"
+                                 << "";
+    }
+    void theLoginKeyComesFromTheForm()
+    {
+        QFETCH(std::optional<QString>, username);
+        QFETCH(std::optional<QString>, phone);
+        QFETCH(std::optional<QString>, email);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        auto& f = openWith(
+            UnlockNeedingMnemonic({.username = username, .phone = phone, .email = email, .password = kPassword}));
+        paste(f, 0, Bip39Service().generateMnemonic());
+        clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
+        QTRY_COMPARE(logins().size(), 1);
+        const QStringList keys = logins().first().jsonKeys();
+        QCOMPARE(keys.first(), key);
+        QVERIFY(!keys.contains(key == u"email" ? "phone" : "email") || key == u"username");
+        QCOMPARE(QString::fromStdString(logins().first().json()[key.toStdString()].get<std::string>()), value);
+        QCOMPARE(QString::fromStdString(logins().first().json()["password"].get<std::string>()), kPassword);
+        QTRY_VERIFY(openAlert(f)); // no such account here: refused
+    }
+
+    void signsInAndEmptiesTheWords()
+    {
+        const QString phrase = Bip39Service().generateMnemonic();
+        const UnlockedUserAuth account = createAccount(screens_.backend(), phrase);
+        auto& f = openWith(UnlockNeedingMnemonic({.email = account.email(), .password = kPassword}), Platform::Android);
+        paste(f, 0, phrase);
+        clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
+        QTRY_COMPARE(currentPath(f), QStringLiteral("/"));
+        QVERIFY(f.auth().isUnlocked());
+        QCOMPARE(f.auth().asUnlockedUserAuth().username(), account.username());
+        QCOMPARE(f.auth().asUnlockedUserAuth().publicKey(), getKeyPairFromMnemonic(phrase).address);
+        QCOMPARE(words(f), QStringList(12, QString()));
+        QTRY_VERIFY(f.analytics().events.contains(QStringLiteral("enter_mnemonic_success")));
+
+        f.go(QStringLiteral("/enter_mnemonic"));
+        for (int i = 0; i < 12; ++i) QCOMPARE(fieldOf(f, wordKey(i))->text(), QString());
+    }
+
+    void aTwoFactorAccountGoesOnToTheCode()
+    {
+        const QString phrase = Bip39Service().generateMnemonic();
+        const QString phone = QStringLiteral("+15557770001");
+        screens_.backend().state().createAccount({.username = QStringLiteral("twofactor"),
+                                                  .email = QStringLiteral("tf@example.org"),
+                                                  .phone = phone,
+                                                  .password = kPassword,
+                                                  .publicKey = getKeyPairFromMnemonic(phrase).address,
+                                                  .twoFactor = 1});
+        auto& f = openWith(UnlockNeedingMnemonic({.username = QStringLiteral("twofactor"), .password = kPassword}));
+        paste(f, 0, phrase);
+        clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
+        QTRY_COMPARE(currentPath(f), QStringLiteral("/login/sms_verify"));
+        QCOMPARE(f.read()(multiPageFormProvider).value(),
+                 MultiPageForms(Sms2faForm({.phoneNumber = phone, .password = kPassword, .mnemonic = phrase})));
+        QCOMPARE(words(f), phrase.split(u' ')); // kept until a sign-in succeeds
+        QVERIFY(!f.auth().isUnlocked());
+    }
+
+    void aRefusalIsShownAndKeepsTheWords()
+    {
+        const UnlockedUserAuth account = createAccount(screens_.backend());
+        auto& f =
+            openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}), Platform::Android);
+        const QString otherPhrase = Bip39Service().generateMnemonic();
+        paste(f, 0, otherPhrase);
+        clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
+        QTRY_VERIFY(openAlert(f));
+        QCOMPARE(openAlert(f)->objectName(), QStringLiteral("EnterMnemonicFailureAlert"));
+        QCOMPARE(alertText(openAlert(f), "AlertTitle"), QStringLiteral("Error"));
+        QCOMPARE(alertText(openAlert(f), "AlertBody"), "invalid pubkey signature: " + account.username());
+        QCOMPARE(words(f), otherPhrase.split(u' '));
+        QCOMPARE(currentPath(f), QStringLiteral("/enter_mnemonic"));
+        QVERIFY(!shownScreen(f)->isBusy());
+        QTRY_VERIFY(f.analytics().events.contains(QStringLiteral("enter_mnemonic_fail")));
+    }
+
+    void twoQuickSubmitsLogInOnce()
+    {
+        const QString phrase = Bip39Service().generateMnemonic();
+        const UnlockedUserAuth account = createAccount(screens_.backend(), phrase);
+        auto& f = openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}));
+        paste(f, 0, phrase);
+        screens_.backend().holdNext(pathOf(kLoginURL()), 2);
+        clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
+        clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
+        QTRY_COMPARE(screens_.backend().heldCount(), 1);
+        QVERIFY(shownScreen(f)->isBusy());
+        screens_.backend().releaseHeld();
+        QTRY_COMPARE(currentPath(f), QStringLiteral("/"));
+        QCOMPARE(logins().size(), 1);
+    }
+
+    // The user left before the backend answered: the answer changes nothing on screen.
+    void anAnswerAfterLeavingChangesNothing()
+    {
+        const QString phrase = Bip39Service().generateMnemonic();
+        const UnlockedUserAuth account = createAccount(screens_.backend(), phrase);
+        auto& f = openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}));
+        paste(f, 0, phrase);
+        screens_.backend().holdNext(pathOf(kLoginURL()));
+        clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
+        QTRY_COMPARE(screens_.backend().heldCount(), 1);
+        f.router().back();
+        QTRY_COMPARE(currentPath(f), QStringLiteral("/login"));
+        QTRY_VERIFY(!f.window->findChild<EnterMnemonicPage*>());
+        screens_.backend().releaseHeld();
+        QTRY_COMPARE(screens_.backend().heldCount(), 0);
+        settle();
+        QCOMPARE(currentPath(f), QStringLiteral("/login"));
+        QVERIFY(!openAlert(f));
+        QVERIFY(!f.auth().isUnlocked());
+        QCOMPARE(words(f), phrase.split(u' '));
+    }
+
+    void forgotSeedEmptiesThePasswordOnly()
+    {
+        auto& f = openWith(UnlockNeedingMnemonic({.email = QStringLiteral("a@example.org"), .password = kPassword}));
+        clickKey(f, QStringLiteral("EnterMnemonicForgotSeedButton"));
+        settle();
+        QCOMPARE(currentPath(f), QStringLiteral("/forgot_mnemonic"));
+        QCOMPARE(f.read()(multiPageFormProvider).value(),
+                 MultiPageForms(UnlockNeedingMnemonic({.email = QStringLiteral("a@example.org")})));
+    }
+
+    // Reached without a login form, Submit and "Forgot Seed" do nothing.
+    void withoutALoginFormNothingHappens()
+    {
+        auto& f = openWith(UnlockNeedingMnemonic({}));
+        f.read()(multiPageFormProvider).set(NoForm());
+        clickKey(f, QStringLiteral("EnterMnemonicForgotSeedButton"));
+        clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
+        settle();
+        QCOMPARE(currentPath(f), QStringLiteral("/enter_mnemonic"));
+        QVERIFY(!shownScreen(f)->isBusy());
+        QCOMPARE(logins().size(), 0);
+    }
+
+    void backEndsTheFlowButKeepsTheWords()
+    {
+        auto& f = openWith(UnlockNeedingMnemonic({.username = QStringLiteral("alice"), .password = kPassword}));
+        typeInto(f, wordKey(0), QStringLiteral("legal"));
+        clickKey(f, QStringLiteral("BackPostKey"));
+        settle();
+        QCOMPARE(currentPath(f), QStringLiteral("/login"));
+        QCOMPARE(f.read()(multiPageFormProvider).value(), MultiPageForms());
+        QCOMPARE(words(f).first(), QStringLiteral("legal"));
+    }
+};
+
+QTEST_MAIN(EnterMnemonicPageTest)
+#include "test_enter_mnemonic_page.moc"

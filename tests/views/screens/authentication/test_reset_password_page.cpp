@@ -1,0 +1,72 @@
+// The password reset page against the local backend: the value of the input edited last is
+// sent, nothing is checked first, the event is sent and the page goes back at once.
+#include "views/screens/authentication/reset_password_page.h"
+
+#include "account_screen_support.h"
+#include "constants.h"
+
+using namespace vandrel;
+using namespace vandrel::test;
+
+namespace {
+// One edit: typing into the text input ("text") or the phone input ("phone").
+struct Edit {
+    QString input;
+    QString typed;
+};
+} // namespace
+Q_DECLARE_METATYPE(QList<Edit>)
+
+class ResetPasswordPageTest : public QObject {
+    Q_OBJECT
+
+    ScreensOnBackend screens_;
+
+private slots:
+    void initTestCase() { screens_.start(); }
+    void init() { screens_.beforeEach(); }
+
+    void theInputEditedLastIsSent_data()
+    {
+        QTest::addColumn<QList<Edit>>("edits");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("nothing entered") << QList<Edit>{} << "username"
+                                         << "";
+        QTest::newRow("a username") << QList<Edit>{{"text", "alice"}} << "username"
+                                    << "alice";
+        QTest::newRow("an e-mail address") << QList<Edit>{{"text", "a@example.org"}} << "email"
+                                           << "a@example.org";
+        QTest::newRow("a username, then a phone") << QList<Edit>{{"text", "alice"}, {"phone", "2015550123"}} << "phone"
+                                                  << "+12015550123";
+        QTest::newRow("then the text again")
+            << QList<Edit>{{"text", "alice"}, {"phone", "2015550123"}, {"text", "x"}} << "username"
+            << "alicex";
+    }
+    void theInputEditedLastIsSent()
+    {
+        QFETCH(QList<Edit>, edits);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        ScreenFixture& f = screens_.open({.platform = Platform::Android});
+        f.show(User::locked({QStringLiteral("alice")}));
+        f.go(QStringLiteral("/password_reset"));
+        QCOMPARE(currentPath(f), QStringLiteral("/password_reset")); // shown while locked
+        for (const Edit& edit : edits)
+            typeInto(f,
+                     edit.input == u"text" ? QStringLiteral("ResetPasswordTextKey") : QStringLiteral("SignUpPhoneKey"),
+                     edit.typed);
+        clickKey(f, QStringLiteral("ResetPasswordButtonKey"));
+        settle();
+        QCOMPARE(currentPath(f), QStringLiteral("/lock_screen")); // back at once
+        QTRY_VERIFY(f.analytics().events.contains(QStringLiteral("reset_password_requested")));
+        const QString path = pathOf(kRequestPasswordReset());
+        QTRY_COMPARE(screens_.backend().requestsTo(path).size(), 1);
+        const auto body = screens_.backend().requestsTo(path).first().json();
+        QCOMPARE(screens_.backend().requestsTo(path).first().jsonKeys(), QStringList{key});
+        QCOMPARE(QString::fromStdString(body[key.toStdString()].get<std::string>()), value);
+    }
+};
+
+QTEST_MAIN(ResetPasswordPageTest)
+#include "test_reset_password_page.moc"
