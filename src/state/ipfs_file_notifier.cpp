@@ -266,8 +266,9 @@ QList<IpfsFile> IpfsFileNotifier::searchForFiles(const QString& term) const
     if (term.isEmpty() || state().isLoading()) return {};
     QList<IpfsFile> found;
     for (const auto& [reqId, file] : state().requireValue().entries()) {
-        const std::optional<QString> cid = getCidFromIpfsFile(file);
-        if (file.fullpath().contains(term) || (cid && cid->contains(term))) found.append(file);
+        // Read in place: a copy of every record's cid would cost as much as the search itself.
+        const auto* stored = std::get_if<UploadedFile>(&file.variant());
+        if (file.fullpath().contains(term) || (stored && stored->cid().contains(term))) found.append(file);
     }
     return found;
 }

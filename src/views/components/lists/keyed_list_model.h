@@ -67,9 +67,13 @@ public:
             }
             const int from = indexOf(key, row + 1);
             if (from < 0) {
-                beginInsertRows(QModelIndex(), row, row);
-                rows_.insert(row, {key, value});
+                // A run of new keys goes in as one insertion (a whole first page, a whole vault).
+                int end = row + 1;
+                while (end < wanted.size() && indexOf(wanted[end].first, row) < 0) ++end;
+                beginInsertRows(QModelIndex(), row, end - 1);
+                for (int at = row; at < end; ++at) rows_.insert(at, wanted[at]);
                 endInsertRows();
+                row = end - 1;
                 continue;
             }
             // Moving a row up to its new place: Qt's destination is the row before which it lands.

@@ -45,7 +45,44 @@ QLabel* caption(const QString& text)
     return label;
 }
 
-// A rounded panel; the link panel's veils are drawn over its content.
+// What lies over the link while it cannot be used yet: a translucent grey veil, or for a
+// logged-out user a thicker one that says why. It takes no taps: the panel under it does.
+class LinkVeil : public QWidget {
+public:
+    LinkVeil(bool asksToRegister, QWidget* panel) : QWidget(panel), asksToRegister_(asksToRegister)
+    {
+        setObjectName(asksToRegister ? QStringLiteral("DetailUrlRegisterVeil") : QStringLiteral("DetailUrlVeil"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        panel->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            setGeometry(static_cast<QWidget*>(watched)->rect());
+            raise();
+        }
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(asksToRegister_ ? QColor(70, 68, 76, 235) : QColor(120, 120, 120, 110));
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+        if (!asksToRegister_) return;
+        p.setPen(theme::color(kRiceTextColor));
+        p.setFont(theme::body().weighted(QFont::DemiBold).font());
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Register to save file to your account"));
+    }
+
+private:
+    bool asksToRegister_;
+};
+
+// A rounded panel holding a row, pressable when given something to do.
 class Panel : public PressableButton {
 public:
     enum class Veil { none, grey, register_ };
@@ -55,6 +92,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(theme::kGap, 12, theme::kGap, 12);
         row->setSpacing(theme::kGapSmall);
+        if (veil != Veil::none) new LinkVeil(veil == Veil::register_, this);
     }
     QHBoxLayout* row() const { return static_cast<QHBoxLayout*>(layout()); }
     QSize sizeHint() const override { return layout()->sizeHint(); }
@@ -68,29 +106,6 @@ protected:
         p.setPen(showsFocusRing() ? QPen(theme::color(kSeafoamAccentColor), 1.5) : Qt::NoPen);
         p.setBrush(theme::color(kBlackberryBackgroundColor).lighter(underMouse() && veil_ != Veil::none ? 112 : 100));
         p.drawRoundedRect(r, 12, 12);
-    }
-    void paintVeil(QPainter& p) const
-    {
-        if (veil_ == Veil::none) return;
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(veil_ == Veil::grey ? QColor(120, 120, 120, 110) : QColor(90, 90, 96, 225));
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-        if (veil_ == Veil::register_) {
-            p.setPen(theme::color(kRiceTextColor));
-            p.setFont(theme::body().weighted(QFont::DemiBold).font());
-            p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Register to save file to your account"));
-        }
-    }
-    bool event(QEvent* e) override
-    {
-        const bool handled = PressableButton::event(e);
-        // The veil lies over the children: drawn after them, on top.
-        if (e->type() == QEvent::Paint && veil_ != Veil::none) {
-            QPainter p(this);
-            paintVeil(p);
-        }
-        return handled;
     }
 
 private:

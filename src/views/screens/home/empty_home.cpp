@@ -31,7 +31,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(theme::color(kDarkBlackberryBackgroundColor));
+        p.setBrush(theme::color(kBlackberryBackgroundColor));
         p.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 40), 32, 32);
     }
 };
@@ -73,8 +73,13 @@ EmptyHome::EmptyHome(Reader read, QWidget* parent)
     actions->addStretch();
     actions->addWidget(store);
 
-    auto* column = new QVBoxLayout(panel_);
-    column->setContentsMargins(32, 36, 32, 40);
+    auto* centred = new QHBoxLayout(panel_);
+    centred->setContentsMargins(32, 36, 32, 40);
+    auto* content = new QWidget;
+    content->setMaximumWidth(kPanelWidth);
+    centred->addWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme::kGap);
     column->addWidget(title);
     column->addWidget(welcome_);
@@ -96,11 +101,8 @@ void EmptyHome::resizeEvent(QResizeEvent* event)
     spotlight_->setVisible(w <= kSpotlightMaxWidth);
     spotlight_->move(w - spotlight_->width(), 0);
     theme::applyText(welcome_, w >= kLargeTextWidth ? theme::body().sized(20) : theme::body().sized(15));
-    const int panelWidth = std::min(w, kPanelWidth);
-    panel_->setFixedWidth(panelWidth);
-    const int panelHeight =
-        panel_->heightForWidth(panelWidth) > 0 ? panel_->heightForWidth(panelWidth) : panel_->sizeHint().height();
-    panel_->setGeometry((w - panelWidth) / 2, height() - panelHeight, panelWidth, panelHeight);
+    const int panelHeight = panel_->heightForWidth(w) > 0 ? panel_->heightForWidth(w) : panel_->sizeHint().height();
+    panel_->setGeometry(0, height() - panelHeight, w, panelHeight);
     // Towards the create button, which floats in the bottom right corner.
     arrow_->move(w - arrow_->width() - 40, height() - arrow_->height() - 90);
     arrow_->raise();

@@ -110,8 +110,13 @@ QWidget* HomePage::buildList()
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGapLarge, 0);
+    // The rows' icons line up with the cards and the title: each row keeps its own inset.
+    column->setContentsMargins(theme::kGapSmall, theme::kGapLarge, theme::kGapSmall, 0);
     column->setSpacing(theme::kGap);
+    auto* top = new QVBoxLayout;
+    top->setContentsMargins(theme::kGap, 0, theme::kGap, 0);
+    top->setSpacing(theme::kGap);
+    column->addLayout(top);
 
     // The strip of cards, scrolled sideways when the window is too narrow for all of them.
     auto* strip = new QScrollArea;
@@ -136,11 +141,11 @@ QWidget* HomePage::buildList()
         row->addWidget(card, 0, Qt::AlignTop);
     row->addStretch();
     strip->setWidget(cards);
-    column->addWidget(strip);
+    top->addWidget(strip);
 
     auto* title = new QLabel(QStringLiteral("Recent Files"));
     theme::applyText(title, theme::heading());
-    column->addWidget(title);
+    top->addWidget(title);
 
     list_ = new FileListView(read());
     list_->setFitsContents(true);

@@ -19,12 +19,6 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-BackendFixture& localBackend()
-{
-    static BackendFixture fixture;
-    return fixture;
-}
-
 // A list on the fixture's page, with a navigator that records where taps lead.
 struct ListScene {
     explicit ListScene(ScreenOptions options = {}) : f(std::move(options))
@@ -49,7 +43,7 @@ struct ListScene {
 class FileListItemTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { localBackend(); }
+    void initTestCase() { programBackend(); }
 
     void theDateLineFollowsTheRecord_data()
     {
@@ -145,7 +139,7 @@ private slots:
 
     void resumingAsksOnceForEachLoadingRecord()
     {
-        ListScene s({.backend = &localBackend()});
+        ListScene s({.backend = &programBackend()});
         s.f.auth().setState(unlockedUser("ann"));
         const IpfsFileMap files =
             fileMap({processingFile("hashing", "/a.txt"), uploadingFile("sending", "/b.txt"),
@@ -154,9 +148,10 @@ private slots:
         s.list->setFiles(files);
         s.f.lifecycle().notify(AppLifecycleState::paused);
         s.f.lifecycle().notify(AppLifecycleState::resumed);
-        QTRY_COMPARE(localBackend().backend.requestsTo("/transaction/reqid").size(), 2);
+        QTRY_COMPARE(programBackend().backend.requestsTo("/transaction/reqid").size(), 2);
         QStringList asked;
-        for (const auto& request : localBackend().backend.requestsTo("/transaction/reqid")) asked.append(request.path);
+        for (const auto& request : programBackend().backend.requestsTo("/transaction/reqid"))
+            asked.append(request.path);
         asked.sort();
         QCOMPARE(asked, (QStringList{"/transaction/reqid/hashing", "/transaction/reqid/sending"}));
     }

@@ -79,6 +79,33 @@ private slots:
         QCOMPARE(changes.count(), changedRows);
     }
 
+    // A run of new records is one insertion, so a view lays itself out once for a whole page.
+    void runsOfNewRecordsGoInTogether_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("insertions");
+        QTest::newRow("from nothing") << ""
+                                      << "a1 b2 c3" << 1;
+        QTest::newRow("two runs") << "b2 e5"
+                                  << "a1 c3 b2 d4 f6 e5" << 2;
+        QTest::newRow("between moved rows") << "a1 b2"
+                                            << "b2 c3 d4 a1" << 1;
+    }
+    void runsOfNewRecordsGoInTogether()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, insertions);
+        Model model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRecords(mapOf(before));
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        model.setRecords(mapOf(after));
+        QCOMPARE(rowsOf(model), after);
+        QCOMPARE(inserted.count(), insertions);
+    }
+
     // What a view holds on to (its selection, current row, scroll anchor) follows its record.
     void persistentIndexesFollowTheirRecords()
     {

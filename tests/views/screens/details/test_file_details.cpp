@@ -23,14 +23,8 @@ Q_DECLARE_METATYPE(vandrel::DownloadedFile)
 
 namespace {
 
-BackendFixture& localBackend()
-{
-    static BackendFixture fixture;
-    return fixture;
-}
-
 struct DetailsScene {
-    DetailsScene(const User& user, const IpfsFile& file) : f({.backend = &localBackend()})
+    DetailsScene(const User& user, const IpfsFile& file) : f({.backend = &programBackend()})
     {
         navigator = new RecordingNavigator(f.window.get());
         f.auth().setState(user);
@@ -63,7 +57,7 @@ struct DetailsScene {
 class FileDetailsTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { localBackend(); }
+    void initTestCase() { programBackend(); }
 
     void theTilesAndTheLinkFollowTheDownloadState_data()
     {

@@ -23,13 +23,6 @@ Q_DECLARE_METATYPE(vandrel::User)
 
 namespace {
 
-// Fetches of the unlocked account go here (and are refused: it knows no such account).
-BackendFixture& localBackend()
-{
-    static BackendFixture fixture;
-    return fixture;
-}
-
 IpfsFileMap manyFiles(int count)
 {
     IpfsFileMap files;
@@ -48,7 +41,7 @@ struct HomeScene {
     }
     static ScreenOptions withBackend(ScreenOptions options)
     {
-        options.backend = &localBackend();
+        options.backend = &programBackend();
         return options;
     }
     HomePage* show(const AsyncValue<IpfsFileMap>& files)
@@ -69,7 +62,7 @@ struct HomeScene {
 class HomePageTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { localBackend(); }
+    void initTestCase() { programBackend(); }
 
     void theListStateChoosesThePage()
     {
