@@ -19,6 +19,7 @@
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
 #include "support/backend_fixture.h"
+#include "support/file_contents.h"
 #include "utils/crypto.h"
 
 #include <QDir>
@@ -45,12 +46,6 @@ struct Account {
     QString phrase;
     QString publicKey;
 };
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Every byte value, several times over, so that a wrong key or a lost block shows.
 QByteArray knownBytes(int seed)

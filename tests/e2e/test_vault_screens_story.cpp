@@ -6,6 +6,7 @@
 #include "services/file_service.h"
 #include "services/mnemonic_service.h"
 #include "services/networking/api_service.h"
+#include "support/file_contents.h"
 #include "support/overlays.h"
 #include "utils/crypto.h"
 #include "views/components/file_list/file_list_item.h"
@@ -22,12 +23,6 @@ using namespace vandrel;
 using namespace vandrel::test;
 
 namespace {
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The application on a window of its own, its temporary copies in the fixture's folder and
 // what it opens recorded.

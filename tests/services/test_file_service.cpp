@@ -18,6 +18,7 @@
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
 #include "support/client_fixture.h"
+#include "support/file_contents.h"
 #include "support/log_capture.h"
 #include "support/test_backend.h"
 #include "utils/bytes.h"
@@ -44,12 +45,6 @@ QByteArray randomBytes(qsizetype size)
     while (bytes.size() < size) bytes += random16Bytes();
     bytes.truncate(size);
     return bytes;
-}
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void writeContents(const QString& path, const QByteArray& bytes)

@@ -6,6 +6,7 @@
 #include "state/shared_vault_notifier.h"
 #include "support/await_task.h"
 #include "support/client_fixture.h"
+#include "support/file_contents.h"
 #include "support/test_backend.h"
 #include "utils/bytes.h"
 #include "utils/crypto.h"
@@ -20,15 +21,7 @@
 using namespace vandrel;
 using namespace vandrel::test;
 
-namespace {
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestDownloadedFileNotifier : public QObject, public ClientSession {
     Q_OBJECT

@@ -109,15 +109,11 @@ private slots:
         auto& entry = c.read(hashProgressProvider(QStringLiteral("req")));
         QList<double> seen;
         QObject::connect(&entry, &ChangeNotifier::changed, [&] { seen.append(entry.value()); });
-        int ticks = 0;
-        QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-        ticker.start(0);
 
-        auto task = fileSha256WithProgress(path, c.reader(), QStringLiteral("req"), salt);
-        QVERIFY(!task.isReady());
-        QCOMPARE(awaitTask(std::move(task)), sha256(contents + salt));
-        QVERIFY(ticks > 0);
+        // Whether the loop turns in between depends on how fast the workers are; that it does
+        // while a slow file hashes is the next test's.
+        QCOMPARE(awaitTask(fileSha256WithProgress(path, c.reader(), QStringLiteral("req"), salt)),
+                 sha256(contents + salt));
         QCOMPARE(seen.size(), progress.size());
         for (int i = 0; i < progress.size(); ++i) QVERIFY(qFuzzyCompare(seen[i], progress[i]));
     }
@@ -199,12 +195,17 @@ private slots:
         const QString bigPath = writeFile(QStringLiteral("big"), big);
         const QString smallPath = writeFile(QStringLiteral("small"), "s");
         const QByteArray salt(16, '\1');
+        QList<double> seenA;
+        auto& a = c.read(hashProgressProvider(QStringLiteral("a")));
+        QObject::connect(&a, &ChangeNotifier::changed, [&] { seenA.append(a.value()); });
         auto first = fileSha256WithProgress(bigPath, c.reader(), QStringLiteral("a"), salt);
         auto second = fileSha256WithProgress(smallPath, c.reader(), QStringLiteral("b"), salt);
-        QVERIFY(c.read(hashProgressProvider(QStringLiteral("a"))).value() < 1.0);
         QCOMPARE(awaitTask(std::move(second)), sha256(QByteArray("s") + salt));
         QCOMPARE(awaitTask(std::move(first)), sha256(big + salt));
-        QCOMPARE(c.read(hashProgressProvider(QStringLiteral("a"))).value(), 1.0);
+        // The small file's end never showed as the big one's progress.
+        QCOMPARE(seenA.size(), 3);
+        QVERIFY(seenA[0] < seenA[1] && seenA[1] < seenA[2]);
+        QCOMPARE(a.value(), 1.0);
         QCOMPARE(c.read(hashProgressProvider(QStringLiteral("b"))).value(), 1.0);
     }
 };

@@ -1,6 +1,7 @@
 #include "platform/store/box_engine.h"
 #include "platform/store/box_error.h"
 #include "support/await_task.h"
+#include "support/file_contents.h"
 #include "support/log_capture.h"
 
 #include <QFile>
@@ -22,12 +23,6 @@ using vandrel::test::awaitTask;
 Q_DECLARE_METATYPE(vandrel::BoxValue)
 
 namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -124,10 +119,10 @@ private slots:
     {
         auto box = open();
         awaitTask(box->put(QStringLiteral("k"), QStringLiteral("v")));
-        QCOMPARE(bytesOf(path("box.hive")).toHex(' '),
+        QCOMPARE(test::contentsOf(path("box.hive")).toHex(' '),
                  QByteArray("11 00 00 00 01 01 6b 04 01 00 00 00 76 b0 8a 12 2b"));
         awaitTask(box->deleteKey(QStringLiteral("k")));
-        QCOMPARE(bytesOf(path("box.hive")).mid(17).toHex(' '), QByteArray("0b 00 00 00 01 01 6b 22 68 d2 5d"));
+        QCOMPARE(test::contentsOf(path("box.hive")).mid(17).toHex(' '), QByteArray("0b 00 00 00 01 01 6b 22 68 d2 5d"));
         QCOMPARE(box->length(), 0);
         QCOMPARE(box->deletedCount(), 1);
 
@@ -140,10 +135,10 @@ private slots:
     {
         auto box = open();
         awaitTask(box->put(QStringLiteral("a"), 1));
-        const QByteArray before = bytesOf(path("box.hive"));
+        const QByteArray before = test::contentsOf(path("box.hive"));
         awaitTask(box->deleteKey(QStringLiteral("zz")));
         awaitTask(box->deleteAll({QStringLiteral("x"), QStringLiteral("y")}));
-        QCOMPARE(bytesOf(path("box.hive")), before);
+        QCOMPARE(test::contentsOf(path("box.hive")), before);
         QCOMPARE(box->deletedCount(), 0);
     }
 
@@ -151,7 +146,7 @@ private slots:
     {
         auto box = open();
         awaitTask(box->putAll({{QStringLiteral("b"), 1}, {QStringLiteral("a"), 2}}));
-        QCOMPARE(bytesOf(path("box.hive")), put(QStringLiteral("b"), 1) + put(QStringLiteral("a"), 2));
+        QCOMPARE(test::contentsOf(path("box.hive")), put(QStringLiteral("b"), 1) + put(QStringLiteral("a"), 2));
     }
 
     void laterFramesOverrideAndKeysListInStoreOrder()
@@ -198,7 +193,7 @@ private slots:
         auto box = open();
         QCOMPARE(box->length(), damagedFrame);
         QCOMPARE(console().count(QStringLiteral("Recovering corrupted box.")), 1);
-        QCOMPARE(bytesOf(path("box.hive")), file.left(damageAt));
+        QCOMPARE(test::contentsOf(path("box.hive")), file.left(damageAt));
 
         console_->clear();
         box = reopen(box);
@@ -206,7 +201,7 @@ private slots:
         QVERIFY(!console().contains(QStringLiteral("Recovering corrupted box.")));
         // New frames go where the damage was.
         awaitTask(box->put(QStringLiteral("d"), 4));
-        QCOMPARE(bytesOf(path("box.hive")), file.left(damageAt) + put(QStringLiteral("d"), 4));
+        QCOMPARE(test::contentsOf(path("box.hive")), file.left(damageAt) + put(QStringLiteral("d"), 4));
     }
 
     void undecodableFrameFailsTheOpenAndCutsNothing()
@@ -219,7 +214,7 @@ private slots:
                      QStringLiteral("Unsupported key type. Frame might be corrupted."));
             QVERIFY(!engine_->isBoxOpen(QStringLiteral("box")));
         }
-        QCOMPARE(bytesOf(path("box.hive")), file);
+        QCOMPARE(test::contentsOf(path("box.hive")), file);
         QVERIFY(!console().contains(QStringLiteral("Recovering corrupted box.")));
         QVERIFY(!QFile::exists(path("box.lock")));
     }
@@ -242,7 +237,7 @@ private slots:
         QCOMPARE(box->get(QStringLiteral("from")), BoxValue(QStringLiteral("compaction")));
         QCOMPARE(console().count(QStringLiteral("Restoring compacted file.")), 1);
         QVERIFY(!QFile::exists(path("box.hivec")));
-        QCOMPARE(bytesOf(path("box.hive")), compacted);
+        QCOMPARE(test::contentsOf(path("box.hive")), compacted);
     }
 
     void compactionStartsWhenEnoughIsDead_data()
@@ -270,7 +265,7 @@ private slots:
         const QByteArray lastFrame = put(QStringLiteral("key0"), QStringLiteral("value %1").arg(replacements));
         if (compacted) {
             QCOMPARE(box->deletedCount(), 0);
-            QVERIFY(bytesOf(path("box.hive")).endsWith(lastFrame));
+            QVERIFY(test::contentsOf(path("box.hive")).endsWith(lastFrame));
             qint64 liveBytes = 0;
             for (const auto& [key, value] : box->entries()) liveBytes += encodeFrame(Frame{key, value}).size();
             QCOMPARE(QFileInfo(path("box.hive")).size(), liveBytes);
@@ -329,12 +324,12 @@ private slots:
         for (int i = 0; i < 10; ++i) awaitTask(box->put(QStringLiteral("key%1").arg(i % 4), i));
         QFile file(path("box.hive"));
         QVERIFY(file.resize(file.size() - 3)); // someone else cut the file
-        const QByteArray shortened = bytesOf(path("box.hive"));
+        const QByteArray shortened = test::contentsOf(path("box.hive"));
         const int dead = box->deletedCount();
 
         QCOMPARE(failureOf<BoxError>([&] { awaitTask(box->compact()); }),
                  QStringLiteral("Could not compact box: Unexpected EOF."));
-        QCOMPARE(bytesOf(path("box.hive")), shortened);
+        QCOMPARE(test::contentsOf(path("box.hive")), shortened);
         QCOMPARE(box->deletedCount(), dead);
         QVERIFY(!QFile::exists(path("box.hivec")));
 
@@ -361,7 +356,7 @@ private slots:
         QFETCH(int, spareBytes);
         auto box = open();
         awaitTask(box->putAll({{QStringLiteral("a"), QStringLiteral("first")}, {QStringLiteral("b"), 2}}));
-        const QByteArray before = bytesOf(path("box.hive"));
+        const QByteArray before = test::contentsOf(path("box.hive"));
         int events = 0;
         box->watch(this, [&](const BoxEvent&) { ++events; });
 
@@ -387,7 +382,7 @@ private slots:
         QCOMPARE(box->length(), 2);
         QCOMPARE(box->deletedCount(), 0);
         QCOMPARE(events, 0);
-        QCOMPARE(bytesOf(path("box.hive")), before);
+        QCOMPARE(test::contentsOf(path("box.hive")), before);
 
         // The store goes on from where the file stands.
         awaitTask(box->put(QStringLiteral("d"), 4));
@@ -401,7 +396,7 @@ private slots:
     {
         auto box = open();
         awaitTask(box->put(QStringLiteral("a"), 1));
-        const QByteArray before = bytesOf(path("box.hive"));
+        const QByteArray before = test::contentsOf(path("box.hive"));
         int events = 0;
         box->watch(this, [&](const BoxEvent&) { ++events; });
         const QString longKey(128, QChar(0x00E9)); // 256 bytes in UTF-8
@@ -412,7 +407,7 @@ private slots:
         QCOMPARE(box->get(QStringLiteral("a")), BoxValue(1));
         QCOMPARE(box->length(), 1);
         QCOMPARE(events, 0);
-        QCOMPARE(bytesOf(path("box.hive")), before);
+        QCOMPARE(test::contentsOf(path("box.hive")), before);
     }
 
     void everyKindSurvivesAReopen_data()
@@ -595,4 +590,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(BoxTest)
+#include "support/file_contents.h"
 #include "test_box.moc"
