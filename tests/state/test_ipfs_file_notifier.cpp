@@ -322,6 +322,91 @@ private slots:
         QCOMPARE(backend.requestsTo("/transaction/all").last().header("Page-Number"), "1");
     }
 
+    // ----- records pushed before the first page -----
+
+    void recordsPushedWhileTheFirstPageIsHeldGoFirstOnceItArrives()
+    {
+        const QString older = newReqId(), newer = newReqId(), chosen = newReqId(), second = newReqId();
+        seedUpload(older, "/old.txt");
+        seedUpload(newer, "/new.txt");
+        backend.holdNext("/transaction/all");
+        awaitTask(files().initUnlockedOrAnon());
+        QTRY_COMPARE(backend.heldCount(), 1);
+        files().updateFile(processing(chosen, "/chosen.txt"));
+        files().updateFile(processing(second, "/second.txt"));
+        files().updateFile(uploading(chosen, "/chosen.txt"));
+        QVERIFY(list().isLoading());
+        QCOMPARE(files().record(chosen), std::optional<IpfsFile>(uploading(chosen, "/chosen.txt")));
+        backend.releaseHeld();
+        QTRY_VERIFY(list().hasValue());
+        QCOMPARE(listedReqIds(), QStringList({second, chosen, newer, older}));
+        QCOMPARE(*list().requireValue().find(chosen), uploading(chosen, "/chosen.txt"));
+    }
+
+    // The page and a record pushed before it share the request id: one record, the further on.
+    void resultArrivingBeforeTheFirstPageLandsOnce()
+    {
+        const QString stored = newReqId(), storedAndPushed = newReqId(), failedOne = newReqId();
+        const QString storedCid = seedUpload(stored, "/stored.txt");
+        seedUpload(storedAndPushed, "/stored and pushed.txt");
+        backend.holdNext("/transaction/all");
+        awaitTask(files().initUnlockedOrAnon());
+        QTRY_COMPARE(backend.heldCount(), 1);
+        QTRY_COMPARE(backend.webSocketCount(), 1);
+        files().updateFile(uploading(stored, "/stored.txt"));
+        files().updateFile(uploading(storedAndPushed, "/stored and pushed.txt"));
+        files().updateFile(uploaded(storedAndPushed, "pushedCid", "/stored and pushed.txt"));
+        files().updateFile(uploading(failedOne, "/failed.txt"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed TX "));
+        backend.sendWebSocketText(user.username(), QString::fromStdString(ordered_json{
+                                                       {"reqId", failedOne.toStdString()},
+                                                       {"shared", false},
+                                                       {"error",
+                                                        "Pinning failed"}}.dump()));
+        QTRY_COMPARE(files().record(failedOne), std::optional<IpfsFile>(failed(failedOne, "/failed.txt")));
+        backend.releaseHeld();
+        QTRY_VERIFY(list().hasValue());
+        QCOMPARE(listedReqIds(), QStringList({failedOne, storedAndPushed, stored}));
+        const IpfsFileMap& held = list().requireValue();
+        QCOMPARE(getCidFromIpfsFile(*held.find(stored)), std::optional<QString>(storedCid));
+        QCOMPARE(*held.find(storedAndPushed), uploaded(storedAndPushed, "pushedCid", "/stored and pushed.txt"));
+        QCOMPARE(*held.find(failedOne), failed(failedOne, "/failed.txt"));
+    }
+
+    void lockWhileTheFirstPageIsHeldDropsTheRecordsPushed()
+    {
+        const QString onBackend = newReqId();
+        seedUpload(onBackend, "/a.txt");
+        backend.holdNext("/transaction/all");
+        QCoro::Task<> waiting = files().fetchFromBackend();
+        QTRY_COMPARE(backend.heldCount(), 1);
+        files().updateFile(processing("pushed", "/pushed.txt"));
+        container->read(userAuthProvider).setState(User(LockedUserAuth({user.username()})));
+        awaitTask(files().disposeUnlocked());
+        QCOMPARE(files().record("pushed"), std::nullopt);
+        files().updateFile(processing("whileLocked", "/locked.txt"));
+
+        unlock(*container, user);
+        awaitTask(files().initUnlockedOrAnon());
+        QTRY_VERIFY(list().hasValue());
+        backend.releaseHeld();
+        awaitTask(std::move(waiting));
+        QCOMPARE(listedReqIds(), QStringList({onBackend}));
+    }
+
+    void recordsPushedWhileTheFirstPageFailedShowOnceAPageArrives()
+    {
+        const QString onBackend = newReqId();
+        seedUpload(onBackend, "/a.txt");
+        backend.answerNext("/transaction/all", BackendAnswer::internalServerError());
+        awaitTask(files().initUnlockedOrAnon());
+        QTRY_VERIFY(list().hasError());
+        files().updateFile(processing("pushed", "/pushed.txt"));
+        QVERIFY(list().hasError());
+        fetch();
+        QCOMPARE(listedReqIds(), QStringList({"pushed", onBackend}));
+    }
+
     // ----- decoding a page -----
 
     void transactionThatDoesNotDecodeIsLeftOut_data()
