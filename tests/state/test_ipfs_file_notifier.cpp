@@ -12,6 +12,7 @@
 #include "support/client_fixture.h"
 #include "support/store_override.h"
 #include "utils/crypto.h"
+#include "utils/uri_reference.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -473,7 +474,7 @@ private slots:
                 {SharedVault({.mnemonic = vaultPhrase, .publicKey = vaultKey, .name = "Team"})}));
         const QString unknownKey = getKeyPairFromMnemonic(Bip39Service().generateMnemonic()).address;
         ordered_json transactions = ordered_json::array();
-        const auto transaction = [&](const QString& reqId, const QString& phrase, const QString& key) {
+        const auto transaction = [&](const QString& reqId, const QString& encryptedPath, const QString& key) {
             transactions.push_back({{"reqId", reqId.toStdString()},
                                     {"hash", "hash"},
                                     {"salt", "salt"},
@@ -481,13 +482,26 @@ private slots:
                                     {"fileSizeBytes", 3},
                                     {"requestedAt", 5},
                                     {"fullpath", ""},
-                                    {"encryptedFilepath", encryptString(phrase, "/" + reqId).toStdString()},
+                                    {"encryptedFilepath", encryptedPath.toStdString()},
                                     {"encryptionCorrespondingPubkey", key.toStdString()},
                                     {"runtimeType", "default"}});
         };
-        transaction("own", user.dek(), user.publicKey());
-        transaction("team", vaultPhrase, vaultKey);
-        transaction("unknown", Bip39Service().generateMnemonic(), unknownKey);
+        transaction("own", encryptString(user.dek(), "/own"), user.publicKey());
+        transaction("team", encryptString(vaultPhrase, "/team"), vaultKey);
+        // A path that the account's phrase cannot open: the legacy form has no digest, so under
+        // a wrong key its padding still reads as valid about once in 256 tries, and the garbage
+        // may even pass for a path.
+        QString unknownPath;
+        bool opens = true;
+        while (opens) {
+            unknownPath = encryptString(Bip39Service().generateMnemonic(), "/unknown");
+            try {
+                opens = isUriReference(decryptStringLegacy(unknownPath, user.dek(), "hash"));
+            } catch (const ArgumentError&) {
+                opens = false;
+            }
+        }
+        transaction("unknown", unknownPath, unknownKey);
         backend.answerNext("/transaction/all", BackendAnswer::json(transactions));
         QTest::ignoreMessage(QtWarningMsg,
                              qPrintable("Failed to find shared vault for file encrypted with pubkey: " + unknownKey));
@@ -563,7 +577,7 @@ private slots:
         QCOMPARE(listedReqIds(), QStringList({"new", "b"}));
     }
 
-    void recordsPushedWhileLoadingAreDropped()
+    void recordsPushedWhileLoadingLeaveTheListLoading()
     {
         files().updateFile(processing("new", "/new"));
         IpfsFileNotifier::updateSharedVaultsFiles(container->reader(), {uploaded("shared", "cidS", "/s")});
