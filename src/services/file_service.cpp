@@ -84,12 +84,10 @@ QString phraseForKey(Reader read, const QString& key, const UnlockedUserAuth& ac
     return vault->mnemonic();
 }
 
-// The file list's record under reqId, if the list is loaded and holds one.
+// The file list's record under reqId, held or waiting for the first page.
 std::optional<IpfsFile> listedRecord(Reader read, const QString& reqId)
 {
-    const IpfsFileMap* files = read(ipfsFileProvider).state().valueOrNull();
-    const IpfsFile* file = files ? files->find(reqId) : nullptr;
-    return file ? std::optional<IpfsFile>(*file) : std::nullopt;
+    return read(ipfsFileProvider).record(reqId);
 }
 
 // A publication that failed must not leave its record spinning: an upload becomes a failed

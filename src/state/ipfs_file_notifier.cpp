@@ -62,6 +62,20 @@ IpfsFile withWhatTheListKnows(const IpfsFile& fetched, const IpfsFile& held)
                          .encryptionCorrespondingPubkey = held.encryptionCorrespondingPubkey()});
 }
 
+// A new record goes first; a known one keeps its place.
+IpfsFileMap withRecord(const IpfsFileMap& held, const IpfsFile& file)
+{
+    if (held.contains(file.reqId())) {
+        IpfsFileMap next = held;
+        next.insert(file.reqId(), file);
+        return next;
+    }
+    IpfsFileMap next;
+    next.insert(file.reqId(), file);
+    for (const auto& [reqId, record] : held.entries()) next.insert(reqId, record);
+    return next;
+}
+
 } // namespace
 
 struct IpfsFileNotifier::Decoded {
@@ -112,6 +126,7 @@ QCoro::Task<> IpfsFileNotifier::initUnlockedOrAnon()
 QCoro::Task<> IpfsFileNotifier::disposeUnlocked()
 {
     startSession();
+    pending_ = {};
     setState(FileList::loading());
     fireAndForget(read_(wsProvider).disconnect(), "Closing the WebSocket");
     co_return;
@@ -163,9 +178,18 @@ QCoro::Task<> IpfsFileNotifier::fetchPage(UnlockedUserAuth user, quint64 session
         co_return;
     }
     // A record the client already holds (one still uploading, say) wins over the backend's copy.
+    // Records pushed before the list held data go first; the backend's copy wins over one of
+    // them only when it is further on (stored or failed while the client still sends it).
     IpfsFileMap merged = pageFiles;
-    if (const IpfsFileMap* held = state().valueOrNull())
+    if (const IpfsFileMap* held = state().valueOrNull()) {
         for (const auto& [reqId, file] : held->entries()) merged.insert(reqId, file);
+    } else {
+        merged = std::exchange(pending_, {});
+        for (const auto& [reqId, file] : pageFiles.entries()) {
+            const IpfsFile* pushed = merged.find(reqId);
+            if (!pushed || (isIpfsFileLoading(*pushed) && !isIpfsFileLoading(file))) merged.insert(reqId, file);
+        }
+    }
     setState(FileList::data(std::move(merged)));
     fireAndForget(updateAllCleartextTx(keptLocally), "Migrating paths kept on this device");
     // Decided by what the backend sent, not by what decoded: a page of only unreadable
@@ -222,26 +246,29 @@ QCoro::Task<> IpfsFileNotifier::fetchFromCache()
 
 void IpfsFileNotifier::updateFile(const IpfsFile& file)
 {
-    const IpfsFileMap* held = state().valueOrNull();
-    if (!held) return;
-    IpfsFileMap next;
-    if (held->contains(file.reqId())) {
-        next = *held;
-        next.insert(file.reqId(), file);
-    } else {
-        next.insert(file.reqId(), file);
-        for (const auto& [reqId, record] : held->entries()) next.insert(reqId, record);
-    }
-    setState(FileList::data(std::move(next)));
+    if (const IpfsFileMap* held = state().valueOrNull())
+        setState(FileList::data(withRecord(*held, file)));
+    else if (read_(userAuthProvider).isUnlocked())
+        pending_ = withRecord(pending_, file);
 }
 
 void IpfsFileNotifier::deleteFile(const QString& reqId)
 {
     const IpfsFileMap* held = state().valueOrNull();
-    if (!held) return;
+    if (!held) {
+        pending_.remove(reqId);
+        return;
+    }
     IpfsFileMap next = *held;
     next.remove(reqId);
     setState(FileList::data(std::move(next)));
+}
+
+std::optional<IpfsFile> IpfsFileNotifier::record(const QString& reqId) const
+{
+    const IpfsFileMap* held = state().valueOrNull();
+    const IpfsFile* file = (held ? *held : pending_).find(reqId);
+    return file ? std::optional<IpfsFile>(*file) : std::nullopt;
 }
 
 QCoro::Task<std::optional<IpfsFile>> IpfsFileNotifier::getIpfsFileByReqId(QString reqId)

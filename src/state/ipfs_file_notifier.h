@@ -24,7 +24,9 @@ using IpfsFileMap = OrderedMap<QString, IpfsFile>;
 //
 // Every start (initUnlockedOrAnon) and every stop (disposeUnlocked) begins a new session: the
 // page counter goes back to 0, the pause after an empty page ends, and a page or cache read
-// still on its way for an earlier session is dropped when it arrives.
+// still on its way for an earlier session is dropped when it arrives. Records pushed while an
+// unlocked account's list holds no data yet (its first page on its way, or failed) wait for
+// the next page to land and go first in it; a stop drops them.
 class IpfsFileNotifier : public StateNotifier<AsyncValue<IpfsFileMap>> {
 public:
     explicit IpfsFileNotifier(Reader read);
@@ -38,9 +40,12 @@ public:
     // decode is left out and logged.
     QCoro::Task<> fetchFromBackend(bool nonCompute = true);
     QCoro::Task<> fetchFromCache();
-    // Dropped unless the list holds data. A new record goes first; a known one keeps its place.
+    // A new record goes first; a known one keeps its place. Without data the record waits for
+    // the page if an account is unlocked, and is dropped otherwise.
     void updateFile(const IpfsFile& file);
     void deleteFile(const QString& reqId);
+    // The record of a request id, held or waiting for the page.
+    std::optional<IpfsFile> record(const QString& reqId) const;
     // The backend's record of an upload this list follows, keeping the clear path and the
     // vault key the list holds (the backend has the path only encrypted, and its lookup names
     // the account's key); nothing on any failure, and nothing is merged when the list no
@@ -69,6 +74,8 @@ private:
     quint64 session_ = 0;
     // The session whose page is on its way, if any.
     std::optional<quint64> fetching_;
+    // Records pushed before the list held data, in list order.
+    IpfsFileMap pending_;
 };
 
 inline const NotifierProvider<IpfsFileNotifier> ipfsFileProvider{

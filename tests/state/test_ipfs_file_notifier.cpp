@@ -12,6 +12,7 @@
 #include "support/client_fixture.h"
 #include "support/store_override.h"
 #include "utils/crypto.h"
+#include "utils/uri_reference.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -322,6 +323,91 @@ private slots:
         QCOMPARE(backend.requestsTo("/transaction/all").last().header("Page-Number"), "1");
     }
 
+    // ----- records pushed before the first page -----
+
+    void recordsPushedWhileTheFirstPageIsHeldGoFirstOnceItArrives()
+    {
+        const QString older = newReqId(), newer = newReqId(), chosen = newReqId(), second = newReqId();
+        seedUpload(older, "/old.txt");
+        seedUpload(newer, "/new.txt");
+        backend.holdNext("/transaction/all");
+        awaitTask(files().initUnlockedOrAnon());
+        QTRY_COMPARE(backend.heldCount(), 1);
+        files().updateFile(processing(chosen, "/chosen.txt"));
+        files().updateFile(processing(second, "/second.txt"));
+        files().updateFile(uploading(chosen, "/chosen.txt"));
+        QVERIFY(list().isLoading());
+        QCOMPARE(files().record(chosen), std::optional<IpfsFile>(uploading(chosen, "/chosen.txt")));
+        backend.releaseHeld();
+        QTRY_VERIFY(list().hasValue());
+        QCOMPARE(listedReqIds(), QStringList({second, chosen, newer, older}));
+        QCOMPARE(*list().requireValue().find(chosen), uploading(chosen, "/chosen.txt"));
+    }
+
+    // The page and a record pushed before it share the request id: one record, the further on.
+    void resultArrivingBeforeTheFirstPageLandsOnce()
+    {
+        const QString stored = newReqId(), storedAndPushed = newReqId(), failedOne = newReqId();
+        const QString storedCid = seedUpload(stored, "/stored.txt");
+        seedUpload(storedAndPushed, "/stored and pushed.txt");
+        backend.holdNext("/transaction/all");
+        awaitTask(files().initUnlockedOrAnon());
+        QTRY_COMPARE(backend.heldCount(), 1);
+        QTRY_COMPARE(backend.webSocketCount(), 1);
+        files().updateFile(uploading(stored, "/stored.txt"));
+        files().updateFile(uploading(storedAndPushed, "/stored and pushed.txt"));
+        files().updateFile(uploaded(storedAndPushed, "pushedCid", "/stored and pushed.txt"));
+        files().updateFile(uploading(failedOne, "/failed.txt"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed TX "));
+        backend.sendWebSocketText(user.username(), QString::fromStdString(ordered_json{
+                                                       {"reqId", failedOne.toStdString()},
+                                                       {"shared", false},
+                                                       {"error",
+                                                        "Pinning failed"}}.dump()));
+        QTRY_COMPARE(files().record(failedOne), std::optional<IpfsFile>(failed(failedOne, "/failed.txt")));
+        backend.releaseHeld();
+        QTRY_VERIFY(list().hasValue());
+        QCOMPARE(listedReqIds(), QStringList({failedOne, storedAndPushed, stored}));
+        const IpfsFileMap& held = list().requireValue();
+        QCOMPARE(getCidFromIpfsFile(*held.find(stored)), std::optional<QString>(storedCid));
+        QCOMPARE(*held.find(storedAndPushed), uploaded(storedAndPushed, "pushedCid", "/stored and pushed.txt"));
+        QCOMPARE(*held.find(failedOne), failed(failedOne, "/failed.txt"));
+    }
+
+    void lockWhileTheFirstPageIsHeldDropsTheRecordsPushed()
+    {
+        const QString onBackend = newReqId();
+        seedUpload(onBackend, "/a.txt");
+        backend.holdNext("/transaction/all");
+        QCoro::Task<> waiting = files().fetchFromBackend();
+        QTRY_COMPARE(backend.heldCount(), 1);
+        files().updateFile(processing("pushed", "/pushed.txt"));
+        container->read(userAuthProvider).setState(User(LockedUserAuth({user.username()})));
+        awaitTask(files().disposeUnlocked());
+        QCOMPARE(files().record("pushed"), std::nullopt);
+        files().updateFile(processing("whileLocked", "/locked.txt"));
+
+        unlock(*container, user);
+        awaitTask(files().initUnlockedOrAnon());
+        QTRY_VERIFY(list().hasValue());
+        backend.releaseHeld();
+        awaitTask(std::move(waiting));
+        QCOMPARE(listedReqIds(), QStringList({onBackend}));
+    }
+
+    void recordsPushedWhileTheFirstPageFailedShowOnceAPageArrives()
+    {
+        const QString onBackend = newReqId();
+        seedUpload(onBackend, "/a.txt");
+        backend.answerNext("/transaction/all", BackendAnswer::internalServerError());
+        awaitTask(files().initUnlockedOrAnon());
+        QTRY_VERIFY(list().hasError());
+        files().updateFile(processing("pushed", "/pushed.txt"));
+        QVERIFY(list().hasError());
+        fetch();
+        QCOMPARE(listedReqIds(), QStringList({"pushed", onBackend}));
+    }
+
     // ----- decoding a page -----
 
     void transactionThatDoesNotDecodeIsLeftOut_data()
@@ -388,7 +474,7 @@ private slots:
                 {SharedVault({.mnemonic = vaultPhrase, .publicKey = vaultKey, .name = "Team"})}));
         const QString unknownKey = getKeyPairFromMnemonic(Bip39Service().generateMnemonic()).address;
         ordered_json transactions = ordered_json::array();
-        const auto transaction = [&](const QString& reqId, const QString& phrase, const QString& key) {
+        const auto transaction = [&](const QString& reqId, const QString& encryptedPath, const QString& key) {
             transactions.push_back({{"reqId", reqId.toStdString()},
                                     {"hash", "hash"},
                                     {"salt", "salt"},
@@ -396,13 +482,26 @@ private slots:
                                     {"fileSizeBytes", 3},
                                     {"requestedAt", 5},
                                     {"fullpath", ""},
-                                    {"encryptedFilepath", encryptString(phrase, "/" + reqId).toStdString()},
+                                    {"encryptedFilepath", encryptedPath.toStdString()},
                                     {"encryptionCorrespondingPubkey", key.toStdString()},
                                     {"runtimeType", "default"}});
         };
-        transaction("own", user.dek(), user.publicKey());
-        transaction("team", vaultPhrase, vaultKey);
-        transaction("unknown", Bip39Service().generateMnemonic(), unknownKey);
+        transaction("own", encryptString(user.dek(), "/own"), user.publicKey());
+        transaction("team", encryptString(vaultPhrase, "/team"), vaultKey);
+        // A path that the account's phrase cannot open: the legacy form has no digest, so under
+        // a wrong key its padding still reads as valid about once in 256 tries, and the garbage
+        // may even pass for a path.
+        QString unknownPath;
+        bool opens = true;
+        while (opens) {
+            unknownPath = encryptString(Bip39Service().generateMnemonic(), "/unknown");
+            try {
+                opens = isUriReference(decryptStringLegacy(unknownPath, user.dek(), "hash"));
+            } catch (const ArgumentError&) {
+                opens = false;
+            }
+        }
+        transaction("unknown", unknownPath, unknownKey);
         backend.answerNext("/transaction/all", BackendAnswer::json(transactions));
         QTest::ignoreMessage(QtWarningMsg,
                              qPrintable("Failed to find shared vault for file encrypted with pubkey: " + unknownKey));
@@ -478,7 +577,7 @@ private slots:
         QCOMPARE(listedReqIds(), QStringList({"new", "b"}));
     }
 
-    void recordsPushedWhileLoadingAreDropped()
+    void recordsPushedWhileLoadingLeaveTheListLoading()
     {
         files().updateFile(processing("new", "/new"));
         IpfsFileNotifier::updateSharedVaultsFiles(container->reader(), {uploaded("shared", "cidS", "/s")});

@@ -20,9 +20,8 @@ namespace {
 // The record of an upload this client is still following: processing or uploading under reqId.
 std::optional<IpfsFile> followedUpload(Reader read, const QString& reqId)
 {
-    const AsyncValue<IpfsFileMap> loading = read(loadingIpfsFileProvider);
-    const IpfsFile* file = loading.hasValue() ? loading.valueOrNull()->find(reqId) : nullptr;
-    return file ? std::optional<IpfsFile>(*file) : std::nullopt;
+    const std::optional<IpfsFile> file = read(ipfsFileProvider).record(reqId);
+    return file && isIpfsFileLoading(*file) ? file : std::nullopt;
 }
 
 // The message's clear path: its encrypted path under the phrase, the hash labelling the legacy IV.
