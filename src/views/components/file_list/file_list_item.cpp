@@ -10,8 +10,11 @@
 #include "utils/exceptions.h"
 #include "views/components/spinner.h"
 
+#include <QCache>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
+#include <QStaticText>
 
 namespace vandrel {
 
@@ -20,6 +23,40 @@ namespace {
 constexpr int kPadding = theme::kGap;
 constexpr int kIconBox = 40;
 constexpr int kProgressHeight = 4;
+// How many laid-out lines each look keeps: many screens of rows.
+constexpr int kLaidOutLines = 2000;
+
+// A line laid out once in its font and kept, so that a scroll shapes only the rows it brings in.
+void drawLine(QPainter& painter, QCache<QString, QStaticText>& laidOut, const QPoint& at, const QString& text)
+{
+    QStaticText* line = laidOut.object(text);
+    if (!line) {
+        line = new QStaticText(text);
+        line->setTextFormat(Qt::PlainText);
+        laidOut.insert(text, line);
+    }
+    painter.drawStaticText(at, *line);
+}
+
+// The box behind a type icon with the icon in it, drawn once for each icon and scale.
+QPixmap iconBoxPixmap(const QString& icon, qreal scale)
+{
+    const QString key = QStringLiteral("file-row-icon:%1@%2").arg(icon).arg(scale);
+    QPixmap box;
+    if (QPixmapCache::find(key, &box)) return box;
+    box = QPixmap(QSize(kIconBox, kIconBox) * scale);
+    box.setDevicePixelRatio(scale);
+    box.fill(Qt::transparent);
+    QPainter p(&box);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme::color(kBlackberryBackgroundColor));
+    p.drawRoundedRect(QRect(0, 0, kIconBox, kIconBox), 10, 10);
+    paintAsset(p, QRectF(9, 9, kIconBox - 18, kIconBox - 18), icon, theme::color(kRiceTextColor));
+    p.end();
+    QPixmapCache::insert(key, box);
+    return box;
+}
 
 } // namespace
 
@@ -64,17 +101,25 @@ void FileListItemMiddle::paint(QPainter& painter, const QRect& rect, const IpfsF
     if (progress) height += kProgressHeight + 2 * gap;
     int y = rect.top() + (rect.height() - height) / 2;
 
+    static QCache<QString, QStaticText> dates(kLaidOutLines);
+    static QCache<QString, QStaticText> names(kLaidOutLines);
+    // A name elided to one width is kept with that width.
+    static QCache<QString, QString> elided(kLaidOutLines);
     if (date) {
         painter.setFont(dateLook.font());
         painter.setPen(dateLook.color);
-        painter.drawText(QRect(rect.left(), y, rect.width(), dateMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         *date);
+        drawLine(painter, dates, QPoint(rect.left(), y), *date);
         y += dateMetrics.height() + gap;
     }
     painter.setFont(nameLook.font());
     painter.setPen(nameLook.color);
-    painter.drawText(QRect(rect.left(), y, rect.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     nameMetrics.elidedText(baseName(file.fullpath()), Qt::ElideRight, rect.width()));
+    const QString elidedKey = QString::number(rect.width()) + u'/' + file.fullpath();
+    QString* name = elided.object(elidedKey);
+    if (!name) {
+        name = new QString(nameMetrics.elidedText(baseName(file.fullpath()), Qt::ElideRight, rect.width()));
+        elided.insert(elidedKey, name);
+    }
+    drawLine(painter, names, QPoint(rect.left(), y), *name);
     y += nameMetrics.height();
     if (progress) {
         y += 2 * gap;
@@ -105,15 +150,16 @@ void FileListItem::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 
     const QRect iconBox(row.left() + kPadding - theme::kGapSmall, row.center().y() - kIconBox / 2 + 1, kIconBox,
                         kIconBox);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(theme::color(kBlackberryBackgroundColor));
-    painter->drawRoundedRect(iconBox, 10, 10);
-    if (isIpfsFileLoading(*file))
+    if (isIpfsFileLoading(*file)) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(theme::color(kBlackberryBackgroundColor));
+        painter->drawRoundedRect(iconBox, 10, 10);
         paintSpinner(*painter, QRectF(iconBox).adjusted(10, 10, -10, -10), spinnerPhase_,
                      theme::color(kSeafoamAccentColor));
-    else
-        paintAsset(*painter, QRectF(iconBox).adjusted(9, 9, -9, -9), fileTypeIconPath(file->fullpath()),
-                   theme::color(kRiceTextColor));
+    } else {
+        painter->drawPixmap(iconBox.topLeft(),
+                            iconBoxPixmap(fileTypeIconPath(file->fullpath()), painter->device()->devicePixelRatioF()));
+    }
 
     const int left = iconBox.right() + 1 + 14;
     const QVariant progress = index.data(FileListModel::HashProgressRole);

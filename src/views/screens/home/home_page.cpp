@@ -50,7 +50,11 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(isDown() ? 0.85 : 1.0);
-        paintAsset(p, rect(), image_);
+        // The image is drawn once for its size and scale, not on every frame of a scroll.
+        const qreal scale = devicePixelRatioF();
+        if (drawn_.isNull() || drawn_.deviceIndependentSize() != QSizeF(size()) || drawn_.devicePixelRatio() != scale)
+            drawn_ = assetPixmap(image_, size(), scale);
+        p.drawPixmap(0, 0, drawn_);
         if (underMouse() || showsFocusRing()) {
             p.setPen(QPen(theme::withAlpha(kSeafoamAccentColor, showsFocusRing() ? 0.9 : 0.5), 1.5));
             p.setBrush(Qt::NoBrush);
@@ -60,6 +64,7 @@ protected:
 
 private:
     QString image_;
+    QPixmap drawn_;
 };
 
 } // namespace
