@@ -52,13 +52,6 @@ QString pathSegment(const QString& text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-Json parseJsonArray(const QString& text)
-{
-    Json value = parseJson(text);
-    if (!value.is_array()) throw TypeError(QStringLiteral("Expected a JSON array"));
-    return value;
-}
-
 // Nothing when the text does not open under the secret, malformed base64 included.
 std::optional<QString> decryptedText(const QString& encrypted, const QString& secret)
 {
