@@ -20,22 +20,45 @@ QString libraryReason(const Json::exception& e)
     return logExcerpt(reason.trimmed());
 }
 
+// The document builder of Json::parse, stopping the parse at the first list or map nested too
+// deep. (The library's parser callback could refuse it too, but it makes the builder look through
+// the enclosing list after every element: a list of two million maps would take hours.)
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    using json_sax_dom_parser::json_sax_dom_parser;
+
+    bool start_object(std::size_t size) { return deeper() && json_sax_dom_parser::start_object(size); }
+    bool start_array(std::size_t size) { return deeper() && json_sax_dom_parser::start_array(size); }
+    bool end_object()
+    {
+        --depth_;
+        return json_sax_dom_parser::end_object();
+    }
+    bool end_array()
+    {
+        --depth_;
+        return json_sax_dom_parser::end_array();
+    }
+
+private:
+    bool deeper() { return ++depth_ <= kMaxJsonDepth; }
+    int depth_ = 0;
+};
+
 } // namespace
 
 Json parseJson(const QByteArray& utf8)
 {
-    // The depth at the start of a list or map is that of its parent: the outermost starts at 0.
-    const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t event, Json&) {
-        const bool opens = event == Json::parse_event_t::array_start || event == Json::parse_event_t::object_start;
-        if (opens && depth >= kMaxJsonDepth)
-            unreadable(QStringLiteral("lists and maps nest deeper than %1 levels").arg(kMaxJsonDepth));
-        return true;
-    };
+    Json document;
+    DepthLimitedBuilder builder(document);
     try {
-        return Json::parse(utf8.constBegin(), utf8.constEnd(), limitDepth);
+        // Malformed text raises the library's error from the builder; only the depth stops it quietly.
+        if (!Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder))
+            unreadable(QStringLiteral("lists and maps nest deeper than %1 levels").arg(kMaxJsonDepth));
     } catch (const Json::exception& e) {
         unreadable(libraryReason(e));
     }
+    return document;
 }
 
 Json parseJson(const QString& text)

@@ -1,20 +1,11 @@
 #include "utils/json.h"
 
+#include "support/nested_json.h"
+
 #include <QTest>
 
 using namespace vandrel;
-
-namespace {
-
-// `levels` lists, or maps under "a", one inside the other, around `core`.
-QByteArray nested(int levels, bool maps, const QByteArray& core = "1")
-{
-    const QByteArray open = maps ? "{\"a\":" : "[";
-    const QByteArray close = maps ? "}" : "]";
-    return open.repeated(levels) + core + close.repeated(levels);
-}
-
-} // namespace
+using vandrel::test::nestedJson;
 
 class JsonTest : public QObject {
     Q_OBJECT
@@ -24,13 +15,13 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("reason");
         const QString tooDeep = QStringLiteral("nest deeper than 64 levels");
-        QTest::newRow("10,000 lists") << nested(10'000, false) << tooDeep;
-        QTest::newRow("100,000 lists") << nested(100'000, false) << tooDeep;
-        QTest::newRow("10,000 maps") << nested(10'000, true) << tooDeep;
-        QTest::newRow("100,000 maps") << nested(100'000, true) << tooDeep;
+        QTest::newRow("10,000 lists") << nestedJson(10'000, false) << tooDeep;
+        QTest::newRow("100,000 lists") << nestedJson(100'000, false) << tooDeep;
+        QTest::newRow("10,000 maps") << nestedJson(10'000, true) << tooDeep;
+        QTest::newRow("100,000 maps") << nestedJson(100'000, true) << tooDeep;
         QTest::newRow("lists and maps") << QByteArray("{\"a\":[").repeated(40) + "1" + QByteArray("]}").repeated(40)
                                         << tooDeep;
-        QTest::newRow("one level too deep") << nested(65, false) << tooDeep;
+        QTest::newRow("one level too deep") << nestedJson(65, false) << tooDeep;
         QTest::newRow("deep and unterminated") << QByteArray("[").repeated(100'000) << tooDeep;
         QTest::newRow("too large a number") << QByteArray("1e400") << QStringLiteral("number overflow");
         QTest::newRow("too small a number") << QByteArray("{\"size\": -1e400}") << QStringLiteral("number overflow");
@@ -68,11 +59,20 @@ private slots:
 
     void deepestAllowedDocumentIsReadWhole()
     {
-        const QByteArray text = nested(kMaxJsonDepth, false, "\"core\"");
+        const QByteArray text = nestedJson(kMaxJsonDepth, false, "\"core\"");
         const Json value = parseJson(text);
         const Json copy = value;
         QCOMPARE(QByteArray::fromStdString(copy.dump()), text);
-        QCOMPARE(parseJson(nested(kMaxJsonDepth - 1, true)).dump(), nested(kMaxJsonDepth - 1, true).toStdString());
+        QCOMPARE(parseJson(nestedJson(kMaxJsonDepth - 1, true)).dump(),
+                 nestedJson(kMaxJsonDepth - 1, true).toStdString());
+    }
+
+    void longListIsReadWhole()
+    {
+        // Two million maps: a reader that looks back through the list after each element never ends.
+        const Json list = parseJson("[" + QByteArray("{},").repeated(1'999'999) + "{}]");
+        QCOMPARE(list.size(), size_t(2'000'000));
+        QVERIFY(list.back().is_object());
     }
 
     void goodTextKeepsOrderAndNumberKinds()
@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(parseJsonArray(QStringLiteral("[1, 2]")).size(), size_t(2));
         QVERIFY_THROWS_EXCEPTION(TypeError, parseJsonObject(QStringLiteral("[1, 2]")));
         QVERIFY_THROWS_EXCEPTION(TypeError, parseJsonArray(QStringLiteral("{}")));
-        QVERIFY_THROWS_EXCEPTION(FormatError, parseJsonObject(QString::fromLatin1(nested(1000, true))));
+        QVERIFY_THROWS_EXCEPTION(FormatError, parseJsonObject(QString::fromLatin1(nestedJson(1000, true))));
     }
 
     void logExcerptCutsLongTexts()
