@@ -81,7 +81,8 @@ QCoro::Task<QString> UserAuthNotifier::unlock(QString password, QString username
 
 QCoro::Task<> UserAuthNotifier::setUnlocked(Json response, QString mnemonic, QString publicKey, QString password)
 {
-    co_await becomeUnlocked(UnlockedUserAuth::fromLoginAnswer(response, mnemonic, publicKey), password);
+    const UnlockedUserAuth user = UnlockedUserAuth::fromLoginAnswer(response, mnemonic, publicKey);
+    co_await becomeUnlocked(user, password);
 }
 
 QCoro::Task<Json> UserAuthNotifier::loginAnswerOf(QCoro::Task<Json> call)
