@@ -16,8 +16,8 @@ set(VANDREL_BUNDLE_ID "com.vandrel.client" CACHE STRING "Bundle identifier looke
 set(VANDREL_CACHED_MNEMONIC_LABEL "vaultkey" CACHE STRING "Eight-letter label of the cached phrase's legacy IV")
 # The most the client reads of one answer, far above the largest real one; a longer answer is
 # cut off while it arrives. The largest JSON answer is a shared vault's whole file list (some
-# 600 bytes a file: 60 MB for 100,000 files); its limit stays near that, since a list of empty
-# maps takes some 20 times its length in memory once parsed. The largest WebSocket message is
+# 600 bytes a file, 800 with the longest Windows paths: 60 to 80 MB for 100,000 files); its limit
+# stays near that, since a list of empty maps takes some 20 times its length in memory parsed. The largest WebSocket message is
 # one upload result (under 1 KB), the largest download a file of 100 MB plus the 64 bytes
 # encryption adds.
 set(VANDREL_MAX_JSON_ANSWER_BYTES 134217728 CACHE STRING "Longest JSON answer of the backend read, in bytes")

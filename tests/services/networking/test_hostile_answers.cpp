@@ -12,6 +12,8 @@
 #include "support/log_capture.h"
 #include "support/nested_json.h"
 #include "support/store_override.h"
+#include "utils/bytes.h"
+#include "utils/crypto.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -331,6 +333,26 @@ private slots:
             if (line.startsWith(QStringLiteral("Leaving out"))) ++leavingOut;
         }
         QCOMPARE(leavingOut, qsizetype(expected == QLatin1String("decoded 0") && c.shape == Shape::List ? 1 : 0));
+    }
+
+    // The compiled-in limits hold the largest real answers: a vault of 100,000 files whose paths
+    // are as long as Windows allows, listed whole; one such file's result; the largest upload.
+    void compiledInLimitsHoldTheLargestRealAnswers()
+    {
+        startTest({storeIn(storeDir.path())});
+        const QString path = u'/' + QString(254, u'n');
+        backend.state().addUpload(user.username(), {.reqId = QStringLiteral("8c0a5e1e-3b44-4d1e-9a55-0b5f4f3c2a13"),
+                                                    .hash = toBase58(random16Bytes() + random16Bytes()),
+                                                    .salt = toBase58(random16Bytes()),
+                                                    .encryptedFilepath = encryptString(user.dek(), path),
+                                                    .bytes = "x"});
+        const QList<Json> page = awaitTask(api().getUserVaultUploads(user.token(), 0, true));
+        QCOMPARE(page.size(), 1);
+        const qint64 listed = jsonText(page.first()).toUtf8().size() + 1; // and its comma
+        const AnswerLimits& limits = kAnswerLimits();
+        QVERIFY2(100'000 * listed < limits.jsonBytes, qPrintable(QString::number(listed)));
+        QVERIFY(listed + 20 < limits.webSocketMessageBytes); // a result adds "shared"
+        QVERIFY(kMaxUploadBytes + 64 < limits.downloadBytes);
     }
 
     // The gateway's answers are bytes, held to a limit of their own; its error pages are not read.
