@@ -183,6 +183,7 @@ private slots:
         QTest::newRow("a long frame without a request id")
             << "{\"status\": \"" + QByteArray(200'000, 'x') + "\"}" << QStringLiteral("Did not process message");
         QTest::newRow("a long frame that is not JSON") << "{\"reqId\": \"" + QByteArray(200'000, 'x') << dropped;
+        QTest::newRow("300,000 empty maps") << "[" + QByteArray("{},").repeated(299'999) + "{}]" << dropped;
     }
     void framesThatDoNotReadAreDropped()
     {
@@ -217,6 +218,8 @@ private slots:
             << QList<QByteArray>{QByteArray()} << std::optional<quint64>(quint64(1) << 30);
         QTest::newRow("a message over the limit in frames under it")
             << QList<QByteArray>{piece, piece, piece} << std::optional<quint64>();
+        QTest::newRow("2,000,000 empty maps")
+            << QList<QByteArray>{"[" + QByteArray("{},").repeated(1'999'999) + "{}]"} << std::optional<quint64>();
     }
     void framesQtRefusesCloseTheChannel()
     {
