@@ -58,6 +58,14 @@ VANDREL_COMPILED_IN(kAppStoreBundleId, VANDREL_CFG_BUNDLE_ID)
 VANDREL_COMPILED_IN(kCachedMnemonicLabel, VANDREL_CFG_CACHED_MNEMONIC_LABEL)
 #undef VANDREL_COMPILED_IN
 
+const AnswerLimits& kAnswerLimits()
+{
+    static const AnswerLimits limits{.jsonBytes = VANDREL_CFG_MAX_JSON_ANSWER_BYTES,
+                                     .webSocketMessageBytes = VANDREL_CFG_MAX_WEBSOCKET_MESSAGE_BYTES,
+                                     .downloadBytes = VANDREL_CFG_MAX_DOWNLOAD_BYTES};
+    return limits;
+}
+
 Endpoints endpointsFor(const QString& base)
 {
     const QString shareVault = base + QStringLiteral("/vault/share");

@@ -36,6 +36,17 @@ const QString& kAppStoreBundleId();
 // or phrases cached by earlier versions no longer open.
 const QString& kCachedMnemonicLabel();
 
+// ----- limits on answers (compiled in) -----
+// The most the client reads of one answer: far above the largest real one, so that a broken
+// proxy or a hostile server cannot make it hold gigabytes. A longer answer is cut off while it
+// arrives.
+struct AnswerLimits {
+    qint64 jsonBytes;             // an answer of the backend's API, a refusal included
+    qint64 webSocketMessageBytes; // one WebSocket message
+    qint64 downloadBytes;         // one encrypted file from the storage gateway
+};
+const AnswerLimits& kAnswerLimits();
+
 // ----- backend endpoints -----
 struct Endpoints {
     QString login;

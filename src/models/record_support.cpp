@@ -2,6 +2,8 @@
 
 #include "utils/exceptions.h"
 
+#include <QDebug>
+
 #include <limits>
 
 namespace vandrel {
@@ -115,6 +117,13 @@ std::optional<QStringList> JsonFields::optionalTextList(const char* key) const
         texts.append(QString::fromStdString(element.get_ref<const std::string&>()));
     }
     return texts;
+}
+
+void logLeftOut(QStringView leavingOut, qsizetype leftOut, qsizetype elements, const QString& firstReason)
+{
+    QString line = leavingOut.toString() + QStringLiteral(": ") + logExcerpt(firstReason);
+    if (leftOut > 1) line += QStringLiteral(" (%1 of the list's %2 elements left out)").arg(leftOut).arg(elements);
+    qWarning().noquote() << line;
 }
 
 } // namespace vandrel

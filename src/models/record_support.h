@@ -94,4 +94,30 @@ private:
 // How a JSON value is named in messages: "null", "a boolean", "an integer", "a text" ...
 QString describeJson(const Json* value);
 
+// ----- lists from outside -------------------------------------------------------------------
+
+// One console line for the elements a list decoder left out: `leavingOut` ("Leaving out a
+// transaction that does not decode"), the first reason, and how many of the list went.
+void logLeftOut(QStringView leavingOut, qsizetype leftOut, qsizetype elements, const QString& firstReason);
+
+// Decodes each element of a list from outside, in order, leaving out each one whose decoding
+// fails with one of the client's errors. However many go, the console hears of them once: a
+// page of two million broken elements must not write two million lines.
+template <typename T, typename Elements, typename Decode>
+QList<T> decodeEach(const Elements& elements, QStringView leavingOut, Decode&& decode)
+{
+    QList<T> decoded;
+    qsizetype leftOut = 0;
+    QString firstReason;
+    for (const auto& element : elements) {
+        try {
+            decoded.append(decode(element));
+        } catch (const Exception& e) {
+            if (leftOut++ == 0) firstReason = e.message();
+        }
+    }
+    if (leftOut > 0) logLeftOut(leavingOut, leftOut, leftOut + decoded.size(), firstReason);
+    return decoded;
+}
+
 } // namespace vandrel

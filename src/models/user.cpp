@@ -2,6 +2,21 @@
 
 namespace vandrel {
 
+UnlockedUserAuth UnlockedUserAuth::fromLoginAnswer(const Json& answer, QString dek, QString publicKey)
+{
+    const JsonFields fields(answer, u"Login answer");
+    return UnlockedUserAuth({.dek = std::move(dek),
+                             .publicKey = std::move(publicKey),
+                             .username = fields.text("username"),
+                             .token = fields.text("token"),
+                             .id = fields.integer("id"),
+                             .guid = fields.text("guid"),
+                             .email = fields.text("email"),
+                             .phone = fields.text("phone"),
+                             .twoFactor = fields.integer("twoFactor"),
+                             .totalBytesPinned = fields.integer("totalBytesPinned")});
+}
+
 UnlockedUserAuth UnlockedUserAuth::copyWith(const Changes& changes) const
 {
     Fields f = f_;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The account state. Never stored or sent: it has no JSON form.
+// The account state. Never stored or sent; the unlocked record is read from a login answer.
 
 #include "models/record_support.h"
 #include "models/union.h"
@@ -33,6 +33,10 @@ public:
     };
 
     explicit UnlockedUserAuth(Fields fields) : f_(std::move(fields)) {}
+    // The account a login answer of the backend unlocks with this phrase and its key: the answer's
+    // "username", "token", "id", "guid", "email", "phone", "twoFactor" and "totalBytesPinned".
+    // A key missing or a value of the wrong type or out of range raises TypeError.
+    static UnlockedUserAuth fromLoginAnswer(const Json& answer, QString dek, QString publicKey);
 
     const QString& dek() const { return f_.dek; }
     const QString& publicKey() const { return f_.publicKey; }

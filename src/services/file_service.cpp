@@ -54,12 +54,16 @@ QByteArray readWholeFile(const QString& path)
 // Written beside its place and renamed into it once complete, so a failed write never leaves
 // a truncated copy that a later run would take for a whole one. (No sync to disk: a copy lost
 // with the machine is made again; QSaveFile's sync made each write several times slower.)
+// Decrypted and encrypted copies go to a temporary directory that other users share: the
+// partial file is made anew, readable by its owner only from the start, never one found there.
 void writeWholeFile(const QString& path, const QByteArray& bytes)
 {
     const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
     QFile file(partial);
     const bool written =
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
+        file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+        file.write(bytes) == bytes.size() && file.flush();
     const QString error = file.errorString();
     file.close();
     if (!written || (QFileInfo::exists(path) && !QFile::remove(path)) || !QFile::rename(partial, path)) {

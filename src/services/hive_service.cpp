@@ -43,7 +43,7 @@ QStringList usernamesFrom(const BoxValue& value)
     if (value.is<QString>()) {
         // Written as a JSON text by a removal: keep the texts, skip anything else.
         QStringList names;
-        const Json decoded = Json::parse(value.toText().toStdString());
+        const Json decoded = parseJson(value.toText());
         if (!decoded.is_array()) throw TypeError(QStringLiteral("The cached usernames are not a JSON array"));
         for (const Json& element : decoded)
             if (element.is_string()) names << QString::fromStdString(element.get<std::string>());
@@ -75,7 +75,7 @@ UserDeviceSettings userSettingsFromStore(const BoxValue& value)
 // Maps read back from disk have untyped keys; a trip through JSON text gives them text keys.
 Json jsonFromStore(const BoxValue& value)
 {
-    return Json::parse(value.toJson().dump());
+    return parseJson(QByteArray::fromStdString(value.toJson().dump()));
 }
 
 } // namespace
@@ -181,7 +181,7 @@ QCoro::Task<GlobalDeviceSettings> HiveService::getGlobalDeviceSettings()
 {
     auto box = co_await open(kLocalSettingsBox);
     const BoxValue stored = box->get(kGlobalSettingsKey);
-    if (!stored.isNull()) co_return GlobalDeviceSettings::fromJson(Json::parse(stored.toText().toStdString()));
+    if (!stored.isNull()) co_return GlobalDeviceSettings::fromJson(parseJson(stored.toText()));
     const GlobalDeviceSettings defaults;
     co_await writeGlobalDeviceSettings(defaults);
     co_return defaults;

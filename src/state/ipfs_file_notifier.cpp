@@ -78,12 +78,6 @@ IpfsFileMap withRecord(const IpfsFileMap& held, const IpfsFile& file)
 
 } // namespace
 
-struct IpfsFileNotifier::Decoded {
-    IpfsFile file;
-    // The record carries a path that only this device kept.
-    bool pathKeptLocally = false;
-};
-
 IpfsFileNotifier::IpfsFileNotifier(Reader read) : StateNotifier<FileList>(FileList::loading()), read_(read) {}
 
 void IpfsFileNotifier::startSession()
@@ -160,17 +154,28 @@ QCoro::Task<> IpfsFileNotifier::fetchPage(UnlockedUserAuth user, quint64 session
     const SignedTimestamp ownStamp = co_await read_(mnemonicServiceProvider).generateSignatureForMnemonic(user.dek());
     const QString ownKey = ownStamp.publicKey();
 
-    // Tasks start at once, so the transactions decode side by side; the awaits keep page order.
-    std::vector<QCoro::Task<std::optional<Decoded>>> decoding;
-    decoding.reserve(size_t(transactions.size()));
-    for (const Json& transaction : transactions) decoding.push_back(decodeTransaction(transaction, user, ownKey));
+    const auto decode = [this, &user, &ownKey](const Json& transaction) {
+        return decodeTransaction(transaction, user, ownKey);
+    };
+    const QList<IpfsFile> decoded =
+        decodeEach<IpfsFile>(transactions, u"Leaving out a transaction that does not decode", decode);
+    // A path that only this device kept wins over the backend's, and goes to the backend below.
+    HiveService& hive = read_(hiveServiceProvider);
     IpfsFileMap pageFiles;
     QList<UploadedFile> keptLocally;
-    for (auto& task : decoding) {
-        const std::optional<Decoded> decoded = co_await std::move(task);
-        if (!decoded) continue;
-        pageFiles.insert(decoded->file.reqId(), decoded->file);
-        if (decoded->pathKeptLocally) keptLocally.append(std::get<UploadedFile>(decoded->file.variant()));
+    for (const IpfsFile& file : decoded) {
+        const UploadedFile* uploaded = std::get_if<UploadedFile>(&file.variant());
+        if (!uploaded) {
+            pageFiles.insert(file.reqId(), file);
+            continue;
+        }
+        const LocalDBFullpath local = co_await hive.getFullPathById(uploaded->cid());
+        if (local.fullPath().isEmpty()) {
+            pageFiles.insert(file.reqId(), file);
+            continue;
+        }
+        keptLocally.append(uploaded->copyWith({.fullpath = local.fullPath()}));
+        pageFiles.insert(file.reqId(), keptLocally.last());
     }
 
     if (!isCurrent(session, user.username())) {
@@ -200,33 +205,20 @@ QCoro::Task<> IpfsFileNotifier::fetchPage(UnlockedUserAuth user, quint64 session
         ++page_;
 }
 
-QCoro::Task<std::optional<IpfsFileNotifier::Decoded>>
-IpfsFileNotifier::decodeTransaction(Json transaction, UnlockedUserAuth user, QString ownKey)
+IpfsFile IpfsFileNotifier::decodeTransaction(const Json& transaction, const UnlockedUserAuth& user,
+                                             const QString& ownKey) const
 {
-    try {
-        const JsonFields fields(transaction, u"transaction");
-        QString phrase = user.dek();
-        const std::optional<QString> key = fields.optionalText("encryptionCorrespondingPubkey");
-        if (key && *key != ownKey) {
-            const std::optional<SharedVault> vault = read_(sharedVaultProvider).getSharedVaultByPublicKey(*key);
-            if (vault)
-                phrase = vault->mnemonic();
-            else
-                qWarning().noquote() << "Failed to find shared vault for file encrypted with pubkey: " + *key;
-        }
-        Decoded decoded{decryptTx(transaction, phrase, fields.text("hash"))};
-        const UploadedFile* uploaded = std::get_if<UploadedFile>(&decoded.file.variant());
-        if (uploaded) {
-            const UploadedFile stored = *uploaded;
-            const LocalDBFullpath local = co_await read_(hiveServiceProvider).getFullPathById(stored.cid());
-            if (!local.fullPath().isEmpty())
-                decoded = Decoded{IpfsFile(stored.copyWith({.fullpath = local.fullPath()})), true};
-        }
-        co_return decoded;
-    } catch (const Exception& e) {
-        qWarning().noquote() << "Leaving out a transaction that does not decode:" << e.message();
-        co_return std::nullopt;
+    const JsonFields fields(transaction, u"transaction");
+    QString phrase = user.dek();
+    const std::optional<QString> key = fields.optionalText("encryptionCorrespondingPubkey");
+    if (key && *key != ownKey) {
+        const std::optional<SharedVault> vault = read_(sharedVaultProvider).getSharedVaultByPublicKey(*key);
+        if (vault)
+            phrase = vault->mnemonic();
+        else
+            qWarning().noquote() << "Failed to find shared vault for file encrypted with pubkey: " + *key;
     }
+    return decryptTx(transaction, phrase, fields.text("hash"));
 }
 
 QCoro::Task<> IpfsFileNotifier::fetchFromCache()

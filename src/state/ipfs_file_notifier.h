@@ -60,8 +60,8 @@ public:
     static void updateSharedVaultsFiles(Reader read, const QList<IpfsFile>& files);
 
 private:
-    struct Decoded;
-    QCoro::Task<std::optional<Decoded>> decodeTransaction(Json transaction, UnlockedUserAuth user, QString ownKey);
+    // The record of one transaction of a page, its path decrypted under the phrase its key names.
+    IpfsFile decodeTransaction(const Json& transaction, const UnlockedUserAuth& user, const QString& ownKey) const;
     QCoro::Task<> fetchPage(UnlockedUserAuth user, quint64 session, bool nonCompute);
     bool isCurrent(quint64 session, const QString& username) const;
     void startSession();

@@ -17,20 +17,10 @@ namespace {
 const QString kTwoFactorPrefix = QStringLiteral("require two factor: ");
 const QString kForeignKeyPrefix = QStringLiteral("invalid pubkey signature: ");
 
-QString textField(const Json& response, const char* key)
+[[noreturn]] void unreadableAnswer(const Exception& e)
 {
-    const auto it = response.find(key);
-    if (it == response.end() || !it->is_string())
-        throw TypeError(QStringLiteral("Login response: \"%1\" must be a text").arg(QLatin1String(key)));
-    return QString::fromStdString(it->get<std::string>());
-}
-
-qint64 intField(const Json& response, const char* key)
-{
-    const auto it = response.find(key);
-    if (it == response.end() || !it->is_number_integer())
-        throw TypeError(QStringLiteral("Login response: \"%1\" must be an integer").arg(QLatin1String(key)));
-    return it->get<qint64>();
+    qWarning().noquote() << "Unreadable login answer:" << e.message();
+    throw APIException(kUnreadableAnswerMessage);
 }
 
 } // namespace
@@ -66,7 +56,8 @@ QCoro::Task<QString> UserAuthNotifier::unlock(QString password, QString username
     const SignedTimestamp stamp = co_await mnemonics.generateSignatureForMnemonic(mnemonic, true);
     Json response;
     try {
-        response = co_await read(apiServiceProvider).login(QStringLiteral("username"), username, password, stamp);
+        response = co_await loginAnswerOf(
+            read(apiServiceProvider).login(QStringLiteral("username"), username, password, stamp));
     } catch (const APIException& e) {
         const QString message = e.userMessage().value_or(QString());
         if (message.startsWith(kTwoFactorPrefix)) {
@@ -82,31 +73,48 @@ QCoro::Task<QString> UserAuthNotifier::unlock(QString password, QString username
         }
         throw;
     }
+    const UnlockedUserAuth user = readLoginAnswer(response, mnemonic, stamp.publicKey());
     read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data({}));
-    fireAndForget(read(userAuthProvider).setUnlocked(response, mnemonic, stamp.publicKey(), password),
-                  "Becoming unlocked");
+    fireAndForget(read(userAuthProvider).becomeUnlocked(user, password), "Becoming unlocked");
     co_return QStringLiteral("/");
 }
 
 QCoro::Task<> UserAuthNotifier::setUnlocked(Json response, QString mnemonic, QString publicKey, QString password)
 {
+    const UnlockedUserAuth user = UnlockedUserAuth::fromLoginAnswer(response, mnemonic, publicKey);
+    co_await becomeUnlocked(user, password);
+}
+
+QCoro::Task<Json> UserAuthNotifier::loginAnswerOf(QCoro::Task<Json> call)
+{
+    try {
+        co_return co_await std::move(call);
+    } catch (const FormatError& e) {
+        unreadableAnswer(e);
+    } catch (const TypeError& e) {
+        unreadableAnswer(e);
+    }
+}
+
+UnlockedUserAuth UserAuthNotifier::readLoginAnswer(const Json& response, const QString& mnemonic,
+                                                   const QString& publicKey)
+{
+    try {
+        return UnlockedUserAuth::fromLoginAnswer(response, mnemonic, publicKey);
+    } catch (const TypeError& e) {
+        unreadableAnswer(e);
+    }
+}
+
+QCoro::Task<> UserAuthNotifier::becomeUnlocked(UnlockedUserAuth user, QString password)
+{
     // Everything up to the first wait runs at the call: callers go on with the account unlocked.
-    const UnlockedUserAuth user({.dek = mnemonic,
-                                 .publicKey = publicKey,
-                                 .username = textField(response, "username"),
-                                 .token = textField(response, "token"),
-                                 .id = intField(response, "id"),
-                                 .guid = textField(response, "guid"),
-                                 .email = textField(response, "email"),
-                                 .phone = textField(response, "phone"),
-                                 .twoFactor = intField(response, "twoFactor"),
-                                 .totalBytesPinned = intField(response, "totalBytesPinned")});
     setState(user);
     Reader read = read_;
     fireAndForget(read(hiveServiceProvider).listenToUserDeviceSettings(user.username()),
                   "Listening to device settings");
     co_await deleteAnonUserData();
-    fireAndForget(read(mnemonicServiceProvider).cacheUserAndMnemonic(user.username(), password, mnemonic),
+    fireAndForget(read(mnemonicServiceProvider).cacheUserAndMnemonic(user.username(), password, user.dek()),
                   "Caching the recovery phrase");
     co_await read(sharedVaultProvider).getAllUsersSharedVaults();
     fireAndForget(read(ipfsFileProvider).initUnlockedOrAnon(), "Loading the file list");
@@ -159,10 +167,12 @@ QCoro::Task<> UserAuthNotifier::submitLogin2FACode(QString code)
     Reader read = read_;
     const Sms2faForm form = asSms2fa(read(multiPageFormProvider).value());
     try {
-        const Json response = co_await read(apiServiceProvider).submitLoginVerificationCode(code, form.phoneNumber());
+        const Json response =
+            co_await loginAnswerOf(read(apiServiceProvider).submitLoginVerificationCode(code, form.phoneNumber()));
         const SignedTimestamp stamp =
             co_await read(mnemonicServiceProvider).generateSignatureForMnemonic(form.mnemonic());
-        fireAndForget(setUnlocked(response, form.mnemonic(), stamp.publicKey(), form.password()), "Becoming unlocked");
+        const UnlockedUserAuth user = readLoginAnswer(response, form.mnemonic(), stamp.publicKey());
+        fireAndForget(becomeUnlocked(user, form.password()), "Becoming unlocked");
         co_await read(hiveServiceProvider).deleteAllIpfsFiles();
         fireAndForget(logAnalyticsEvent(read, QStringLiteral("login_sms_verify_submitted")), "Analytics");
     } catch (const APIException&) {
@@ -176,11 +186,12 @@ QCoro::Task<bool> UserAuthNotifier::submitRegister2FACode(QString code)
     Reader read = read_;
     const IncompleteRegister form = asIncompleteRegister(read(multiPageFormProvider).value());
     try {
-        const Json response =
-            co_await read(apiServiceProvider).submitRegisterVerificationCode(code, form.phone().value_or(QString()));
+        const Json response = co_await loginAnswerOf(
+            read(apiServiceProvider).submitRegisterVerificationCode(code, form.phone().value_or(QString())));
         const SignedTimestamp stamp =
             co_await read(mnemonicServiceProvider).generateSignatureForMnemonic(form.mnemonic());
-        fireAndForget(setUnlocked(response, form.mnemonic(), stamp.publicKey(), form.password()), "Becoming unlocked");
+        const UnlockedUserAuth user = readLoginAnswer(response, form.mnemonic(), stamp.publicKey());
+        fireAndForget(becomeUnlocked(user, form.password()), "Becoming unlocked");
         co_await read(hiveServiceProvider).deleteAllIpfsFiles();
         fireAndForget(logAnalyticsEvent(read, QStringLiteral("register_sms_verify_submitted")), "Analytics");
     } catch (const APIException&) {

@@ -37,6 +37,17 @@ public:
     QCoro::Task<QString> unlock(QString password, QString username);
     // The state is unlocked before this first waits; callers do not wait for the rest.
     QCoro::Task<> setUnlocked(Json response, QString mnemonic, QString publicKey, QString password);
+    // unlock, the SMS codes and the recovery-phrase entry screen read their login answers with
+    // these two before they go on, so that a login the client cannot complete is never reported
+    // as done. Both fail with APIException kUnreadableAnswerMessage, and change nothing:
+    // - the answer of a login call whose body is not JSON, or not a map (the backend's
+    //   refusals pass unchanged);
+    static QCoro::Task<Json> loginAnswerOf(QCoro::Task<Json> call);
+    // - the account a login answer unlocks, when a key is missing or a value is of the wrong
+    //   type or out of range.
+    static UnlockedUserAuth readLoginAnswer(const Json& response, const QString& mnemonic, const QString& publicKey);
+    // setUnlocked for an answer already read.
+    QCoro::Task<> becomeUnlocked(UnlockedUserAuth user, QString password);
     QCoro::Task<> lock();
     // The end of lock(): locked for the accounts cached on this device, or logged out when none
     // is, with the file list stopped. Also what an automatic lock falls back on when lock()
@@ -62,6 +73,9 @@ public:
 private:
     Reader read_;
 };
+
+// What the user is told when the backend's answer to a login cannot be read.
+inline const QString kUnreadableAnswerMessage = QStringLiteral("The server sent an answer this version cannot read.");
 
 inline const NotifierProvider<UserAuthNotifier> userAuthProvider{
     [](Reader read) { return std::make_unique<UserAuthNotifier>(read); }};

@@ -5,7 +5,6 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace vandrel {
@@ -87,12 +86,12 @@ QString toBase64(const QByteArray& bytes)
 
 QByteArray fromBase64(const QString& text)
 {
-    // Qt's strict mode still accepts missing padding, and narrowing must not turn a
-    // character above U+007F into an alphabet letter: check both here.
-    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!ascii || text.size() % 4 != 0) throw FormatError(QStringLiteral("Invalid base64 text"));
+    // Qt's strict mode still accepts missing padding and non-zero bits under the padding
+    // ("QUJ=" for "AB", whose one form is "QUI="), and narrowing to Latin-1 may turn a
+    // character above U+007F into an alphabet letter. Only the one text that encoding the bytes
+    // gives back is valid.
     auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) throw FormatError(QStringLiteral("Invalid base64 text"));
+    if (!decoded || toBase64(decoded.decoded) != text) throw FormatError(QStringLiteral("Invalid base64 text"));
     return std::move(decoded.decoded);
 }
 

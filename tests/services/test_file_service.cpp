@@ -19,6 +19,7 @@
 #include "support/await_task.h"
 #include "support/client_fixture.h"
 #include "support/file_contents.h"
+#include "support/file_mode.h"
 #include "support/log_capture.h"
 #include "support/test_backend.h"
 #include "utils/bytes.h"
@@ -593,6 +594,35 @@ private slots:
         QVERIFY(!QFileInfo::exists(tmpRoot->filePath(QStringLiteral("escape.pdf"))));
         QVERIFY(!QFileInfo::exists(QFileInfo(tmpRoot->path()).dir().filePath(QStringLiteral("escape.pdf"))));
     }
+
+#ifdef Q_OS_UNIX
+    // Other users share the temporary directory: with a umask that lets everyone read, the
+    // decrypted and the encrypted copies are still the owner's alone from their first byte, and
+    // a partial file planted under the copy's name (here a link to another file) is not written
+    // through.
+    void copiesInTheTemporaryDirectoryAreTheOwnersAlone()
+    {
+        using test::fileMode;
+        const test::PermissiveUmask permissive;
+        const UploadedFile file = seedUpload(QStringLiteral("/docs/secret.txt"), "secret", user.dek());
+        const QString copy = tempDir() + u'/' + decryptedCopyName(file);
+        const QString elsewhere = tmpRoot->filePath(QStringLiteral("elsewhere.txt"));
+        QVERIFY(QDir().mkpath(tempDir()));
+        QFile planted(elsewhere);
+        QVERIFY(planted.open(QIODevice::WriteOnly) && planted.write("planted") == 7);
+        planted.close();
+        QVERIFY(QFile::link(elsewhere, copy + QStringLiteral(".part")));
+
+        QCOMPARE(awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file))), copy);
+        QCOMPARE(contentsOf(copy), QByteArray("secret"));
+        QCOMPARE(fileMode(copy), mode_t(0600));
+        QCOMPARE(contentsOf(elsewhere), QByteArray("planted"));
+
+        const QString encrypted = awaitTask(
+            files().writeTempEncryptedFile(QStringLiteral("DoubleHashOfThirtyTwoBytesInBase58xx"), user.dek(), copy));
+        QCOMPARE(fileMode(encrypted), mode_t(0600));
+    }
+#endif
 
     void aSharedVaultFileOpensWithTheVaultsPhrase()
     {

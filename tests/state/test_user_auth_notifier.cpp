@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace vandrel;
 using vandrel::test::awaitTask;
 
@@ -259,6 +261,66 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TypeError,
                                  awaitTask(auth().setUnlocked(response, kPhrase, QStringLiteral("k"), kPassword)));
         QVERIFY(!auth().isUnlocked());
+    }
+
+    void loginAnswersThatDoNotReadLeaveTheAccountLocked_data()
+    {
+        QTest::addColumn<bool>("bySms");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        const Json good{{"username", "u"}, {"token", "t"},   {"id", 7},     {"email", "e"},
+                        {"phone", "p"},    {"twoFactor", 0}, {"guid", "g"}, {"totalBytesPinned", 0}};
+        const auto with = [&good](const char* key, const Json& value) {
+            Json answer = good;
+            answer[key] = value;
+            return QByteArray::fromStdString(answer.dump());
+        };
+        Json withoutToken = good;
+        withoutToken.erase("token");
+        const QList<std::tuple<const char*, int, QByteArray>> answers{
+            {"an empty map", 200, "{}"},
+            {"a list", 200, "[1]"},
+            {"no token", 200, QByteArray::fromStdString(withoutToken.dump())},
+            {"an id as a text", 200, with("id", "7")},
+            {"an id of 2^64-1", 200, with("id", std::numeric_limits<std::uint64_t>::max())},
+            {"a two-factor flag of 2^63", 200, with("twoFactor", std::uint64_t(1) << 63)},
+            {"a real byte count", 200, with("totalBytesPinned", 1.5)},
+            {"a number out of range", 200, R"({"username": "u", "id": 1e400})"},
+            {"nesting 100,000 deep", 200, QByteArray("[").repeated(100'000) + QByteArray("]").repeated(100'000)},
+            {"not JSON", 200, "<html>Bad Gateway</html>"},
+            {"a refusal that is not JSON", 502, "Bad Gateway"},
+        };
+        for (bool bySms : {false, true})
+            for (const auto& [name, status, body] : answers)
+                QTest::addRow("%s, %s", bySms ? "SMS code" : "unlock", name) << bySms << status << body;
+    }
+    void loginAnswersThatDoNotReadLeaveTheAccountLocked()
+    {
+        QFETCH(bool, bySms);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        const QString user = cachedAccount(bySms ? 1 : 0);
+        awaitTask(auth().updateBasedOnCacheState());
+        if (bySms) QCOMPARE(awaitTask(auth().unlock(kPassword, user)), QStringLiteral("/login/sms_verify"));
+        const User before = auth().state();
+        const MultiPageForms formBefore = form();
+        const QString path = bySms ? QStringLiteral("/user/login/verify_sms") : QStringLiteral("/user/login");
+        backend().clearRequests();
+        backend().answerNext(path, BackendAnswer{status, {}, "application/json", body});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Unreadable login answer: ")));
+        try {
+            if (bySms)
+                awaitTask(auth().submitLogin2FACode(backend().lastSmsCode(user)));
+            else
+                awaitTask(auth().unlock(kPassword, user));
+            QFAIL("the login passed for done");
+        } catch (const APIException& e) {
+            QCOMPARE(e.userMessage(), kUnreadableAnswerMessage);
+        }
+        QCOMPARE(backend().requestsTo(path).size(), 1);
+        QCOMPARE(auth().state(), before);
+        QCOMPARE(form(), formBefore);
+        QVERIFY(c_->read(ipfsFileProvider).state().isLoading());
     }
 
     void lockWithoutCachedPhraseStaysUnlocked()

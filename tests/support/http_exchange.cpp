@@ -135,11 +135,19 @@ BackendAnswer BackendAnswer::malformedJson()
 
 QByteArray BackendAnswer::toHttp() const
 {
+    return head(body.size()) + body;
+}
+
+QByteArray BackendAnswer::head(std::optional<qint64> contentLength) const
+{
     const QByteArray reason = reasonPhrase.isEmpty() ? standardReasonPhrase(status) : reasonPhrase;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
     if (!contentType.isEmpty()) head += "Content-Type: " + contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
-    return head + body;
+    if (contentLength)
+        head += "Content-Length: " + QByteArray::number(*contentLength) + "\r\n";
+    else
+        head += "Connection: close\r\n";
+    return head + "\r\n";
 }
 
 QByteArray standardReasonPhrase(int status)

@@ -64,6 +64,9 @@ struct BackendAnswer {
 
     // The whole HTTP/1.1 response: status line, headers, body.
     QByteArray toHttp() const;
+    // The status line and headers, announcing a body of `contentLength` bytes; without one, a
+    // body that runs until the connection closes.
+    QByteArray head(std::optional<qint64> contentLength) const;
 };
 
 QByteArray standardReasonPhrase(int status);

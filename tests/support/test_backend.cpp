@@ -62,10 +62,11 @@ protected:
 
 struct TestBackend::Private {
     struct Fault {
-        enum Kind { Answer, Close, Hold } kind;
+        enum Kind { Answer, Endless, Close, Hold } kind;
         QString path;
         BackendAnswer answer;
         int remaining;
+        std::optional<qint64> announcedLength = std::nullopt;
     };
     struct HeldRequest {
         ReceivedRequest request;
@@ -142,6 +143,9 @@ struct TestBackend::Private {
         case Fault::Answer:
             socket->write(fault->answer.toHttp());
             break;
+        case Fault::Endless:
+            writeEndlessly(socket, fault->answer, fault->announcedLength);
+            break;
         case Fault::Close:
             socket->disconnectFromHost();
             break;
@@ -150,6 +154,21 @@ struct TestBackend::Private {
             emit q->requestHeld(request.path);
             break;
         }
+    }
+
+    // Keeps a few chunks queued while the client reads, so the body goes on for as long as the
+    // connection does.
+    static void writeEndlessly(QTcpSocket* socket, const BackendAnswer& answer, std::optional<qint64> announcedLength)
+    {
+        socket->write(answer.head(announcedLength));
+        if (announcedLength || answer.body.isEmpty()) return;
+        const QByteArray chunk = answer.body.repeated(qMax<qsizetype>(1, 65536 / answer.body.size()));
+        const auto refill = [socket, chunk] {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * chunk.size())
+                socket->write(chunk);
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+        refill();
     }
 
     // Writing nothing lets the server go on with the upgrade; a refusal is written and the
@@ -319,6 +338,12 @@ QString TestBackend::lastSmsCode(const QString& phoneOrUsername) const
 void TestBackend::answerNext(const QString& path, const BackendAnswer& answer, int times)
 {
     d->faults.push_back({Private::Fault::Answer, path, answer, times});
+}
+
+void TestBackend::answerEndlesslyNext(const QString& path, const BackendAnswer& answer,
+                                      std::optional<qint64> announcedLength, int times)
+{
+    d->faults.push_back({Private::Fault::Endless, path, answer, times, announcedLength});
 }
 
 void TestBackend::closeConnectionNext(const QString& path, int times)

@@ -110,6 +110,12 @@ public:
     // (times < 1: every request until clearFaults()). On the WebSocket path it refuses the
     // handshake.
     void answerNext(const QString& path, const BackendAnswer& answer, int times = 1);
+    // The next `times` requests to the path get the answer's status line and headers and then a
+    // body that never ends: the answer's body written again and again for as long as the client
+    // reads it. With `announcedLength` the headers announce that many bytes instead, and nothing
+    // follows them.
+    void answerEndlesslyNext(const QString& path, const BackendAnswer& answer,
+                             std::optional<qint64> announcedLength = std::nullopt, int times = 1);
     // The next requests to the path are read and then the connection is closed unanswered.
     // Qt's client sends a request once more when its connection closes without an answer, so
     // the default closes both the request and its resend: the client sees the failure.

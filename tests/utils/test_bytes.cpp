@@ -79,6 +79,10 @@ private slots:
         // U+0159's low byte is 'Y': narrowing must not make this valid.
         QTest::newRow("above U+00FF") << QString::fromUtf16(u"\u0159WJj");
         QTest::newRow("latin-1 letter") << QString::fromUtf16(u"\u00E9WJj");
+        // The bits under the padding must be zero: "AB" is only "QUI=", "A" only "QQ==".
+        QTest::newRow("bits under one padding") << "QUJ=";
+        QTest::newRow("first bit under two paddings") << "QY==";
+        QTest::newRow("last bit under two paddings") << "QR==";
     }
     void malformedBase64IsAFormatError()
     {

@@ -2,6 +2,7 @@
 
 #include "platform/store/box_error.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 
@@ -53,6 +54,25 @@ int lastError()
                        .arg(QLatin1String(action), QDir::toNativeSeparators(path), qt_error_string(error)));
 }
 
+void warnNotOwnerOnly(const QString& path, const QString& reason)
+{
+    qWarning().noquote() << "Could not make" << QDir::toNativeSeparators(path)
+                         << "readable by its owner only:" << reason;
+}
+
+#ifndef Q_OS_WIN
+// Only the user may read or write a store file: the cached phrases are encrypted under a single
+// hash of the password, which a right guess confirms. Files made before were readable by all.
+constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+
+void tightenToOwner(int fd, const QString& path)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || (status.st_mode & (S_IRWXG | S_IRWXO)) == 0) return;
+    if (::fchmod(fd, kOwnerOnly) != 0) warnNotOwnerOnly(path, qt_error_string(errno));
+}
+#endif
+
 } // namespace
 
 NativeFile NativeFile::open(const QString& path, Mode mode)
@@ -62,14 +82,19 @@ NativeFile NativeFile::open(const QString& path, Mode mode)
         nativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, mode == Mode::CreateEmpty ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) failAt(path, "open", lastError());
+    // An owner-only ACL, as far as Qt can set one.
+    QFile file(path);
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        warnNotOwnerOnly(path, file.errorString());
     return NativeFile(path, reinterpret_cast<qintptr>(handle));
 #else
     const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (mode == Mode::CreateEmpty ? O_TRUNC : 0);
     int fd;
     do {
-        fd = ::open(QFile::encodeName(path).constData(), flags, 0644);
+        fd = ::open(QFile::encodeName(path).constData(), flags, kOwnerOnly);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) failAt(path, "open", lastError());
+    tightenToOwner(fd, path);
     return NativeFile(path, fd);
 #endif
 }

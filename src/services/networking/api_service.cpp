@@ -52,13 +52,6 @@ QString pathSegment(const QString& text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-Json parseJsonArray(const QString& text)
-{
-    Json value = parseJson(text);
-    if (!value.is_array()) throw TypeError(QStringLiteral("Expected a JSON array"));
-    return value;
-}
-
 // Nothing when the text does not open under the secret, malformed base64 included.
 std::optional<QString> decryptedText(const QString& encrypted, const QString& secret)
 {
@@ -110,7 +103,7 @@ QCoro::Task<QString> ApiService::_try(std::function<QCoro::Task<QString>()> call
     } catch (const HttpFailure& failure) {
         if (failure.message() == QLatin1String("Internal Server Error"))
             throw APIException(QStringLiteral("Unexpected Server Error"));
-        qWarning().noquote() << failure.message();
+        qWarning().noquote() << logExcerpt(failure.message());
         const Json answer = parseJsonObject(failure.message());
         const auto detail = answer.find("detail");
         if (detail != answer.end() && detail->is_string())
@@ -243,8 +236,8 @@ QCoro::Task<QList<Json>> ApiService::getUserVaultUploads(QString token, int page
     headers.append({QStringLiteral("Page-Number"), QString::number(page)});
     const QString answer = co_await getJson(kUserVaultUploads(), token, headers);
     QList<Json> uploads;
-    for (const Json& element : parseJsonArray(answer))
-        if (element.is_object()) uploads.append(element);
+    for (Json& element : parseJsonArray(answer))
+        if (element.is_object()) uploads.append(std::move(element));
     co_return uploads;
 }
 
@@ -357,15 +350,9 @@ QCoro::Task<QList<SharedVault>> ApiService::getAllUsersSharedVaults()
     const SignedTimestamp stamp = co_await stampOf(user.dek());
     const QString answer =
         co_await getJson(kShareVaultMembershipsURL(), user.token(), _createSharedVaultHeaders(stamp));
-    QList<SharedVault> vaults;
-    for (const Json& element : parseJsonArray(answer)) {
-        try {
-            vaults.append(readVault(element, user.dek()));
-        } catch (const Exception& e) {
-            qWarning().noquote() << "Leaving out a shared vault that does not open:" << e.message();
-        }
-    }
-    co_return vaults;
+    const auto readOne = [&user](const Json& vault) { return readVault(vault, user.dek()); };
+    co_return decodeEach<SharedVault>(parseJsonArray(answer), u"Leaving out a shared vault that does not open",
+                                      readOne);
 }
 
 QCoro::Task<> ApiService::updateSharedVaultMembership(QString vaultMnemonic)
@@ -393,20 +380,16 @@ QCoro::Task<QList<UploadedFile>> ApiService::getFilesBelongingToSharedVault(QStr
     const UnlockedUserAuth user = unlockedUser();
     const SignedTimestamp stamp = co_await stampOf(vaultMnemonic);
     const QString answer = co_await getJson(kShareVaultFilesURL(), user.token(), _createSharedVaultHeaders(stamp));
-    QList<UploadedFile> files;
-    for (Json file : parseJsonArray(answer)) {
-        if (!file.is_object()) continue;
-        try {
-            file["encryptionCorrespondingPubkey"] = stamp.publicKey().toStdString();
-            const std::optional<QString> path =
-                decryptedText(JsonFields(file, u"UploadedFile").text("encryptedFilepath"), vaultMnemonic);
-            file["fullpath"] = path.value_or(QStringLiteral("(failed to decrypt filename)")).toStdString();
-            files.append(UploadedFile::fromJson(file));
-        } catch (const Exception& e) {
-            qWarning().noquote() << "Leaving out a shared-vault file that does not read:" << e.message();
-        }
-    }
-    co_return files;
+    const auto readFile = [&stamp, &vaultMnemonic](const Json& listed) {
+        Json file = listed;
+        const std::optional<QString> path =
+            decryptedText(JsonFields(file, u"UploadedFile").text("encryptedFilepath"), vaultMnemonic);
+        file["encryptionCorrespondingPubkey"] = stamp.publicKey().toStdString();
+        file["fullpath"] = path.value_or(QStringLiteral("(failed to decrypt filename)")).toStdString();
+        return UploadedFile::fromJson(file);
+    };
+    co_return decodeEach<UploadedFile>(parseJsonArray(answer), u"Leaving out a shared-vault file that does not read",
+                                       readFile);
 }
 
 } // namespace vandrel

@@ -109,6 +109,27 @@ Reply keptUntilLater(QNetworkReply* reply, std::shared_ptr<QNetworkAccessManager
     return Reply(reply);
 }
 
+// Waits for the answer, cut off once the length it announces or what has arrived of it passes
+// `limit`: an answer that never ends is never held whole. (Qt keeps what arrives until it is
+// read, which here is once the answer is complete.)
+QCoro::Task<> finishedWithin(QNetworkReply* reply, qint64 limit)
+{
+    const auto cutOff = std::make_shared<bool>(false);
+    const auto check = [reply, limit, cutOff](qint64 size) {
+        if (size <= limit || *cutOff) return;
+        *cutOff = true;
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                     [reply, check] { check(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
+    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, check] { check(reply->bytesAvailable()); });
+    co_await reply;
+    if (*cutOff)
+        throw HttpClientException(QStringLiteral("The answer of %1 was cut off: it is longer than the %2 bytes read")
+                                      .arg(reply->url().toString())
+                                      .arg(limit));
+}
+
 } // namespace
 
 const Provider<std::function<MultipartRequest()>> httpMultipartProvider{[](Reader) {
@@ -135,20 +156,20 @@ const Provider<std::function<QCoro::Task<QHttpPart>(QString, QHttpMultiPart*)>> 
 }};
 
 QCoro::Task<HttpService::Answer> HttpService::exchange(QByteArray verb, QString url, HttpParams headers,
-                                                       std::optional<QByteArray> body)
+                                                       std::optional<QByteArray> body, qint64 limit)
 {
     const QNetworkRequest request = requestFor(url, headers);
     auto client = read_(httpClientProvider);
     const Reply reply = keptUntilLater(
         body ? client->sendCustomRequest(request, verb, *body) : client->sendCustomRequest(request, verb), client);
-    co_await reply.get();
+    co_await finishedWithin(reply.get(), limit);
     const int status = answeredStatus(reply.get());
     co_return Answer{status, reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString()};
 }
 
 QCoro::Task<QString> HttpService::send(QByteArray verb, QString url, HttpParams headers, std::optional<QByteArray> body)
 {
-    const Answer answer = co_await exchange(verb, url, headers, body);
+    const Answer answer = co_await exchange(verb, url, headers, body, read_(answerLimitsProvider).jsonBytes);
     const QString text = bodyText(answer.body, answer.contentType);
     if (answer.status != 200) throw HttpFailure(text, answer.status);
     co_return text;
@@ -156,7 +177,7 @@ QCoro::Task<QString> HttpService::send(QByteArray verb, QString url, HttpParams 
 
 QCoro::Task<QByteArray> HttpService::getBytes(QString url)
 {
-    const Answer answer = co_await exchange("GET", url, {}, std::nullopt);
+    const Answer answer = co_await exchange("GET", url, {}, std::nullopt, read_(answerLimitsProvider).downloadBytes);
     if (answer.status != 200) throw HttpFailure(bodyText(answer.body, answer.contentType), answer.status);
     co_return answer.body;
 }
@@ -191,7 +212,7 @@ QCoro::Task<Json> HttpService::uploadFile(QString path, HttpParams headers)
     auto client = read_(httpClientProvider);
     const Reply reply = keptUntilLater(client->post(upload.request, upload.body.get()), client);
     upload.body.release()->setParent(reply.get());
-    co_await reply.get();
+    co_await finishedWithin(reply.get(), read_(answerLimitsProvider).jsonBytes);
     const int status = answeredStatus(reply.get());
     if (status != 200)
         throw HttpFailure(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), status);

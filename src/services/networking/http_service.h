@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/provider.h"
+#include "services/networking/answer_limits.h"
 #include "utils/json.h"
 
 #include <QCoroTask>
@@ -36,7 +37,9 @@ extern const Provider<std::function<QCoro::Task<QHttpPart>(QString path, QHttpMu
 
 // The transport of the backend client. Succeeds only on status 200; raises HttpFailure for
 // any other status, SocketException when the connection cannot be made or breaks,
-// TimeoutException for a time-out and HttpClientException for every other transport failure.
+// TimeoutException for a time-out and HttpClientException for every other transport failure,
+// an answer longer than its limit (answerLimitsProvider) included: JSON answers and refusals
+// are held to the JSON limit, getBytes to the download limit.
 class HttpService {
 public:
     explicit HttpService(Reader read) : read_(read) {}
@@ -57,7 +60,8 @@ private:
         QByteArray body;
         QString contentType;
     };
-    QCoro::Task<Answer> exchange(QByteArray verb, QString url, HttpParams headers, std::optional<QByteArray> body);
+    QCoro::Task<Answer> exchange(QByteArray verb, QString url, HttpParams headers, std::optional<QByteArray> body,
+                                 qint64 limit);
     QCoro::Task<QString> send(QByteArray verb, QString url, HttpParams headers, std::optional<QByteArray> body);
     Reader read_;
 };

@@ -2,6 +2,7 @@
 
 #include "constants.h"
 #include "models/ipfs_file.h"
+#include "services/networking/answer_limits.h"
 #include "state/ipfs_file_notifier.h"
 #include "state/shared_vault_notifier.h"
 #include "state/user_auth_notifier.h"
@@ -82,6 +83,10 @@ void WebSocketService::connectToBackend()
 
     channel_.reset(new QWebSocket());
     QWebSocket* channel = channel_.get();
+    // Qt checks a frame's length before it reads the frame: a longer one closes the channel.
+    const auto limit = quint64(read_(answerLimitsProvider).webSocketMessageBytes);
+    channel->setMaxAllowedIncomingFrameSize(limit);
+    channel->setMaxAllowedIncomingMessageSize(limit);
     connect(channel, &QWebSocket::textMessageReceived, this, &WebSocketService::handleFrame);
     connect(channel, &QWebSocket::binaryMessageReceived, this, [](const QByteArray& frame) {
         qWarning().noquote() << "Dropped a binary frame of" << frame.size() << "bytes";
@@ -124,7 +129,7 @@ void WebSocketService::handleFrame(const QString& text)
     try {
         handleMessage(parseJsonObject(text));
     } catch (const std::exception& e) {
-        qWarning().noquote() << "Dropped WebSocket message" << text << "-" << e.what();
+        qWarning().noquote() << "Dropped WebSocket message" << logExcerpt(text) << "-" << e.what();
     }
 }
 
@@ -134,7 +139,7 @@ void WebSocketService::handleMessage(Json message)
     const Json* error = fields.find("error");
     if (!fields.find("reqId")) {
         if (!error || *error != Json("unpin failure"))
-            qWarning().noquote() << QStringLiteral("Did not process message ") + jsonText(message);
+            qWarning().noquote() << QStringLiteral("Did not process message ") + logExcerpt(jsonText(message));
         return;
     }
     const std::optional<IpfsFile> followed = followedUpload(read_, fields.text("reqId"));

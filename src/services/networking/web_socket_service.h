@@ -25,6 +25,9 @@ public:
     // Stops handling, closes the connection and allows a later init().
     QCoro::Task<> disconnect();
     bool initialized() const { return initialized_; }
+    // Applies one text message of the backend; one that is not JSON, or not a message this
+    // client knows, is logged (cut short) and dropped. The channel calls it for every message.
+    void handleFrame(const QString& text);
 
 private:
     struct DeleteLater {
@@ -35,7 +38,6 @@ private:
     void connectToBackend();
     void reconnectToBackend();
     void endOfStream(QWebSocket* channel);
-    void handleFrame(const QString& text);
     void handleMessage(Json message);
 
     Reader read_;

@@ -2,6 +2,7 @@
 #include "platform/store/box_error.h"
 #include "support/await_task.h"
 #include "support/file_contents.h"
+#include "support/file_mode.h"
 #include "support/log_capture.h"
 
 #include <QFile>
@@ -517,6 +518,28 @@ private slots:
         QVERIFY(again.get() != box.get());
         QCOMPARE(again->get(QStringLiteral("k")), BoxValue(1));
     }
+
+#ifdef Q_OS_UNIX
+    // With a umask that lets everyone read and write, a store, its lock and the file of a
+    // compaction are still the owner's alone; one left readable by an earlier version is
+    // tightened when opened.
+    void storeFilesAreTheOwnersAlone()
+    {
+        using test::fileMode;
+        const test::PermissiveUmask permissive;
+        writeFile(path("earlier.hive"), put(QStringLiteral("k"), 1));
+        QCOMPARE(fileMode(path("earlier.hive")), mode_t(0666));
+
+        auto box = open();
+        for (int i = 0; i <= 61; ++i) awaitTask(box->put(QStringLiteral("key"), i));
+        QCOMPARE(box->deletedCount(), 0); // a compaction replaced the file
+        QCOMPARE(fileMode(path("box.hive")), mode_t(0600));
+        QCOMPARE(fileMode(path("box.lock")), mode_t(0600));
+        auto earlier = open(QStringLiteral("earlier"));
+        QCOMPARE(fileMode(path("earlier.hive")), mode_t(0600));
+        QCOMPARE(earlier->get(QStringLiteral("k")), BoxValue(1));
+    }
+#endif
 
     void staleLockFileIsEmptiedAndTaken()
     {

@@ -25,14 +25,10 @@ namespace {
 
 const QString kTwoFactorPrefix = QStringLiteral("require two factor: ");
 
-struct PhraseLogin {
-    Json answer;
-    SignedTimestamp stamp;
-};
-
 // Signs with the typed phrase and logs in with the form's identifier (its e-mail, else its
-// phone, else its username) and password.
-QCoro::Task<PhraseLogin> logInWithPhrase(Reader read, QString phrase, UnlockNeedingMnemonic form)
+// phone, else its username) and password; gives the account the answer unlocks (an answer
+// that does not read as one fails as APIException, like a refusal).
+QCoro::Task<UnlockedUserAuth> logInWithPhrase(Reader read, QString phrase, UnlockNeedingMnemonic form)
 {
     const SignedTimestamp stamp = co_await read(mnemonicServiceProvider).generateSignatureForMnemonic(phrase, true);
     QString key = QStringLiteral("username");
@@ -44,8 +40,9 @@ QCoro::Task<PhraseLogin> logInWithPhrase(Reader read, QString phrase, UnlockNeed
         key = QStringLiteral("phone");
         value = *form.phone();
     }
-    Json answer = co_await read(apiServiceProvider).login(key, value, form.password(), stamp);
-    co_return PhraseLogin{std::move(answer), stamp};
+    const Json answer =
+        co_await UserAuthNotifier::loginAnswerOf(read(apiServiceProvider).login(key, value, form.password(), stamp));
+    co_return UserAuthNotifier::readLoginAnswer(answer, phrase, stamp.publicKey());
 }
 
 } // namespace
@@ -115,11 +112,10 @@ void EnterMnemonicPage::submit()
     }
     const QString phrase = phraseOfWords(read(mnemonicList).value());
     setBusy(true);
-    auto signedIn = [this, read, phrase, password = form->password()](PhraseLogin login) {
+    auto signedIn = [this, read, password = form->password()](UnlockedUserAuth account) {
         setBusy(false);
         read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data({}));
-        fireAndForget(read(userAuthProvider).setUnlocked(login.answer, phrase, login.stamp.publicKey(), password),
-                      "Becoming unlocked");
+        fireAndForget(read(userAuthProvider).becomeUnlocked(account, password), "Becoming unlocked");
         read(mnemonicList).set(QStringList(kSeedWordCount, QString()));
         fireAndForget(logAnalyticsEvent(read, QStringLiteral("enter_mnemonic_success")), "Analytics");
         go(routes::home);

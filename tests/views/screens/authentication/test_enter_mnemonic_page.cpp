@@ -211,6 +211,33 @@ private slots:
         QTRY_VERIFY(f.analytics().events.contains(QStringLiteral("enter_mnemonic_fail")));
     }
 
+    // An answer that does not decode into the account is a failure like a refusal, never a
+    // sign-in that leaves the account locked behind the vault's path.
+    void anUnreadableAnswerIsShownAndKeepsTheAccountLocked_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("an empty map") << QByteArray("{}");
+        QTest::newRow("an id past 63 bits") << QByteArray(R"({"username": "u", "token": "t", "id": 18446744073709551615,
+            "guid": "g", "email": "e", "phone": "p", "twoFactor": 0, "totalBytesPinned": 0})");
+        QTest::newRow("nesting 100,000 deep") << QByteArray("[").repeated(100'000) + QByteArray("]").repeated(100'000);
+    }
+    void anUnreadableAnswerIsShownAndKeepsTheAccountLocked()
+    {
+        QFETCH(QByteArray, answer);
+        const UnlockedUserAuth account = createAccount(screens_.backend());
+        auto& f =
+            openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}), Platform::Android);
+        screens_.backend().answerNext(pathOf(kLoginURL()), {200, {}, "application/json", answer});
+        paste(f, 0, account.dek());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Unreadable login answer: ")));
+        clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
+        QTRY_VERIFY(openAlert(f));
+        QCOMPARE(alertText(openAlert(f), "AlertBody"), kUnreadableAnswerMessage);
+        QCOMPARE(currentPath(f), QStringLiteral("/enter_mnemonic"));
+        QVERIFY(f.auth().isLoggedOut());
+        QCOMPARE(words(f), account.dek().split(u' '));
+    }
+
     void twoQuickSubmitsLogInOnce()
     {
         const QString phrase = Bip39Service().generateMnemonic();
