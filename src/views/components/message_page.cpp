@@ -2,6 +2,7 @@
 
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/theme.h"
+#include "views/components/centred_column.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +13,6 @@ namespace vandrel {
 QLabel* layOutMessagePage(QWidget* page, const MessagePage& message, const QList<MessageLine>& lines)
 {
     auto* content = new QWidget(page);
-    content->setMaximumWidth(520);
 
     auto* icon = new AssetImage(message.icon, QSize(message.iconSize, message.iconSize), content);
     icon->setTint(message.tint);
@@ -34,15 +34,11 @@ QLabel* layOutMessagePage(QWidget* page, const MessagePage& message, const QList
         column->addWidget(line.widget, 0, line.centred ? Qt::AlignHCenter : Qt::Alignment());
     }
 
-    auto* rows = new QVBoxLayout;
+    auto* rows = new QVBoxLayout(page);
+    rows->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGapLarge, message.bottomMargin);
     rows->addStretch(1);
-    rows->addWidget(content);
+    rows->addLayout(centredColumn(content, 520));
     rows->addStretch(1);
-    auto* centred = new QHBoxLayout(page);
-    centred->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGapLarge, message.bottomMargin);
-    centred->addStretch(1);
-    centred->addLayout(rows, 4);
-    centred->addStretch(1);
     return title;
 }
 

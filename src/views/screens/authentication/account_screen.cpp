@@ -7,6 +7,7 @@
 #include "state/multi_page_form_provider.h"
 #include "views/components/buttons/pill_button.h"
 #include "views/components/buttons/rounded_icon_button.h"
+#include "views/components/centred_column.h"
 #include "views/components/modals/custom_alert_dialog.h"
 #include "views/screens/authentication/next_image_button.h"
 
@@ -124,15 +125,11 @@ AccountScreen::AccountScreen(Reader read, const QString& key, QWidget* parent)
 
     // A phone's form, kept at a readable width in the middle of a wide window.
     columnWidget_ = new QWidget(this);
-    columnWidget_->setMaximumWidth(kColumnWidth);
     columnWidget_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     columnWidget_->setLayout(column_);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(theme::kGap);
-    auto* centred = new QHBoxLayout;
-    centred->addStretch(1);
-    centred->addWidget(columnWidget_, 100);
-    centred->addStretch(1);
+    QHBoxLayout* centred = centredColumn(columnWidget_, kColumnWidth);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGapLarge, theme::kGapLarge);

@@ -19,6 +19,7 @@
 #include "views/components/buttons/pill_button.h"
 #include "views/components/buttons/pressable_button.h"
 #include "views/components/buttons/rounded_icon_button.h"
+#include "views/components/centred_column.h"
 #include "views/components/inputs/input_field.h"
 #include "views/components/modals/custom_alert_dialog.h"
 #include "views/components/modals/modal_auth_prompt.h"
@@ -221,11 +222,10 @@ FileDetails::FileDetails(Reader read, const RouteMatch& match, QWidget* parent)
     body_ = scroll;
 
     auto* content = new QWidget;
-    auto* outer = new QHBoxLayout(content);
+    auto* outer = new QVBoxLayout(content);
     outer->setContentsMargins(theme::kGapLarge, theme::kGap, theme::kGapLarge, theme::kGapLarge);
     auto* columnBox = new QWidget;
-    columnBox->setMaximumWidth(kColumnWidth);
-    outer->addWidget(columnBox);
+    outer->addLayout(centredColumn(columnBox, kColumnWidth));
     auto* column = new QVBoxLayout(columnBox);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme::kGapSmall);
