@@ -22,9 +22,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringListModel>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace vandrel;
 
@@ -39,6 +41,19 @@ QString pathOf(int i)
     return QStringLiteral("/home/alice/%1/file number %2.%3").arg(folders[i % 5]).arg(i).arg(types[(i / 5) % 5]);
 }
 
+// A content identifier of the real length: "bafkrei" and 52 base32 letters.
+QString cidOf(int i)
+{
+    static const char kBase32[] = "abcdefghijklmnopqrstuvwxyz234567";
+    QString cid = QStringLiteral("bafkrei");
+    quint64 bits = quint64(i) * 0x9E3779B97F4A7C15ULL + 1;
+    for (int letter = 0; letter < 52; ++letter) {
+        cid.append(QLatin1Char(kBase32[bits % 32]));
+        bits = bits * 6364136223846793005ULL + 1442695040888963407ULL;
+    }
+    return cid;
+}
+
 IpfsFileMap vault()
 {
     IpfsFileMap files;
@@ -46,7 +61,7 @@ IpfsFileMap vault()
         const QString reqId = QStringLiteral("req-%1").arg(i);
         files.insert(reqId, UploadedFile({.reqId = reqId,
                                           .hash = QStringLiteral("hash%1").arg(i),
-                                          .cid = QStringLiteral("bafkrei%1").arg(i * 7919),
+                                          .cid = cidOf(i),
                                           .fileSizeBytes = 1000 + i,
                                           .requestedAt = 1'700'000'000'000 + qint64(i) * 60'000,
                                           .fullpath = pathOf(i),
@@ -62,6 +77,21 @@ qint64 residentBytes()
     if (!statm.open(QIODevice::ReadOnly)) return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.value(1).toLongLong() * 4096;
+}
+
+// Shows a window and waits until it is on the screen: until then a repaint paints nothing.
+void showExposed(QWidget& window)
+{
+    window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!window.windowHandle() || !window.windowHandle()->isExposed()) {
+        std::fprintf(stderr, "the window was never shown\n");
+        std::exit(1);
+    }
+    QCoreApplication::processEvents();
 }
 
 double msSince(const QElapsedTimer& timer)
@@ -90,6 +120,30 @@ double longestFrameMs(QScrollBar* bar, QWidget* painted)
     return longest;
 }
 
+// One term change in the fastest of seven trials of ten rounds over the terms, and how many
+// files a round finds.
+struct SearchTime {
+    double ms;
+    qsizetype foundPerRound;
+};
+
+template <typename Search>
+SearchTime timeSearch(const QStringList& terms, Search search)
+{
+    constexpr int kTrials = 7, kRounds = 10;
+    double fastest = 0;
+    qsizetype found = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int round = 0; round < kRounds; ++round)
+            for (const QString& term : terms) found += search(term);
+        const double ms = msSince(timer) / (kRounds * double(terms.size()));
+        fastest = trial == 0 ? ms : std::min(fastest, ms);
+    }
+    return {fastest, found / (kTrials * kRounds)};
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -103,7 +157,7 @@ int main(int argc, char* argv[])
     // Plain Qt: a list view over the strings.
     QListView plain;
     plain.resize(900, 700);
-    plain.show();
+    showExposed(plain);
     QElapsedTimer timer;
     timer.start();
     auto* strings = new QStringListModel(paths, &plain);
@@ -120,8 +174,7 @@ int main(int argc, char* argv[])
     read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data({}));
     HomePage home(read);
     home.resize(900, 700);
-    home.show();
-    QCoreApplication::processEvents();
+    showExposed(home);
     const qint64 before = residentBytes();
     timer.restart();
     read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data(files));
@@ -132,31 +185,22 @@ int main(int argc, char* argv[])
     const qint64 added = residentBytes() - before;
     const double homeFrameMs = longestFrameMs(home.scrollArea()->verticalScrollBar(), home.scrollArea()->viewport());
 
-    // Search: a term change against the plain loop.
+    // Search: a term change against the plain loop, each the fastest of several trials. The
+    // terms follow one another as a user's edits do, so each change also lets go of the last
+    // results.
     const QStringList terms{"Pictures", "number 12", "mp4", "Projects/2025/file number 99", "zzz", "alice"};
-    timer.restart();
-    int found = 0;
-    for (int round = 0; round < 10; ++round)
-        for (const QString& term : terms) {
-            read(searchTermProvider).set(term);
-            found += int(read(searchResultsProvider).size());
-            read(searchTermProvider).set(QString());
-        }
-    const double searchMs = msSince(timer) / (10.0 * double(terms.size()));
-    timer.restart();
-    for (int round = 0; round < 10; ++round)
-        for (const QString& term : terms) found += int(read(ipfsFileProvider).searchForFiles(term).size());
-    const double listSearchMs = msSince(timer) / (10.0 * double(terms.size()));
-    timer.restart();
-    int plainFound = 0;
-    for (int round = 0; round < 10; ++round)
-        for (const QString& term : terms) {
-            QStringList matches;
-            for (const QString& path : std::as_const(paths))
-                if (path.contains(term)) matches.append(path);
-            plainFound += int(matches.size());
-        }
-    const double plainSearchMs = msSince(timer) / (10.0 * double(terms.size()));
+    const SearchTime search = timeSearch(terms, [&](const QString& term) {
+        read(searchTermProvider).set(term);
+        return read(searchResultsProvider).size();
+    });
+    const SearchTime listSearch =
+        timeSearch(terms, [&](const QString& term) { return read(ipfsFileProvider).searchForFiles(term).size(); });
+    const SearchTime plainSearch = timeSearch(terms, [&](const QString& term) {
+        QStringList matches;
+        for (const QString& path : std::as_const(paths))
+            if (path.contains(term)) matches.append(path);
+        return matches.size();
+    });
 
     std::printf("%d records\n", kRecords);
     std::printf("open to painted:   home %.2f ms, plain list %.2f ms, ratio %.2f (goal <= 2)\n", homeOpenMs,
@@ -164,9 +208,9 @@ int main(int argc, char* argv[])
     std::printf("longest frame:     home %.2f ms, plain list %.2f ms, ratio %.2f (goal <= 2)\n", homeFrameMs,
                 plainFrameMs, homeFrameMs / plainFrameMs);
     std::printf("memory added:      %.0f bytes a record (goal < 2048)\n", double(added) / kRecords);
-    std::printf("term change:       search %.3f ms, contains loop %.3f ms, ratio %.2f (goal <= 1.5)\n", searchMs,
-                plainSearchMs, searchMs / plainSearchMs);
-    std::printf("  of which the file list's own search %.3f ms (paths and cids); found %d, loop %d\n", listSearchMs,
-                found / 2, plainFound);
+    std::printf("term change:       search %.3f ms, contains loop %.3f ms, ratio %.2f (goal <= 1.5)\n", search.ms,
+                plainSearch.ms, search.ms / plainSearch.ms);
+    std::printf("  of which the file list's own search %.3f ms (paths and cids); found %lld, loop %lld\n",
+                listSearch.ms, qlonglong(search.foundPerRound), qlonglong(plainSearch.foundPerRound));
     return 0;
 }

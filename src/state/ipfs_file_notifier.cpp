@@ -12,6 +12,7 @@
 #include "state/unlocked_account.h"
 #include "state/user_auth_notifier.h"
 #include "utils/crypto.h"
+#include "utils/substring_finder.h"
 
 #include <QDebug>
 
@@ -283,12 +284,19 @@ QCoro::Task<std::optional<IpfsFile>> IpfsFileNotifier::getIpfsFileByReqId(QStrin
 QList<IpfsFile> IpfsFileNotifier::searchForFiles(const QString& term) const
 {
     if (term.isEmpty() || state().isLoading()) return {};
-    QList<IpfsFile> found;
-    for (const auto& [reqId, file] : state().requireValue().entries()) {
-        // Read in place: a copy of every record's cid would cost as much as the search itself.
+    const SubstringFinder finder(term);
+    const auto& entries = state().requireValue().entries();
+    // The places first, then one allocation for the copies: a growing list of records would
+    // move every record it holds each time it grows.
+    QList<qsizetype> matching;
+    for (qsizetype at = 0; at < entries.size(); ++at) {
+        const IpfsFile& file = entries[at].second;
         const auto* stored = std::get_if<UploadedFile>(&file.variant());
-        if (file.fullpath().contains(term) || (stored && stored->cid().contains(term))) found.append(file);
+        if (finder.isIn(file.fullpath()) || (stored && finder.isIn(stored->cid()))) matching.append(at);
     }
+    QList<IpfsFile> found;
+    found.reserve(matching.size());
+    for (const qsizetype at : std::as_const(matching)) found.append(entries[at].second);
     return found;
 }
 
