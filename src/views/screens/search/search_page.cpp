@@ -10,15 +10,59 @@
 #include "views/components/my_vault/my_vault.h"
 #include "views/components/shared_vaults/shared_vaults_list.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace vandrel {
 
 namespace {
 constexpr int kBottomRoom = 96; // the navigation bar floats over the bottom edge
-}
+constexpr int kOverviewFadeMs = 200;
+constexpr int kResultsFadeMs = 300;
+
+} // namespace
+
+// Covers the overview with the page's own colour, as thick as the overview is faded: the
+// fade of a layer without a graphics effect, which Qt cannot paint over the scroll area of
+// the shared vaults.
+class Veil : public QWidget {
+public:
+    explicit Veil(QWidget* covered) : QWidget(covered)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        covered->installEventFilter(this);
+    }
+    qreal thickness() const { return thickness_; }
+    void setThickness(qreal thickness)
+    {
+        thickness_ = thickness;
+        setVisible(thickness > 0);
+        raise();
+        update();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) setGeometry(static_cast<QWidget*>(watched)->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QColor colour = palette().color(QPalette::Window);
+        colour.setAlphaF(float(thickness_));
+        p.fillRect(rect(), colour);
+    }
+
+private:
+    qreal thickness_ = 0;
+};
 
 SearchBar::SearchBar(Reader read, QWidget* parent) : QWidget(parent)
 {
@@ -44,7 +88,9 @@ SearchBar::SearchBar(Reader read, QWidget* parent) : QWidget(parent)
 }
 
 SearchPage::SearchPage(Reader read, QWidget* parent)
-    : Screen(read, kKey, parent), overview_(new QWidget), results_(new FileListView(read))
+    : Screen(read, kKey, parent), overview_(new QWidget), results_(new FileListView(read)),
+      overviewVeil_(new Veil(overview_)), resultsOpacity_(new QGraphicsOpacityEffect(results_)),
+      overviewFade_(new QVariantAnimation(this)), resultsFade_(new QVariantAnimation(this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGapLarge, 0);
@@ -63,10 +109,28 @@ SearchPage::SearchPage(Reader read, QWidget* parent)
     theme::applyText(sharedTitle, theme::heading());
     overview->addWidget(sharedTitle);
     overview->addWidget(new SharedVaultsList(read), 1);
-    column->addWidget(overview_, 1);
-
     results_->setObjectName(QStringLiteral("SearchListKey"));
-    column->addWidget(results_, 1);
+
+    // The two layers share one place, so that one can fade over the other.
+    auto* layers = new QWidget;
+    auto* stack = new QStackedLayout(layers);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    stack->addWidget(overview_);
+    stack->addWidget(results_);
+    column->addWidget(layers, 1);
+    overviewVeil_->setThickness(0);
+    connect(overviewFade_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& opacity) { overviewVeil_->setThickness(1 - opacity.toReal()); });
+    results_->setGraphicsEffect(resultsOpacity_);
+    overviewFade_->setDuration(kOverviewFadeMs);
+    resultsFade_->setDuration(kResultsFadeMs);
+    resultsFade_->setStartValue(0.0);
+    resultsFade_->setEndValue(1.0);
+    connect(resultsFade_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& opacity) { resultsOpacity_->setOpacity(opacity.toReal()); });
+    // Once faded out, the overview is not drawn, nor reached by Tab.
+    connect(overviewFade_, &QVariantAnimation::finished, this, [this] { overview_->setVisible(!showsResults_); });
+    results_->hide();
 
     logPageView(read, QStringLiteral("searchPage"));
     watch(searchResultsProvider, &SearchPage::render);
@@ -79,8 +143,32 @@ void SearchPage::render()
     IpfsFileMap map;
     for (const IpfsFile& file : found) map.insert(file.reqId(), file);
     results_->setFiles(map);
-    results_->setVisible(!found.isEmpty());
-    overview_->setVisible(found.isEmpty());
+    if (found.isEmpty() != showsResults_) return;
+    showResults(!found.isEmpty());
+}
+
+qreal SearchPage::overviewOpacity() const
+{
+    return 1 - overviewVeil_->thickness();
+}
+
+void SearchPage::showResults(bool shown)
+{
+    showsResults_ = shown;
+    results_->setVisible(shown);
+    resultsFade_->stop();
+    if (shown) {
+        results_->raise();
+        resultsOpacity_->setOpacity(0); // the animation reports only changes of its value
+        resultsFade_->start();
+    }
+    // The overview fades from wherever it stands, and takes no tap while results cover it.
+    overview_->show();
+    overview_->setAttribute(Qt::WA_TransparentForMouseEvents, shown);
+    overviewFade_->stop();
+    overviewFade_->setStartValue(overviewOpacity());
+    overviewFade_->setEndValue(shown ? 0.0 : 1.0);
+    overviewFade_->start();
 }
 
 } // namespace vandrel

@@ -8,13 +8,20 @@
 #include "views/components/file_list/file_list_item.h"
 
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace vandrel;
 using namespace vandrel::test;
 
 namespace {
+
+qreal opacityOf(QWidget* widget)
+{
+    return static_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect())->opacity();
+}
 
 struct SearchScene {
     SearchScene()
@@ -37,7 +44,14 @@ struct SearchScene {
         field->selectAll();
         QTest::keyClicks(field, text);
         settle();
+        finishFades();
     }
+    void finishFades()
+    {
+        for (QVariantAnimation* fade : {page->overviewFade(), page->resultsFade()})
+            if (fade->state() == QAbstractAnimation::Running) fade->setCurrentTime(fade->duration());
+    }
+
     QStringList results()
     {
         QStringList ids;
@@ -97,11 +111,55 @@ private slots:
         QVERIFY(!s.page->overview()->isVisible());
         s.page->findChild<QAbstractButton*>("SearchBarClearKey")->click();
         settle();
+        s.finishFades();
         QCOMPARE(s.page->findChild<QLineEdit*>("SearchBarInputKey")->text(), "");
         QCOMPARE(s.f.read()(searchTermProvider).value(), "");
         QVERIFY(s.page->overview()->isVisible());
         QVERIFY(s.results().isEmpty());
         QVERIFY(s.page->findChild<QWidget*>("MyVaultKey")->isVisible());
+    }
+
+    // Results fade in over 300 ms and the overview out over 200 ms, under the results and
+    // without taking taps; when the results go, they go at once and the overview fades back.
+    void theLayersFadeIntoEachOther()
+    {
+        SearchScene s;
+        QCOMPARE(s.page->overviewOpacity(), 1.0);
+        QLineEdit* field = s.page->findChild<QLineEdit*>("SearchBarInputKey");
+        QTest::keyClicks(field, "beach");
+        settle();
+        QVariantAnimation* overviewFade = s.page->overviewFade();
+        QVariantAnimation* resultsFade = s.page->resultsFade();
+        QCOMPARE(resultsFade->duration(), 300);
+        QCOMPARE(overviewFade->duration(), 200);
+        QVERIFY(s.page->results()->isVisible());
+        QVERIFY(s.page->overview()->isVisible());
+        QVERIFY(s.page->overview()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(opacityOf(s.page->results()), 0.0);
+
+        resultsFade->setCurrentTime(150);
+        overviewFade->setCurrentTime(100);
+        QCOMPARE(opacityOf(s.page->results()), 0.5);
+        QCOMPARE(s.page->overviewOpacity(), 0.5);
+        s.finishFades();
+        QCOMPARE(opacityOf(s.page->results()), 1.0);
+        QVERIFY(!s.page->overview()->isVisible());
+        const QPoint middle = s.page->results()->geometry().center();
+        QCOMPARE(s.page->results()->parentWidget()->childAt(middle), s.page->results()->viewport());
+
+        // Midway back, the results are gone and the overview fades in from where it stands.
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        settle();
+        QVERIFY(!s.page->results()->isVisible());
+        QVERIFY(s.page->overview()->isVisible());
+        QVERIFY(!s.page->overview()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        overviewFade->setCurrentTime(100);
+        QCOMPARE(s.page->overviewOpacity(), 0.5);
+        QTest::keyClicks(field, "beach");
+        settle();
+        QCOMPARE(overviewFade->startValue().toReal(), 0.5);
+        QCOMPARE(overviewFade->endValue().toReal(), 0.0);
     }
 };
 
