@@ -1,7 +1,8 @@
 // The vault screens' pages: home-empty, home-files (files in every state), create (the create button
 // open), search (a term with results), details-none / details-loading / details-downloading /
 // details-downloaded (the file details in each download state), details-anon (logged out),
-// myvault-list, myvault-grid.
+// myvault-list, myvault-grid, post-success / post-success-waiting (the upload success page with
+// the last upload stored or still being hashed), confirmation.
 
 #include "gallery_page.h"
 
@@ -107,6 +108,17 @@ GalleryPage details(const char* name, const char* description, std::optional<Dow
             {}};
 }
 
+GalleryPage postSuccess(const char* name, const char* description, IpfsFile latest)
+{
+    return {name,
+            description,
+            [latest](GalleryContext& g) -> QCoro::Task<> {
+                g.read(mostRecentIpfsFileProvider).set(latest);
+                co_await vaultAt(g, QStringLiteral("/post_success"), everyState());
+            },
+            {}};
+}
+
 const GalleryPages pages{{
     {"home-empty",
      "an unlocked account without files",
@@ -148,6 +160,15 @@ const GalleryPages pages{{
     details("details-downloading", "file details, downloading", DownloadedFile::downloading()),
     details("details-downloaded", "file details, downloaded", DownloadedFile(DownloadedCopy("/tmp/copy.pdf"))),
     details("details-anon", "file details of a logged-out user", DownloadedFile::notDownloaded(), false),
+    postSuccess("post-success", "the upload success page", *everyState().find(QStringLiteral("s1"))),
+    postSuccess("post-success-waiting", "the upload success page while the file is hashed",
+                *everyState().find(QStringLiteral("p1"))),
+    {"confirmation",
+     "the confirmation page",
+     [](GalleryContext& g) -> QCoro::Task<> {
+         co_await vaultAt(g, QStringLiteral("/post/confirmationPage"), everyState());
+     },
+     {}},
     {"myvault-list",
      "my vault as a list",
      [](GalleryContext& g) -> QCoro::Task<> {

@@ -10,9 +10,12 @@
 #include "services/hive_service.h"
 #include "state/ipfs_file_notifier.h"
 #include "views/components/buttons/detail_action_button.h"
+#include "views/components/buttons/image_button.h"
 #include "views/components/buttons/pill_button.h"
 #include "views/components/buttons/rounded_icon_button.h"
 #include "views/components/buttons/text_button.h"
+#include "views/components/centred_column.h"
+#include "views/components/settings/subpage_header.h"
 #include "views/components/spinner.h"
 
 #include <QHBoxLayout>
@@ -57,7 +60,10 @@ PostSuccessPage::PostSuccessPage(Reader read, QWidget* parent) : Screen(read, kK
     column->addWidget(text(QStringLiteral("You have stored your file securely on IPFS."), theme::body()));
     column->addSpacing(theme::kGapLarge);
     column->addWidget(text(QStringLiteral("Next Steps"), theme::heading()));
-    actions_ = new QHBoxLayout;
+    // Spread across a readable width, not across a wide window.
+    auto* actionsRow = new QWidget;
+    actions_ = new QHBoxLayout(actionsRow);
+    actions_->setContentsMargins(0, 0, 0, 0);
     actions_->addStretch();
     actions_->addStretch();
     actions_->addWidget(
@@ -66,7 +72,7 @@ PostSuccessPage::PostSuccessPage(Reader read, QWidget* parent) : Screen(read, kK
     actions_->addWidget(
         new DetailActionButton(QStringLiteral("COPY"), QStringLiteral("assets/icons/relinkGreenIcon.png"), [] {}));
     actions_->addStretch();
-    column->addLayout(actions_);
+    column->addLayout(centredColumn(actionsRow, 640));
     column->addStretch();
 
     auto* bottom = new QHBoxLayout;
@@ -87,14 +93,11 @@ PostSuccessPage::PostSuccessPage(Reader read, QWidget* parent) : Screen(read, kK
     render();
 }
 
-void PostSuccessPage::paintEvent(QPaintEvent* event)
-{
-    logPageView(read(), QStringLiteral("landingPage"));
-    Screen::paintEvent(event);
-}
-
 void PostSuccessPage::render()
 {
+    // Once for each time the page is built anew, not for each repaint: a spinner on it
+    // repaints it sixty times a second.
+    logPageView(read(), QStringLiteral("landingPage"));
     const std::optional<IpfsFile> latest = read()(mostRecentIpfsFileProvider).value();
     // Without an upload yet there is nothing to compare: the spinner stands in for the button.
     const QString status = latest ? ipfsFileStatusToString(*latest) : QStringLiteral("initiated");
@@ -123,18 +126,14 @@ ConfirmationPage::ConfirmationPage(Reader read, QWidget* parent) : Screen(read, 
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGapLarge, theme::kGapLarge);
-    auto* back = new RoundedIconButton(
-        QStringLiteral("assets/icons/backButtonRound.png"),
-        [this] {
-            if (Navigator* navigator = Navigator::of(this)) navigator->back();
-        },
-        Qt::transparent, 48);
+    auto* back = new ImageButton(QStringLiteral("assets/icons/backButtonRound.png"), 44, [this] { goBack(this); });
     back->setObjectName(QStringLiteral("ConfirmationBackKey"));
+    back->setToolTip(QStringLiteral("Back"));
     column->addWidget(back, 0, Qt::AlignLeft);
     column->addStretch();
     auto* middle = new QWidget;
-    middle->setMaximumWidth(560);
     auto* words = new QVBoxLayout(middle);
+    words->setContentsMargins(0, 0, 0, 0);
     words->setSpacing(theme::kGap);
     words->addWidget(text(QStringLiteral("You're ready to send a secure file"), theme::title()));
     words->addWidget(
@@ -146,7 +145,7 @@ ConfirmationPage::ConfirmationPage(Reader read, QWidget* parent) : Screen(read, 
                                  [this] { goTo(this, routes::tour); });
     learn->setObjectName(QStringLiteral("LearnMoreKey"));
     words->addWidget(learn, 0, Qt::AlignHCenter);
-    column->addWidget(middle, 0, Qt::AlignHCenter);
+    column->addLayout(centredColumn(middle, 560));
     column->addStretch();
     auto* next = new RoundedIconButton(
         QStringLiteral("assets/icons/nextArrow.png"), [] {}, theme::color(kSeafoamAccentColor), 56);

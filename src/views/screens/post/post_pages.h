@@ -22,9 +22,6 @@ public:
     static inline const QString kKey = QStringLiteral("PostSuccessPageKey");
     explicit PostSuccessPage(Reader read, QWidget* parent = nullptr);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     void render();
     void dontShowAgain();
