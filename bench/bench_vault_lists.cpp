@@ -99,25 +99,27 @@ double msSince(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The longest repaint while the bar walks from its top to its bottom, a tenth of the view per step,
-// on a second walk (the first fills the glyph and image caches).
+// The longest repaint while the bar walks from its top to its bottom, a tenth of the view per
+// step. A first walk fills the glyph and image caches; of the three walks measured after it,
+// the one with the shortest longest frame counts, so that a list's own slow frame (which comes
+// back on every walk) is seen, and a single pause of the machine is not.
 double longestFrameMs(QScrollBar* bar, QWidget* painted)
 {
-    double longest = 0;
-    for (int value = 0; value <= bar->maximum(); value += std::max(1, painted->height() / 10)) {
-        bar->setValue(value);
-        painted->repaint();
-    }
-    bar->setValue(0);
     const int step = std::max(1, painted->height() / 10);
-    for (int value = 0; value <= bar->maximum(); value += step) {
-        QElapsedTimer timer;
-        timer.start();
-        bar->setValue(value);
-        painted->repaint();
-        longest = std::max(longest, msSince(timer));
-    }
-    return longest;
+    auto walk = [&] {
+        double longest = 0;
+        bar->setValue(0);
+        for (int value = 0; value <= bar->maximum(); value += step) {
+            QElapsedTimer timer;
+            timer.start();
+            bar->setValue(value);
+            painted->repaint();
+            longest = std::max(longest, msSince(timer));
+        }
+        return longest;
+    };
+    walk();
+    return std::min({walk(), walk(), walk()});
 }
 
 // One term change in the fastest of seven trials of ten rounds over the terms, and how many
