@@ -8,6 +8,7 @@
 #include "views/components/file_list/file_list_item.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QTest>
@@ -26,7 +27,7 @@ qreal opacityOf(QWidget* widget)
 struct SearchScene {
     SearchScene()
     {
-        new RecordingNavigator(f.window.get());
+        navigator = new RecordingNavigator(f.window.get());
         f.auth().setState(unlockedUser("ann"));
         f.read()(ipfsFileProvider)
             .setState(AsyncValue<IpfsFileMap>::data(fileMap({
@@ -62,6 +63,7 @@ struct SearchScene {
     }
 
     ScreenFixture f;
+    RecordingNavigator* navigator;
     SearchPage* page;
 };
 
@@ -117,6 +119,25 @@ private slots:
         QVERIFY(s.page->overview()->isVisible());
         QVERIFY(s.results().isEmpty());
         QVERIFY(s.page->findChild<QWidget*>("MyVaultKey")->isVisible());
+    }
+
+    // From the field, Tab passes the clear button and reaches the results; Enter opens a file.
+    void theKeyboardReachesAndOpensAResult()
+    {
+        SearchScene s;
+        s.type("Report");
+        QWidget* field = s.page->findChild<QLineEdit*>("SearchBarInputKey");
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), "SearchBarClearKey");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), s.page->results());
+        // The second result is still being hashed: Enter there does nothing.
+        QTest::keyClick(s.page->results(), Qt::Key_Down);
+        QTest::keyClick(s.page->results(), Qt::Key_Return);
+        QTest::keyClick(s.page->results(), Qt::Key_Up);
+        QTest::keyClick(s.page->results(), Qt::Key_Return);
+        settle();
+        QCOMPARE(s.navigator->visited, QStringList{"/details/report"});
     }
 
     // Results fade in over 300 ms and the overview out over 200 ms, under the results and
