@@ -1,20 +1,29 @@
-// Two users' stories told through the vault screens of the real application, against the local
+// Users' stories told through the vault screens of the real application, against the local
 // backend on loopback, driven by keys and the file chooser's answers. Time is the backend's
 // fake clock, moved by hand over the pauses between uploads.
 #include "models/transaction_decoding.h"
 #include "platform/url_launcher.h"
+#include "routes.h"
 #include "services/file_service.h"
+#include "services/hive_service.h"
 #include "services/mnemonic_service.h"
 #include "services/networking/api_service.h"
 #include "support/file_contents.h"
 #include "support/overlays.h"
 #include "utils/crypto.h"
 #include "views/components/file_list/file_list_item.h"
+#include "views/components/my_vault/file_view_switcher.h"
+#include "views/components/my_vault/folder_item.h"
+#include "views/components/my_vault/my_vault.h"
 #include "views/components/upload_action.h"
 #include "views/screens/details/file_details.h"
 #include "views/screens/home/home_page.h"
+#include "views/screens/my_vault/my_vault_filesystem_page.h"
+#include "views/screens/post/post_pages.h"
+#include "views/screens/search/search_page.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -74,6 +83,39 @@ struct App {
         return held ? *held : IpfsFileMap();
     }
     RecordingUrlLauncher& opened() { return dynamic_cast<RecordingUrlLauncher&>(f.read()(urlLauncherProvider)); }
+    // A new account on the backend, logged in with its phrase as the account screens do, its
+    // empty vault shown; gives the phrase.
+    QString unlockNewAccount()
+    {
+        TestBackend& backend = programBackend().backend;
+        const QString phrase = Bip39Service().generateMnemonic();
+        const UnlockedUserAuth account = createAccount(backend, phrase);
+        Reader read = f.read();
+        const SignedTimestamp stamp =
+            awaitTask(read(mnemonicServiceProvider).generateSignatureForMnemonic(phrase, true));
+        const Json answer =
+            awaitTask(read(apiServiceProvider).login("username", account.username(), "Password1!", stamp));
+        fireAndForget(read(userAuthProvider).setUnlocked(answer, phrase, stamp.publicKey(), "Password1!"));
+        return phrase;
+    }
+    // Whether the vault holds that many records, all stored; moves the fake clock on by an
+    // eighth of the pause between uploads on each look.
+    bool holdsStored(qsizetype count)
+    {
+        f.clock.advance(kUploadPause / 8);
+        const IpfsFileMap held = files();
+        if (held.size() != count) return false;
+        for (const auto& [reqId, file] : held.entries())
+            if (!std::holds_alternative<UploadedFile>(file.variant())) return false;
+        return true;
+    }
+    QString reqIdOf(const QString& name)
+    {
+        for (const auto& [reqId, file] : files().entries())
+            if (file.fullpath().endsWith(name)) return reqId;
+        return {};
+    }
+    QWidget* focused() const { return QApplication::focusWidget(); }
 
     ScreenFixture f;
 };
@@ -115,15 +157,8 @@ private slots:
     {
         App app;
         TestBackend& backend = programBackend().backend;
-        // Logs in with the phrase, as the account screens do.
-        const QString phrase = Bip39Service().generateMnemonic();
-        const UnlockedUserAuth account = createAccount(backend, phrase);
+        const QString phrase = app.unlockNewAccount();
         Reader read = app.f.read();
-        const SignedTimestamp stamp =
-            awaitTask(read(mnemonicServiceProvider).generateSignatureForMnemonic(phrase, true));
-        const Json answer =
-            awaitTask(read(apiServiceProvider).login("username", account.username(), "Password1!", stamp));
-        fireAndForget(read(userAuthProvider).setUnlocked(answer, phrase, stamp.publicKey(), "Password1!"));
         // The first page asked for and in: the vault is shown, and empty.
         QTRY_COMPARE(backend.requestsTo("/transaction/all").size(), 1);
         QTRY_VERIFY(read(ipfsFileProvider).state().hasValue());
@@ -140,16 +175,7 @@ private slots:
         RowTrail trail(home->list()->fileModel());
         app.click("speedDialCreateKey");
         app.click("AddFilesButtonKey");
-        // The pauses between the files pass on the fake clock, a quarter second per look.
-        auto bothStored = [&] {
-            app.f.clock.advance(kUploadPause / 8);
-            const IpfsFileMap files = app.files();
-            if (files.size() != 2) return false;
-            for (const auto& [reqId, file] : files.entries())
-                if (!std::holds_alternative<UploadedFile>(file.variant())) return false;
-            return true;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(bothStored(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.holdsStored(2), 30000);
         QCOMPARE(openAlerts(app.f), QStringList{"Error: File too large, maximum of 100MB allowed."});
         closeOverlays(app.f);
         const IpfsFileMap stored = app.files();
@@ -211,6 +237,69 @@ private slots:
         QTRY_VERIFY(!QFile::exists(app.opened().opened[0].toLocalFile()));
         QTRY_VERIFY(app.shown<HomePage>());
         QVERIFY(!app.shown<HomePage>()->list()->itemRect(firstId).isValid());
+    }
+
+    // Search by keys, my vault as list and grid, and the upload success page, over two stored
+    // files.
+    void storedFilesAreFoundBySearchAndShownInMyVault()
+    {
+        App app;
+        app.unlockNewAccount();
+        QTRY_VERIFY(app.find("StoreFilesButtonKey") && app.find("StoreFilesButtonKey")->isVisible());
+        app.f.files().setNextFiles({app.file("Report 2026.pdf", "quarterly figures"), app.file("beach.jpg", "sand")});
+        app.click("StoreFilesButtonKey");
+        QTRY_VERIFY_WITH_TIMEOUT(app.holdsStored(2), 30000);
+        const QString report = app.reqIdOf("Report 2026.pdf");
+        const QString beach = app.reqIdOf("beach.jpg");
+
+        // The vault tab: a term finds the report, and the keyboard opens it.
+        app.click("NavigationButton1");
+        QCOMPARE(app.f.router().currentPath(), routes::search);
+        auto* search = app.shown<SearchPage>();
+        QVERIFY(search && search->overview()->isVisible());
+        auto* field = search->findChild<QLineEdit*>("SearchBarInputKey");
+        field->setFocus();
+        QTest::keyClicks(field, "Report");
+        settle();
+        QVERIFY(search->results()->isVisible());
+        QVERIFY(search->results()->itemRect(report).isValid());
+        QVERIFY(!search->results()->itemRect(beach).isValid());
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTest::keyClick(app.focused(), Qt::Key_Tab);
+        QCOMPARE(app.focused(), search->results());
+        QTest::keyClick(app.focused(), Qt::Key_Return);
+        settle();
+        QCOMPARE(app.f.router().currentPath(), routes::details(report));
+        QTest::keyClick(app.focused(), Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(app.f.router().currentPath(), routes::search);
+
+        // Clearing brings the overview back; my vault lists both, and its grid holds both.
+        search = app.shown<SearchPage>();
+        search->findChild<QAbstractButton*>("SearchBarClearKey")->click();
+        QTRY_VERIFY(search->overview()->isVisible() && !search->results()->isVisible());
+        app.click(MyVault::kKey);
+        QTRY_COMPARE(app.f.router().currentPath(), routes::myVaultFilesystem);
+        auto* vault = app.shown<MyVaultFilesystemPage>();
+        QVERIFY(vault);
+        auto* views = vault->findChild<FileViewSwitcher*>();
+        QTRY_VERIFY(views->list()->itemRect(report).isValid() && views->list()->itemRect(beach).isValid());
+        app.click("myVaultFilesystemChangeViewKey");
+        QVERIFY(!views->isListMode());
+        QVERIFY(views->grid()->itemRect(report).isValid() && views->grid()->itemRect(beach).isValid());
+        app.click("myVaultFilesystemPageBackKey");
+        QTRY_COMPARE(app.f.router().currentPath(), routes::search);
+
+        // No screen leads to the success page, and nothing names a last upload (publishing
+        // only clears it), so it waits with its spinner; "Don't Show Again" is kept on the
+        // device.
+        app.f.router().go(routes::postSuccess);
+        settle();
+        auto* success = app.shown<PostSuccessPage>();
+        QVERIFY(success);
+        QVERIFY(success->findChild<CircleButtonLoading*>()->isVisible());
+        app.click("DontShowKey");
+        QTRY_COMPARE(app.f.router().currentPath(), routes::home);
+        QVERIFY(awaitTask(app.f.read()(hiveServiceProvider).getGlobalDeviceSettings()).hideCreateSuccess());
     }
 
     void aLoggedOutUserWhoStoresAFileIsAskedToRegister()

@@ -162,9 +162,11 @@ void SearchPage::showResults(bool shown)
         resultsOpacity_->setOpacity(0); // the animation reports only changes of its value
         resultsFade_->start();
     }
-    // The overview fades from wherever it stands, and takes no tap while results cover it.
+    // The overview fades from wherever it stands, and takes no tap, nor Tab, while results
+    // cover it.
     overview_->show();
     overview_->setAttribute(Qt::WA_TransparentForMouseEvents, shown);
+    overview_->setEnabled(!shown);
     overviewFade_->stop();
     overviewFade_->setStartValue(overviewOpacity());
     overviewFade_->setEndValue(shown ? 0.0 : 1.0);

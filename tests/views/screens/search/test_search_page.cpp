@@ -121,12 +121,16 @@ private slots:
         QVERIFY(s.page->findChild<QWidget*>("MyVaultKey")->isVisible());
     }
 
-    // From the field, Tab passes the clear button and reaches the results; Enter opens a file.
+    // From the field, Tab passes the clear button and reaches the results, also while the
+    // overview still fades out under them; Enter opens a file.
     void theKeyboardReachesAndOpensAResult()
     {
         SearchScene s;
-        s.type("Report");
         QWidget* field = s.page->findChild<QLineEdit*>("SearchBarInputKey");
+        field->setFocus();
+        QTest::keyClicks(field, "Report");
+        settle();
+        QVERIFY(s.page->overview()->isVisible());
         QTest::keyClick(field, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), "SearchBarClearKey");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
