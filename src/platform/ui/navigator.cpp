@@ -12,4 +12,14 @@ Navigator* Navigator::of(const QWidget* context)
     return context->window()->findChild<Navigator*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+void goTo(const QWidget* context, const QString& path)
+{
+    if (Navigator* navigator = Navigator::of(context)) navigator->go(path);
+}
+
+void goBack(const QWidget* context)
+{
+    if (Navigator* navigator = Navigator::of(context)) navigator->back();
+}
+
 } // namespace vandrel

@@ -35,4 +35,9 @@ signals:
     void locationChanged();
 };
 
+// From a widget anywhere in a window: go to a path, or one step back. Nothing happens when
+// the window has no navigator (a control shown on its own).
+void goTo(const QWidget* context, const QString& path);
+void goBack(const QWidget* context);
+
 } // namespace vandrel

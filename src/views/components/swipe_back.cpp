@@ -129,7 +129,7 @@ void SwipeBack::goBack()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (Navigator* navigator = screen_ ? Navigator::of(screen_) : nullptr) navigator->back();
+            if (screen_) vandrel::goBack(screen_);
         },
         Qt::QueuedConnection);
 }

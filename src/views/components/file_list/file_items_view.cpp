@@ -64,7 +64,7 @@ void FileItemsView::open(const QModelIndex& index)
 {
     const IpfsFile* file = model_->recordAt(index.row());
     if (!file || isIpfsFileLoading(*file)) return;
-    if (Navigator* navigator = Navigator::of(this)) navigator->go(routes::details(file->reqId()));
+    goTo(this, routes::details(file->reqId()));
 }
 
 } // namespace vandrel

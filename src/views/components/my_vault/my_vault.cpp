@@ -21,12 +21,7 @@ void paintVaultEntry(QPainter& p, const QRect& rect, bool hovered, bool focusRin
                QStringLiteral("assets/icons/folderInactiveIcon.png"), theme::color(kSeafoamAccentColor));
 }
 
-MyVault::MyVault(QWidget* parent)
-    : PressableButton(
-          [this] {
-              if (Navigator* navigator = Navigator::of(this)) navigator->go(routes::myVaultFilesystem);
-          },
-          parent)
+MyVault::MyVault(QWidget* parent) : PressableButton([this] { goTo(this, routes::myVaultFilesystem); }, parent)
 {
     setObjectName(kKey);
     setText(QStringLiteral("Private Vault"));

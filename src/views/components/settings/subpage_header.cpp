@@ -15,11 +15,6 @@
 
 namespace vandrel {
 
-void goBack(QWidget* context)
-{
-    if (Navigator* navigator = Navigator::of(context)) navigator->back();
-}
-
 SubpageHeader::SubpageHeader(const QString& title, const QString& backKey, QWidget* parent) : QWidget(parent)
 {
     auto* back = new ImageButton(

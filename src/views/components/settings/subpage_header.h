@@ -21,7 +21,4 @@ public:
 // going back on a swipe; gives the column's layout for the rows under the header.
 QVBoxLayout* layOutSubpage(QWidget* page, Reader read, const QString& title, const QString& backKey);
 
-// The router's step back, from a widget inside its window.
-void goBack(QWidget* context);
-
 } // namespace vandrel

@@ -375,7 +375,7 @@ void SharedVaultSettings::confirmArchive()
 
 void SharedVaultSettings::archive()
 {
-    if (Navigator* navigator = Navigator::of(this)) navigator->go(routes::search);
+    goTo(this, routes::search);
     fireAndForget(awaitArchive(this, read_, given_), "Archiving a shared vault");
 }
 

@@ -29,9 +29,7 @@ SharedVaultListItem::SharedVaultListItem(Reader read, const SharedVault& vault, 
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(kVaultEntryHeight);
-    setOnPressed([this] {
-        if (Navigator* navigator = Navigator::of(this)) navigator->go(routes::vaultFilesystem(vault_.publicKey()));
-    });
+    setOnPressed([this] { goTo(this, routes::vaultFilesystem(vault_.publicKey())); });
     name_ = new ElidedLabel(QString(), this);
     theme::applyText(name_, theme::body().weighted(QFont::Medium));
     name_->setAttribute(Qt::WA_TransparentForMouseEvents);

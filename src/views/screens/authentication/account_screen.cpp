@@ -261,12 +261,12 @@ bool AccountScreen::showRefusal(std::exception_ptr failure, AlertOptions alert)
 
 void AccountScreen::go(const QString& path) const
 {
-    if (Navigator* navigator = Navigator::of(this)) navigator->go(path);
+    goTo(this, path);
 }
 
 void AccountScreen::back() const
 {
-    if (Navigator* navigator = Navigator::of(this)) navigator->back();
+    goBack(this);
 }
 
 void AccountScreen::leaveEndingFlow(const std::optional<QString>& path) const

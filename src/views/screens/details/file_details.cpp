@@ -231,9 +231,7 @@ FileDetails::FileDetails(Reader read, const RouteMatch& match, QWidget* parent)
     column->setSpacing(theme::kGapSmall);
 
     auto* header = new QHBoxLayout;
-    auto* back = new CustomBackButton([this] {
-        if (Navigator* navigator = Navigator::of(this)) navigator->back();
-    });
+    auto* back = new CustomBackButton([this] { goBack(this); });
     back->setObjectName(QStringLiteral("DetailsBackKey"));
     auto* title = new QLabel(QStringLiteral("Secured File"));
     theme::applyText(title, theme::title());
@@ -455,7 +453,7 @@ void FileDetails::confirmDelete()
                            .onPressed = [this] {
                                if (const std::optional<IpfsFile> file = read()(singleIpfsFile(reqId_)))
                                    deleteFile(*file);
-                               if (Navigator* navigator = Navigator::of(this)) navigator->back();
+                               goBack(this);
                            }});
 }
 

@@ -56,9 +56,8 @@ EmptyHome::EmptyHome(Reader read, QWidget* parent)
     welcome_->setObjectName(QStringLiteral("EmptyHomeWelcomeText"));
     welcome_->setWordWrap(true);
 
-    auto* loginLink = new TextButton(QStringLiteral("LOGIN"), theme::color(kSeafoamAccentColor), [this] {
-        if (Navigator* navigator = Navigator::of(this)) navigator->go(routes::login);
-    });
+    auto* loginLink = new TextButton(QStringLiteral("LOGIN"), theme::color(kSeafoamAccentColor),
+                                     [this] { goTo(this, routes::login); });
     loginLink->setObjectName(QStringLiteral("EmptyHomeLoginKey"));
     loginLink->setPadding(0);
     login_ = loginLink;

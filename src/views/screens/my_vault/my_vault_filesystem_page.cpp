@@ -25,9 +25,7 @@ MyVaultFilesystemPage::MyVaultFilesystemPage(Reader read, QWidget* parent)
     column->setSpacing(theme::kGap);
 
     auto* header = new QHBoxLayout;
-    auto* back = new CustomBackButton([this] {
-        if (Navigator* navigator = Navigator::of(this)) navigator->back();
-    });
+    auto* back = new CustomBackButton([this] { goBack(this); });
     back->setObjectName(QStringLiteral("myVaultFilesystemPageBackKey"));
     auto* title = new QLabel(QStringLiteral("My Private Vault"));
     theme::applyText(title, theme::title());

@@ -15,7 +15,6 @@
 #include "views/components/buttons/rounded_icon_button.h"
 #include "views/components/buttons/text_button.h"
 #include "views/components/centred_column.h"
-#include "views/components/settings/subpage_header.h"
 #include "views/components/spinner.h"
 
 #include <QHBoxLayout>
@@ -25,11 +24,6 @@
 namespace vandrel {
 
 namespace {
-
-void goTo(QWidget* from, const QString& path)
-{
-    if (Navigator* navigator = Navigator::of(from)) navigator->go(path);
-}
 
 QLabel* text(const QString& words, const theme::TextLook& look)
 {

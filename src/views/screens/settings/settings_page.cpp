@@ -30,11 +30,6 @@ constexpr int kBottomRoom = 110;
 const QString kSharedVaultsBody = QStringLiteral("Register to save your files to your account.");
 const QString kStorageTitle = QStringLiteral("Storage & Links");
 
-void go(QWidget* context, const QString& path)
-{
-    if (Navigator* navigator = Navigator::of(context)) navigator->go(path);
-}
-
 PillButton* cardButton(const QString& label, const QString& key, std::function<void()> onTap)
 {
     auto* button = new PillButton({.color = theme::color(kClementineAccentColor),
@@ -74,7 +69,7 @@ QWidget* SettingsPage::buildList(bool unlocked)
         unlocked ? new SquareTile(kStorageTitle, QStringLiteral("Your storage use, help and our terms"),
                                   QStringLiteral("assets/icons/orangeLockIcon.png"),
                                   cardButton(QStringLiteral("Settings"), QStringLiteral("BillingKey"),
-                                             [this] { go(this, routes::settingsBilling); }))
+                                             [this] { goTo(this, routes::settingsBilling); }))
                  : new SquareTile(QStringLiteral("Register"),
                                   QStringLiteral("Get 1 GB of free secure storage. Lock down your most "
                                                  "important files for free."),
@@ -129,12 +124,12 @@ QWidget* SettingsPage::buildList(bool unlocked)
                               promptToRegister(
                                   QStringLiteral("Modify your profile. Unlock up to 1 GB of free secure storage."));
                           },
-                          [this](const UnlockedUserAuth&) { go(this, routes::settingsProfile); });
+                          [this](const UnlockedUserAuth&) { goTo(this, routes::settingsProfile); });
                   },
                   QStringLiteral("SettingsProfileKey"))
             : new HorizontalTile(
                   kStorageTitle, QStringLiteral("Get help and read our terms and privacy policy"),
-                  QStringLiteral("assets/icons/personCircleIcon.png"), [this] { go(this, routes::settingsBilling); },
+                  QStringLiteral("assets/icons/personCircleIcon.png"), [this] { goTo(this, routes::settingsBilling); },
                   QStringLiteral("BillingKey")),
         new HorizontalTile(
             QStringLiteral("FAQ"), QStringLiteral("Learn about how your files are stored and protected"),
@@ -190,7 +185,7 @@ void SettingsPage::logout()
 {
     // The lock screen only once the account is locked; a failed lock leaves the page as it is
     // (its failure goes to the console).
-    step(read()(userAuthProvider).lock(), [this] { go(this, routes::lockScreen); });
+    step(read()(userAuthProvider).lock(), [this] { goTo(this, routes::lockScreen); });
 }
 
 } // namespace vandrel

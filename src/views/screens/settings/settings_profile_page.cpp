@@ -138,9 +138,7 @@ SettingsProfilePage::SettingsProfilePage(Reader read, QWidget* parent) : Screen(
                                  .label = QStringLiteral("Show Seed Phrase"),
                                  .height = 48,
                                  .width = 200,
-                                 .onTap = [this] {
-                                     if (Navigator* navigator = Navigator::of(this)) navigator->go(routes::key);
-                                 }});
+                                 .onTap = [this] { goTo(this, routes::key); }});
     seed->setObjectName(QStringLiteral("showMnemonicKey"));
 
     QVBoxLayout* rows = layOutSubpage(this, read, QStringLiteral("Profile"), QStringLiteral("ProfileBackKey"));

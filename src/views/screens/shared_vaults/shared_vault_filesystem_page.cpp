@@ -60,7 +60,7 @@ QString SharedVaultFilesystemPage::pathParam(const QString& publicKey)
 SharedVaultFilesystemPage::SharedVaultFilesystemPage(Reader read, const RouteMatch& match, QWidget* parent)
     : Screen(read, kKey, parent), publicKey_(match.pathParameters.value(QStringLiteral("publicKey")))
 {
-    auto* back = new CustomBackButton([this] { goBack(); }, this);
+    auto* back = new CustomBackButton([this] { goBack(this); }, this);
     back->setObjectName(QStringLiteral("vaultFilesystemPageBackKey"));
     back->setToolTip(QStringLiteral("Back (Alt+Left)"));
     title_ = new ElidedLabel(QString(), this);
@@ -90,7 +90,7 @@ SharedVaultFilesystemPage::SharedVaultFilesystemPage(Reader read, const RouteMat
     spinner_ = centredSpinnerPage();
     spinner_->setObjectName(QStringLiteral("vaultFilesystemBusyKey"));
     nothing_ = new QWidget(this);
-    gone_ = vaultGonePage([this] { Navigator::of(this)->go(routes::search); }, this);
+    gone_ = vaultGonePage([this] { goTo(this, routes::search); }, this);
 
     body_ = new QStackedLayout;
     for (QWidget* page : {spinner_, nothing_, gone_, static_cast<QWidget*>(views_)}) body_->addWidget(page);
@@ -148,11 +148,6 @@ void SharedVaultFilesystemPage::fetchOnce(const SharedVault& vault)
             busy_ = false;
             render();
         });
-}
-
-void SharedVaultFilesystemPage::goBack()
-{
-    if (Navigator* navigator = Navigator::of(this)) navigator->back();
 }
 
 } // namespace vandrel

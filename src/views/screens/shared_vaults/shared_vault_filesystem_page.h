@@ -36,7 +36,6 @@ public:
 private:
     void render();
     void fetchOnce(const SharedVault& vault);
-    void goBack();
 
     QString publicKey_;
     std::optional<SharedVault> vault_;

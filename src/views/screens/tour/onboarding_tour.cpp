@@ -211,7 +211,7 @@ void OnboardingTour::showPages(const QList<QWidget*>& pages)
         read, pages,
         [this, read] {
             fireAndForget(logAnalyticsEvent(read, QStringLiteral("mnemonic_onboarding_success")), "Analytics");
-            if (Navigator* navigator = Navigator::of(this)) navigator->go(routes::home);
+            goTo(this, routes::home);
         },
         this);
     replaceContent(tour);

@@ -24,7 +24,7 @@ TourPage::TourPage(Reader read, QWidget* parent) : Screen(read, kKey, parent)
                  QStringLiteral("TourThree")),
     };
     auto* tour = new Tour(
-        read, slides, [this] { Navigator::of(this)->go(routes::home); }, this);
+        read, slides, [this] { goTo(this, routes::home); }, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tour);
