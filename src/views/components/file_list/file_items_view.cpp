@@ -34,6 +34,18 @@ QRect FileItemsView::itemRect(const QString& reqId) const
     return visualRect(model_->index(model_->rowOf(reqId)));
 }
 
+void FileItemsView::setContentOpacity(qreal opacity)
+{
+    contentOpacity_ = opacity;
+    viewport()->update();
+}
+
+qreal FileItemsView::contentOpacityOf(const QStyleOptionViewItem& option)
+{
+    const auto* view = qobject_cast<const FileItemsView*>(option.widget);
+    return view ? view->contentOpacity() : 1;
+}
+
 void FileItemsView::mousePressEvent(QMouseEvent* event)
 {
     pressedAt_ = event->position().toPoint();

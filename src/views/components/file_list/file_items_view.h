@@ -21,6 +21,13 @@ public:
     // The row or cell of a request id in the viewport's coordinates; empty when none has it.
     QRect itemRect(const QString& reqId) const;
 
+    // The opacity the items are painted with, for the fades of the screens. A graphics effect
+    // would do it too, but Qt cannot paint one inside the router's own fade of the page.
+    qreal contentOpacity() const { return contentOpacity_; }
+    void setContentOpacity(qreal opacity);
+    // For a delegate: the content opacity of the view an item is painted in (1 elsewhere).
+    static qreal contentOpacityOf(const QStyleOptionViewItem& option);
+
 protected:
     // trailingEmptyRows: places without a record after the last one.
     FileItemsView(Reader read, int trailingEmptyRows, QWidget* parent);
@@ -37,6 +44,7 @@ private:
     Reader read_;
     FileListModel* model_;
     QPoint pressedAt_;
+    qreal contentOpacity_ = 1;
 };
 
 } // namespace vandrel

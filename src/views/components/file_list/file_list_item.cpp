@@ -139,6 +139,7 @@ void FileListItem::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const IpfsFile* file = model ? model->recordAt(index.row()) : nullptr;
     if (!file) return;
     painter->save();
+    painter->setOpacity(FileItemsView::contentOpacityOf(option));
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect row = option.rect.adjusted(theme::kGapSmall, 2, -theme::kGapSmall, -2);
     const bool focused = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active);

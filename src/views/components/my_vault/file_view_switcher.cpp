@@ -4,19 +4,14 @@
 #include "views/components/file_list/file_list_item.h"
 #include "views/components/my_vault/folder_item.h"
 
-#include <QGraphicsOpacityEffect>
-
 namespace vandrel {
 
 FileViewSwitcher::FileViewSwitcher(Reader read, QWidget* parent)
     : QWidget(parent), list_(new FileListView(read, this)), grid_(new FolderGridView(read, this)),
       switch_(new RoundedIconButton(
-          QStringLiteral("view_module"), [this] { setListMode(!listMode_); }, Qt::transparent)),
-      listOpacity_(new QGraphicsOpacityEffect(list_)), gridOpacity_(new QGraphicsOpacityEffect(grid_))
+          QStringLiteral("view_module"), [this] { setListMode(!listMode_); }, Qt::transparent))
 {
     switch_->setToolTip(QStringLiteral("Switch between list and grid"));
-    list_->setGraphicsEffect(listOpacity_);
-    grid_->setGraphicsEffect(gridOpacity_);
     fade_.setDuration(200);
     fade_.setEasingCurve(QEasingCurve::InCubic);
     connect(&fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { showOpacity(v.toReal()); });
@@ -51,8 +46,8 @@ void FileViewSwitcher::setListMode(bool list)
 
 void FileViewSwitcher::showOpacity(qreal listOpacity)
 {
-    listOpacity_->setOpacity(listOpacity);
-    gridOpacity_->setOpacity(1 - listOpacity);
+    list_->setContentOpacity(listOpacity);
+    grid_->setContentOpacity(1 - listOpacity);
 }
 
 void FileViewSwitcher::setFiles(const IpfsFileMap& files)

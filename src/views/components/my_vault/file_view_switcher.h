@@ -10,8 +10,6 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-class QGraphicsOpacityEffect;
-
 namespace vandrel {
 
 class FileListView;
@@ -45,8 +43,6 @@ private:
     FileListView* list_;
     FolderGridView* grid_;
     RoundedIconButton* switch_;
-    QGraphicsOpacityEffect* listOpacity_;
-    QGraphicsOpacityEffect* gridOpacity_;
     QVariantAnimation fade_;
     bool listMode_ = true;
 };

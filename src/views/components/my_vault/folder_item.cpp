@@ -50,6 +50,7 @@ void FolderItem::paint(QPainter* painter, const QStyleOptionViewItem& option, co
     const IpfsFile* file = model ? model->recordAt(index.row()) : nullptr;
     if (!file) return; // the empty cells
     painter->save();
+    painter->setOpacity(FileItemsView::contentOpacityOf(option));
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF cell = QRectF(option.rect).adjusted(6, 6, -6, -6);
     const bool focused = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active);

@@ -10,7 +10,6 @@
 #include "views/components/my_vault/my_vault.h"
 #include "views/components/shared_vaults/shared_vaults_list.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -89,8 +88,8 @@ SearchBar::SearchBar(Reader read, QWidget* parent) : QWidget(parent)
 
 SearchPage::SearchPage(Reader read, QWidget* parent)
     : Screen(read, kKey, parent), overview_(new QWidget), results_(new FileListView(read)),
-      overviewVeil_(new Veil(overview_)), resultsOpacity_(new QGraphicsOpacityEffect(results_)),
-      overviewFade_(new QVariantAnimation(this)), resultsFade_(new QVariantAnimation(this))
+      overviewVeil_(new Veil(overview_)), overviewFade_(new QVariantAnimation(this)),
+      resultsFade_(new QVariantAnimation(this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGapLarge, 0);
@@ -121,13 +120,12 @@ SearchPage::SearchPage(Reader read, QWidget* parent)
     overviewVeil_->setThickness(0);
     connect(overviewFade_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& opacity) { overviewVeil_->setThickness(1 - opacity.toReal()); });
-    results_->setGraphicsEffect(resultsOpacity_);
     overviewFade_->setDuration(kOverviewFadeMs);
     resultsFade_->setDuration(kResultsFadeMs);
     resultsFade_->setStartValue(0.0);
     resultsFade_->setEndValue(1.0);
     connect(resultsFade_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& opacity) { resultsOpacity_->setOpacity(opacity.toReal()); });
+            [this](const QVariant& opacity) { results_->setContentOpacity(opacity.toReal()); });
     // Once faded out, the overview is not drawn, nor reached by Tab.
     connect(overviewFade_, &QVariantAnimation::finished, this, [this] { overview_->setVisible(!showsResults_); });
     results_->hide();
@@ -159,7 +157,7 @@ void SearchPage::showResults(bool shown)
     resultsFade_->stop();
     if (shown) {
         results_->raise();
-        resultsOpacity_->setOpacity(0); // the animation reports only changes of its value
+        results_->setContentOpacity(0); // the animation reports only changes of its value
         resultsFade_->start();
     }
     // The overview fades from wherever it stands, and takes no tap, nor Tab, while results

@@ -6,7 +6,6 @@
 
 #include "views/screen.h"
 
-class QGraphicsOpacityEffect;
 class QVariantAnimation;
 
 namespace vandrel {
@@ -47,7 +46,6 @@ private:
     QWidget* overview_;
     FileListView* results_;
     Veil* overviewVeil_;
-    QGraphicsOpacityEffect* resultsOpacity_;
     QVariantAnimation* overviewFade_;
     QVariantAnimation* resultsFade_;
     bool showsResults_ = false;

@@ -9,7 +9,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QTest>
 #include <QVariantAnimation>
@@ -18,11 +17,6 @@ using namespace vandrel;
 using namespace vandrel::test;
 
 namespace {
-
-qreal opacityOf(QWidget* widget)
-{
-    return static_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect())->opacity();
-}
 
 struct SearchScene {
     SearchScene()
@@ -160,14 +154,14 @@ private slots:
         QVERIFY(s.page->results()->isVisible());
         QVERIFY(s.page->overview()->isVisible());
         QVERIFY(s.page->overview()->testAttribute(Qt::WA_TransparentForMouseEvents));
-        QCOMPARE(opacityOf(s.page->results()), 0.0);
+        QCOMPARE(s.page->results()->contentOpacity(), 0.0);
 
         resultsFade->setCurrentTime(150);
         overviewFade->setCurrentTime(100);
-        QCOMPARE(opacityOf(s.page->results()), 0.5);
+        QCOMPARE(s.page->results()->contentOpacity(), 0.5);
         QCOMPARE(s.page->overviewOpacity(), 0.5);
         s.finishFades();
-        QCOMPARE(opacityOf(s.page->results()), 1.0);
+        QCOMPARE(s.page->results()->contentOpacity(), 1.0);
         QVERIFY(!s.page->overview()->isVisible());
         const QPoint middle = s.page->results()->geometry().center();
         QCOMPARE(s.page->results()->parentWidget()->childAt(middle), s.page->results()->viewport());
