@@ -31,6 +31,14 @@ std::optional<QString> usernameValidation(const std::optional<QString>& value)
     return std::nullopt;
 }
 
+std::function<std::optional<QString>(const QString&)> required(const QString& message)
+{
+    return [message](const QString& text) -> std::optional<QString> {
+        if (text.isEmpty()) return message;
+        return std::nullopt;
+    };
+}
+
 std::optional<QString> isValidPassword(const QString& value)
 {
     static const QString special = QStringLiteral("!@#$%^&*(),.?\":{}|<>");

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vandrel {
@@ -9,6 +10,8 @@ namespace vandrel {
 // Validators give nullopt for good input, otherwise the message to show under the field.
 std::optional<QString> usernameValidation(const std::optional<QString>& value);
 std::optional<QString> isValidPassword(const QString& value);
+// The validator of a field that only must not be left empty: message when it is.
+std::function<std::optional<QString>(const QString&)> required(const QString& message);
 
 // For "+1" whether the value holds a ten-digit number (3-3-4, anything but digits between);
 // any other dial code is not checked here.

@@ -81,11 +81,13 @@ void Spinner::hideEvent(QHideEvent*)
     turn_.stop();
 }
 
-QWidget* centredSpinnerPage()
+QWidget* centredSpinnerPage(int size, int cycleMs)
 {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
-    column->addWidget(new Spinner(36, theme::color(kSeafoamAccentColor)), 0, Qt::AlignCenter);
+    auto* spinner = new Spinner(size, theme::color(kSeafoamAccentColor));
+    spinner->setCycleMs(cycleMs);
+    column->addWidget(spinner, 0, Qt::AlignCenter);
     return page;
 }
 

@@ -45,6 +45,6 @@ private:
 };
 
 // A page holding only a spinner in its middle, for a screen whose content is still loading.
-QWidget* centredSpinnerPage();
+QWidget* centredSpinnerPage(int size = 36, int cycleMs = kSpinnerTurnMs);
 
 } // namespace vandrel

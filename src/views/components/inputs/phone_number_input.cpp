@@ -167,6 +167,7 @@ PhoneNumberInput::PhoneNumberInput(PhoneNumber initial, std::function<void()> on
     options.focusedBorder = Qt::transparent;
     options.keyboardType = KeyboardType::number;
     options.onTap = std::move(onTap);
+    options.textInputAction = onSubmit ? TextInputAction::done : TextInputAction::next;
     options.onFieldSubmitted = std::move(onSubmit);
     options.validator = std::move(validator);
     if (number_.phoneNumber) options.initialValue = nationalForm(*number_.phoneNumber, number_);

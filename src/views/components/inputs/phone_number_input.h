@@ -40,7 +40,8 @@ QString formatPhoneDigits(const QString& digits, const QString& isoCode);
 
 // An international phone-number field: the country's dial code (a bottom sheet lists the
 // countries) beside a numeric field that groups the digits as they are typed. The field key
-// names the text field; the country button is keyed field key + "Country".
+// names the text field; the country button is keyed field key + "Country". Enter in the field
+// runs onSubmit when there is one, else it moves to the next field.
 class PhoneNumberInput : public QWidget {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "constants.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/theme.h"
+#include "utils/validation.h"
 #include "views/components/inputs/input_field.h"
 
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ constexpr int kSeedInputWidth = 180;
 }
 
 SeedInput::SeedInput(int index, const QStringList& words, std::function<void(const QString&)> onChange,
-                     SeedPaste onPaste, QWidget* parent)
+                     SeedPaste onPaste, std::function<void()> onSubmit, QWidget* parent)
     : QWidget(parent), index_(index), onChange_(std::move(onChange)), onPaste_(std::move(onPaste))
 {
     auto* number = new QLabel(QString::number(index + 1), this);
@@ -25,11 +26,9 @@ SeedInput::SeedInput(int index, const QStringList& words, std::function<void(con
 
     InputFieldOptions options;
     options.keyboardType = KeyboardType::visiblePassword;
-    options.textInputAction = TextInputAction::next;
-    options.validator = [](const QString& text) -> std::optional<QString> {
-        if (text.isEmpty()) return QStringLiteral("Please enter seed phrase");
-        return std::nullopt;
-    };
+    options.textInputAction = onSubmit ? TextInputAction::done : TextInputAction::next;
+    if (onSubmit) options.onFieldSubmitted = [onSubmit](const QString&) { onSubmit(); };
+    options.validator = required(QStringLiteral("Please enter seed phrase"));
     field_ = new InputField(
         QString(), [this](const QString& text) { edited(text); }, QStringLiteral("MneumonicField%1UserKey").arg(index),
         options, this);
@@ -69,7 +68,7 @@ void SeedInput::setWords(const QStringList& words)
 }
 
 SeedPhraseInputField::SeedPhraseInputField(const QStringList& words, SeedChange onChange, SeedPaste onPaste,
-                                           QWidget* parent)
+                                           QWidget* parent, std::function<void()> onSubmit)
     : QWidget(parent)
 {
     auto* flow = new FlowLayout(this, 16);
@@ -79,7 +78,7 @@ SeedPhraseInputField::SeedPhraseInputField(const QStringList& words, SeedChange 
             [onChange, i](const QString& text) {
                 if (onChange) onChange(i, text);
             },
-            onPaste, this);
+            onPaste, i == kSeedWordCount - 1 ? onSubmit : nullptr, this);
         inputs_.append(input);
         flow->addWidget(input);
     }
@@ -102,6 +101,15 @@ QStringList withPastedSeedWords(QStringList words, int index, const QStringList&
     for (int i = 0; i < pasted.size() && index + i < words.size() && index + i < kSeedWordCount; ++i)
         words[index + i] = pasted[i];
     return words;
+}
+
+QString phraseOfWords(const QStringList& words)
+{
+    QString phrase;
+    for (const QString& word : words) phrase += u' ' + word;
+    qsizetype start = 0;
+    while (start < phrase.size() && phrase.at(start).isSpace()) ++start;
+    return phrase.mid(start);
 }
 
 } // namespace vandrel

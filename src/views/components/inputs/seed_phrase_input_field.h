@@ -15,12 +15,13 @@ using SeedPaste = std::function<void(int index, const QStringList& words)>;
 // One word field of the phrase grid, keyed "MneumonicField<index>UserKey". A user's edit that
 // grows the text by more than one character and holds a space is a paste: the field keeps the
 // first word and reports all of them. A field the user never typed in shows the word of its
-// index whenever it is given a new list.
+// index whenever it is given a new list. Enter runs onSubmit when there is one, else it moves
+// to the next field.
 class SeedInput : public QWidget {
     Q_OBJECT
 public:
     SeedInput(int index, const QStringList& words, std::function<void(const QString&)> onChange, SeedPaste onPaste,
-              QWidget* parent = nullptr);
+              std::function<void()> onSubmit, QWidget* parent = nullptr);
 
     int index() const { return index_; }
     InputField* field() const { return field_; }
@@ -38,11 +39,13 @@ private:
 };
 
 // The twelve word fields, wrapping as many to a row as fit. The owner keeps the words and
-// hands every new list back through setWords.
+// hands every new list back through setWords. Enter in the last field runs onSubmit, the
+// form's own submit, when there is one; without it Enter goes on to what follows the grid.
 class SeedPhraseInputField : public QWidget {
     Q_OBJECT
 public:
-    SeedPhraseInputField(const QStringList& words, SeedChange onChange, SeedPaste onPaste, QWidget* parent = nullptr);
+    SeedPhraseInputField(const QStringList& words, SeedChange onChange, SeedPaste onPaste, QWidget* parent = nullptr,
+                         std::function<void()> onSubmit = {});
 
     void setWords(const QStringList& words);
     SeedInput* input(int index) const { return inputs_.value(index); }
@@ -58,5 +61,9 @@ inline constexpr int kSeedWordCount = 12;
 // are dropped). An index outside the list changes nothing.
 QStringList withSeedWord(QStringList words, int index, const QString& text);
 QStringList withPastedSeedWords(QStringList words, int index, const QStringList& pasted);
+
+// The phrase of the typed words: each word after one space, with the leading white space
+// removed (spaces at the end and doubled ones in the middle stay).
+QString phraseOfWords(const QStringList& words);
 
 } // namespace vandrel

@@ -10,11 +10,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <deque>
 
 namespace vandrel {
 

@@ -8,13 +8,13 @@
 
 namespace vandrel {
 
-void paintDialogSurface(QWidget* dialog)
+void paintDialogSurface(QWidget* dialog, qreal radius)
 {
     QPainter p(dialog);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(theme::withAlpha(kRiceTextColor, 0.08), 1));
     p.setBrush(theme::color(kBlackberryBackgroundColor));
-    p.drawRoundedRect(QRectF(dialog->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    p.drawRoundedRect(QRectF(dialog->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
 } // namespace vandrel

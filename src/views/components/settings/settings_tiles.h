@@ -35,9 +35,6 @@ class BiometricsSettingsTile : public SquareTile {
 public:
     BiometricsSettingsTile(Reader read, const QString& username, QWidget* parent = nullptr);
 
-    ToggleSwitchRowItem* toggleRow() const { return toggle_; }
-    ToggleSwitchOff* offSwitch() const { return off_; }
-
 private:
     BiometricsSettingsTile(Reader read, const QString& username, QWidget* controls, QWidget* parent);
     void refresh();

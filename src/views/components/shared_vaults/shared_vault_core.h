@@ -73,10 +73,6 @@ void showVaultFailure(QWidget* context, std::exception_ptr failure, const QStrin
 // The phrase on the clipboard, and "Text Copied!" on context's window.
 void copyPhrase(QWidget* context, const QString& phrase);
 
-// The phrase the import dialog hands on: each word after one blank, the leading blanks dropped
-// (an empty field leaves its blank in the phrase).
-QString importedPhrase(const QStringList& words);
-
 QCoro::Task<> createSharedVault(QWidget* context, Reader read);
 QCoro::Task<> importSharedVault(QWidget* context, Reader read);
 QCoro::Task<> viewSharedVaults(QWidget* context, Reader read);

@@ -44,15 +44,6 @@ void showVaultFailure(QWidget* context, std::exception_ptr failure, const QStrin
     showAlertDialog(context, {.title = QStringLiteral("Error"), .body = message});
 }
 
-QString importedPhrase(const QStringList& words)
-{
-    QString phrase;
-    for (const QString& word : words) phrase += u' ' + word;
-    qsizetype start = 0;
-    while (start < phrase.size() && phrase.at(start).isSpace()) ++start;
-    return phrase.mid(start);
-}
-
 void copyPhrase(QWidget* context, const QString& phrase)
 {
     copyToClipboard(context, phrase, QStringLiteral("Text Copied!"));
@@ -285,7 +276,7 @@ QCoro::Task<> importSharedVault(QWidget* context, Reader read)
     auto words = std::make_shared<QStringList>(kSeedWordCount, QString());
     auto cell = std::make_shared<QPointer<SharedVaultCore>>();
     auto import = [words, read, cell] {
-        fireAndForget(runMainAction(*cell, read(sharedVaultProvider).importSharedMnemonic(importedPhrase(*words)),
+        fireAndForget(runMainAction(*cell, read(sharedVaultProvider).importSharedMnemonic(phraseOfWords(*words)),
                                     QStringLiteral("Unable to import vault")),
                       "Importing a shared vault");
     };

@@ -9,8 +9,6 @@
 #include "views/components/modals/custom_alert_dialog.h"
 #include "views/screen.h"
 
-#include <QPointer>
-
 #include <exception>
 #include <optional>
 

@@ -47,15 +47,6 @@ QCoro::Task<UnlockedUserAuth> logInWithPhrase(Reader read, QString phrase, Unloc
 
 } // namespace
 
-QString phraseOfWords(const QStringList& words)
-{
-    QString phrase;
-    for (const QString& word : words) phrase += u' ' + word;
-    qsizetype start = 0;
-    while (start < phrase.size() && phrase.at(start).isSpace()) ++start;
-    return phrase.mid(start);
-}
-
 EnterMnemonicPage::EnterMnemonicPage(Reader read, QWidget* parent) : AccountScreen(read, kKey, parent)
 {
     addBackButton(QStringLiteral("BackPostKey"), [this] { leaveEndingFlow(); });
@@ -70,7 +61,7 @@ EnterMnemonicPage::EnterMnemonicPage(Reader read, QWidget* parent) : AccountScre
         [read](int index, const QStringList& words) {
             read(mnemonicList).set(withPastedSeedWords(read(mnemonicList).value(), index, words));
         },
-        this);
+        this, [this] { submit(); });
     column()->addWidget(grid_);
 
     column()->addSpacing(theme::kGap);

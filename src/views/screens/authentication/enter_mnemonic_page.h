@@ -13,10 +13,6 @@ class SeedPhraseInputField;
 // away and comes back finds them again; only a successful sign-in empties them.
 extern const StateProvider<QStringList> mnemonicList;
 
-// The phrase of the typed words: each word after one space, with the leading white space
-// removed (spaces at the end and doubled ones in the middle stay).
-QString phraseOfWords(const QStringList& words);
-
 // Where a user signs in on a device that does not hold the phrase: the typed words sign the
 // login that the login page (or the lock screen) left in the multi-page form.
 class EnterMnemonicPage : public AccountScreen {

@@ -51,7 +51,6 @@ public:
     bool isOpen() const;
     void open();
     void close();
-    QWidget* list() const { return list_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

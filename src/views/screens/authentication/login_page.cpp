@@ -15,16 +15,6 @@
 
 namespace vandrel {
 
-namespace {
-Validator required(const QString& message)
-{
-    return [message](const QString& text) -> std::optional<QString> {
-        if (text.isEmpty()) return message;
-        return std::nullopt;
-    };
-}
-} // namespace
-
 LoginPage::LoginPage(Reader read, QWidget* parent) : AccountScreen(read, kKey, parent), form_(new QWidget(this))
 {
     addBackButton(QStringLiteral("BackPostKey"), [this] { go(routes::home); });

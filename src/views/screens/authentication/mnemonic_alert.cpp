@@ -7,9 +7,9 @@
 #include "services/analytics_service.h"
 #include "views/components/buttons/pressable_button.h"
 #include "views/components/buttons/text_button.h"
+#include "views/components/copy_to_clipboard.h"
+#include "views/components/modals/dialog_surface.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -97,8 +97,7 @@ MnemonicAlert::MnemonicAlert(const QString& mnemonic, QWidget* parent) : QWidget
 
 void MnemonicAlert::copy()
 {
-    QGuiApplication::clipboard()->setText(mnemonic_);
-    OverlayHost::of(this).showSnackBar(QStringLiteral("Text Copied!"), std::chrono::seconds(1));
+    copyToClipboard(this, mnemonic_, QStringLiteral("Text Copied!"));
 }
 
 void MnemonicAlert::closeAlert()
@@ -108,11 +107,7 @@ void MnemonicAlert::closeAlert()
 
 void MnemonicAlert::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::withAlpha(kRiceTextColor, 0.08), 1));
-    p.setBrush(theme::color(kBlackberryBackgroundColor));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    paintDialogSurface(this);
 }
 
 OverlayRoute* showMnemonicAlert(QWidget* context, const QString& mnemonic, const QString& key)

@@ -18,7 +18,8 @@
 namespace vandrel {
 
 PhrasePasswordPage::PhrasePasswordPage(Reader read, const QString& key, std::function<void()> onBack,
-                                       const QString& title, const QString& fieldKey, QWidget* parent)
+                                       const QString& title, const QString& fieldKey, std::function<void()> onSubmit,
+                                       QWidget* parent)
     : AccountScreen(read, key, parent)
 {
     addBackButton(QStringLiteral("BackPostKey"), std::move(onBack));
@@ -27,8 +28,9 @@ PhrasePasswordPage::PhrasePasswordPage(Reader read, const QString& key, std::fun
         QStringLiteral("Enter Password"), [this](const QString& text) { password_ = text; }, fieldKey,
         {.keyboardType = KeyboardType::visiblePassword,
          .obscureText = true,
+         .onFieldSubmitted = [onSubmit = std::move(onSubmit)](const QString&) { onSubmit(); },
          .onTap = [this] { dim(); },
-         .textInputAction = TextInputAction::next},
+         .textInputAction = TextInputAction::done},
         this));
     column()->addSpacing(theme::kGapSmall);
 }
@@ -36,7 +38,7 @@ PhrasePasswordPage::PhrasePasswordPage(Reader read, const QString& key, std::fun
 ViewMnemonicPage::ViewMnemonicPage(Reader read, QWidget* parent)
     : PhrasePasswordPage(
           read, QString(), [this] { go(routes::home); }, QStringLiteral("View \nSeed Phrase"),
-          QStringLiteral("ViewMnemonicEnterPasswordField"), parent)
+          QStringLiteral("ViewMnemonicEnterPasswordField"), [this] { submitViewKey(); }, parent)
 {
     addButtonRow(quietPill(
                      QStringLiteral("Forgot Password"), QString(), [this] { go(routes::passwordReset); }, this, 13),
@@ -71,7 +73,7 @@ void ViewMnemonicPage::submitViewKey()
 ForgotMnemonicPage::ForgotMnemonicPage(Reader read, QWidget* parent)
     : PhrasePasswordPage(
           read, kKey, [this] { back(); }, QStringLiteral("Reset \nSeed Phrase"),
-          QStringLiteral("ForgotMnemonicEnterPasswordKey"), parent)
+          QStringLiteral("ForgotMnemonicEnterPasswordKey"), [this] { confirm(); }, parent)
 {
     addButtonRow(nullptr, accentPill(
                               QStringLiteral("Submit"), QStringLiteral("ForgotMnemonicSubmitButton"),

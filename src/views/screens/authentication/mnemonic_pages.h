@@ -4,12 +4,13 @@
 
 namespace vandrel {
 
-// What the phrase pages share: the back arrow, a title and the password field.
+// What the phrase pages share: the back arrow, a title and the password field, whose Enter
+// runs the page's submit.
 class PhrasePasswordPage : public AccountScreen {
     Q_OBJECT
 protected:
     PhrasePasswordPage(Reader read, const QString& key, std::function<void()> onBack, const QString& title,
-                       const QString& fieldKey, QWidget* parent);
+                       const QString& fieldKey, std::function<void()> onSubmit, QWidget* parent);
 
     const QString& password() const { return password_; }
 

@@ -128,6 +128,7 @@ RegisterTwoPage::RegisterTwoPage(Reader read, QWidget* parent)
                                      {.icon = QStringLiteral("assets/icons/lockIcon.png"),
                                       .keyboardType = KeyboardType::visiblePassword,
                                       .obscureText = true,
+                                      .onFieldSubmitted = [this](const QString&) { finalSubmit(); },
                                       .onTap = [this] { dim(); },
                                       .textInputAction = TextInputAction::go,
                                       .validator = [this](const QString&) -> std::optional<QString> {

@@ -28,6 +28,7 @@ ResetPasswordPage::ResetPasswordPage(Reader read, QWidget* parent) : AccountScre
         QStringLiteral("Username or Email"), [this](const QString& text) { entered_ = text; },
         QStringLiteral("ResetPasswordTextKey"),
         {.icon = QStringLiteral("assets/icons/email.png"),
+         .onFieldSubmitted = [this](const QString&) { requestPasswordReset(); },
          .onTap = [this] { dim(); },
          .textInputAction = TextInputAction::go},
         this));
@@ -36,7 +37,8 @@ ResetPasswordPage::ResetPasswordPage(Reader read, QWidget* parent) : AccountScre
                           new PhoneNumberInput(
                               PhoneNumber(), [this] { dim(); },
                               [this](const PhoneNumber& number) { entered_ = number.phoneNumber.value_or(QString()); },
-                              {}, QStringLiteral("SignUpPhoneKey"), QStringLiteral("or Phone"), {}),
+                              [this](const QString&) { requestPasswordReset(); }, QStringLiteral("SignUpPhoneKey"),
+                              QStringLiteral("or Phone"), {}),
                           this));
 
     addButtonRow(nullptr, accentPill(

@@ -12,12 +12,10 @@ class ResetPasswordPage : public AccountScreen {
 public:
     explicit ResetPasswordPage(Reader read, QWidget* parent = nullptr);
 
-    // What RESET sends: the text of the input edited last.
-    const QString& enteredValue() const { return entered_; }
-
 private:
     void requestPasswordReset();
 
+    // What RESET sends: the text of the input edited last.
     QString entered_;
 };
 

@@ -5,6 +5,7 @@
 #include "routes.h"
 #include "state/multi_page_form_provider.h"
 #include "state/user_auth_notifier.h"
+#include "utils/validation.h"
 #include "views/components/buttons/pill_button.h"
 #include "views/components/inputs/input_field.h"
 #include "views/components/modals/custom_alert_dialog.h"
@@ -22,17 +23,14 @@ SmsVerificationPage::SmsVerificationPage(Reader read, const Keys& keys, QWidget*
         QStringLiteral("Enter your phone auth code"), [this](const QString& text) { code_ = text; }, keys.field,
         {.icon = keys.fieldIcon,
          .keyboardType = KeyboardType::phone,
-         .onFieldSubmitted = [this](const QString&) { submitFromKeyboard(); },
+         .onFieldSubmitted = [this](const QString&) { submitCode(false); },
          .onTap = [this] { dim(); },
          .textInputAction = TextInputAction::go,
-         .validator = [](const QString& text) -> std::optional<QString> {
-             if (text.isEmpty()) return kEmptyCodeMessage;
-             return std::nullopt;
-         }},
+         .validator = required(kEmptyCodeMessage)},
         form_));
 
     addButtonRow(nullptr, accentPill(
-                              QStringLiteral("SUBMIT"), keys.submit, [this] { submitFromButton(); }, this, false));
+                              QStringLiteral("SUBMIT"), keys.submit, [this] { submitCode(true); }, this, false));
 }
 
 bool SmsVerificationPage::readyToSend()

@@ -26,9 +26,8 @@ protected:
     // Takes the focus away from the field (the keyboard closes) and validates the code; false
     // when it is empty.
     bool readyToSend();
-    // The field's keyboard action and SUBMIT, which also shows the busy overlay.
-    virtual void submitFromKeyboard() = 0;
-    virtual void submitFromButton() = 0;
+    // The field's keyboard action, and SUBMIT, which also shows the busy overlay.
+    virtual void submitCode(bool showBusy) = 0;
     virtual void goBack() = 0;
 
 private:
@@ -45,10 +44,8 @@ public:
     explicit LoginVerificationPage(Reader read, QWidget* parent = nullptr);
 
 private:
-    void submitFromKeyboard() override { submitCode(false); }
-    void submitFromButton() override { submitCode(true); }
     void goBack() override;
-    void submitCode(bool showBusy);
+    void submitCode(bool showBusy) override;
 };
 
 // Completes a registration; the onboarding follows.
@@ -60,10 +57,8 @@ public:
     explicit RegisterVerificationPage(Reader read, QWidget* parent = nullptr);
 
 private:
-    void submitFromKeyboard() override { submitCode(false); }
-    void submitFromButton() override { submitCode(true); }
     void goBack() override { back(); }
-    void submitCode(bool showBusy);
+    void submitCode(bool showBusy) override;
 };
 
 } // namespace vandrel

@@ -14,13 +14,12 @@
 #include "views/components/buttons/pill_button.h"
 #include "views/components/inputs/input_field.h"
 #include "views/components/inputs/phone_number_input.h"
+#include "views/components/modals/dialog_surface.h"
 #include "views/components/spinner.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPropertyAnimation>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -93,12 +92,8 @@ EditUserSettingsSheet::EditUserSettingsSheet(Reader read, QString currentValue, 
     frame->setContentsMargins(28, 28, 28, 28);
     frame->addLayout(views_);
     setObjectName(QStringLiteral("EditUserSettingsSheet"));
-    auto* waiting = new QWidget;
+    QWidget* waiting = centredSpinnerPage(50, 2400);
     waiting->setObjectName(QStringLiteral("EditSettingsLoading"));
-    auto* centred = new QGridLayout(waiting);
-    auto* spinner = new Spinner(50, theme::color(kSeafoamAccentColor), Spinner::Kind::arc, waiting);
-    spinner->setCycleMs(2400);
-    centred->addWidget(spinner, 0, 0, Qt::AlignCenter);
     views_->addWidget(form_);
     views_->addWidget(waiting);
     views_->addWidget(renderSuccess());
@@ -161,9 +156,7 @@ QWidget* EditUserSettingsSheet::buildForm()
     passwordOptions.obscureText = true;
     passwordOptions.textInputAction = TextInputAction::go;
     passwordOptions.onFieldSubmitted = [this](const QString&) { submitSettings(); };
-    passwordOptions.validator = [](const QString& text) {
-        return text.isEmpty() ? std::optional<QString>(QStringLiteral("Please enter password")) : std::nullopt;
-    };
+    passwordOptions.validator = required(QStringLiteral("Please enter password"));
     auto* password = new InputField(
         QStringLiteral("Password"), [this](const QString& text) { enteredPassword_ = text; },
         QStringLiteral("EditSettingPasswordKey"), passwordOptions, form);
@@ -208,11 +201,7 @@ QSize EditUserSettingsSheet::sizeHint() const
 
 void EditUserSettingsSheet::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::withAlpha(kRiceTextColor, 0.08), 1));
-    p.setBrush(theme::color(kBlackberryBackgroundColor));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+    paintDialogSurface(this, 20);
 }
 
 void EditUserSettingsSheet::showEvent(QShowEvent* event)

@@ -4,6 +4,7 @@
 #include "platform/ui/theme.h"
 #include "platform/url_launcher.h"
 #include "state/user_auth_notifier.h"
+#include "views/components/elided_label.h"
 #include "views/components/settings/icon_row.h"
 #include "views/components/settings/subpage_header.h"
 
@@ -26,7 +27,7 @@ QString StorageTracking::maxStorageMessage(const User& state)
 }
 
 StorageTracking::StorageTracking(Reader read, QWidget* parent)
-    : Screen(read, QStringLiteral("UserCountKey"), parent), usage_(new QLabel(this))
+    : Screen(read, QStringLiteral("UserCountKey"), parent), usage_(new ElidedLabel(QString(), this))
 {
     auto* label = new QLabel(QStringLiteral("TOTAL STORAGE USED"), this);
     theme::applyText(label, theme::caption().sized(13).weighted(QFont::DemiBold));
@@ -35,7 +36,6 @@ StorageTracking::StorageTracking(Reader read, QWidget* parent)
     label->setFont(caps);
     usage_->setObjectName(QStringLiteral("StorageUsageKey"));
     theme::applyText(usage_, theme::title().sized(28));
-    usage_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 18);
@@ -52,20 +52,7 @@ void StorageTracking::render()
     setVisible(auth.isUnlocked());
     if (!auth.isUnlocked()) return;
     message_ = maxStorageMessage(auth.state());
-    usage_->setToolTip(message_);
-    elide();
-}
-
-// Cut with an ellipsis where the page is too narrow for the whole text.
-void StorageTracking::elide()
-{
-    usage_->setText(usage_->fontMetrics().elidedText(message_, Qt::ElideRight, usage_->contentsRect().width()));
-}
-
-void StorageTracking::resizeEvent(QResizeEvent* event)
-{
-    Screen::resizeEvent(event);
-    elide();
+    usage_->setText(message_);
 }
 
 void StorageTracking::paintEvent(QPaintEvent*)

@@ -27,12 +27,10 @@ public:
     QString message() const { return message_; }
 
 protected:
-    void resizeEvent(QResizeEvent*) override;
     void paintEvent(QPaintEvent*) override;
 
 private:
     void render();
-    void elide();
 
     QLabel* usage_;
     QString message_;

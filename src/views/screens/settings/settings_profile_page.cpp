@@ -26,9 +26,10 @@
 namespace vandrel {
 
 namespace {
-ToggleState stateOf(bool on)
+// The two-factor switch shows the account's record, which a stored change updates.
+ToggleState twoFactorState(const UnlockedUserAuth& user)
 {
-    return on ? ToggleState::on : ToggleState::off;
+    return user.twoFactor() != 0 ? ToggleState::on : ToggleState::off;
 }
 } // namespace
 
@@ -42,12 +43,11 @@ const DerivedProvider<std::optional<UnlockedUserAuth>> unlockedUserProvider{
 // ----- SettingsToggleList -----------------------------------------------------------------
 
 SettingsToggleList::SettingsToggleList(Reader read, QWidget* parent)
-    : QWidget(parent), read_(read), username_(read(userAuthProvider).asUnlockedUserAuth().username()),
-      twoFactorOn_(read(userAuthProvider).asUnlockedUserAuth().twoFactor() != 0)
+    : QWidget(parent), read_(read), username_(read(userAuthProvider).asUnlockedUserAuth().username())
 {
     twoFactor_ = new ToggleSwitchRowItem(
-        QStringLiteral("2Factor Auth"), [this] { toggleTwoFactor(); }, stateOf(twoFactorOn_),
-        QStringLiteral("TwoFactorToggleKey"), this);
+        QStringLiteral("2Factor Auth"), [this] { toggleTwoFactor(); },
+        twoFactorState(read(userAuthProvider).asUnlockedUserAuth()), QStringLiteral("TwoFactorToggleKey"), this);
     biometrics_ = new ToggleSwitchRowItem(
         QStringLiteral("Biometrics"), [this] { toggleBiometrics(); }, ToggleState::off,
         QStringLiteral("ProfileBiometricsToggleKey"), this);
@@ -56,6 +56,10 @@ SettingsToggleList::SettingsToggleList(Reader read, QWidget* parent)
     column->setSpacing(theme::kGap);
     column->addWidget(twoFactor_);
     column->addWidget(biometrics_);
+    watch(this, read_, unlockedUserProvider, [this] {
+        if (const std::optional<UnlockedUserAuth> user = read_(unlockedUserProvider))
+            twoFactor_->setState(twoFactorState(*user));
+    });
     watch(this, read_, canUseBiometricsProvider, [this] { refreshBiometrics(); });
     watch(this, read_, userDeviceSettingsProvider(username_), [this] { refreshBiometrics(); });
     refreshBiometrics();
@@ -110,10 +114,7 @@ QCoro::Task<> SettingsToggleList::putTwoFactor(QPointer<SettingsToggleList> list
         showAlertDialog(list, {.body = refusal && !refusal->isEmpty()
                                            ? *refusal
                                            : QStringLiteral("Two-factor authentication could not be changed")});
-        co_return;
     }
-    list->twoFactorOn_ = !list->twoFactorOn_;
-    list->twoFactor_->setState(stateOf(list->twoFactorOn_));
 }
 
 // ----- SettingsProfilePage ----------------------------------------------------------------

@@ -22,8 +22,6 @@ class SettingsToggleList : public QWidget {
 public:
     explicit SettingsToggleList(Reader read, QWidget* parent = nullptr);
 
-    ToggleSwitchRowItem* twoFactorRow() const { return twoFactor_; }
-    ToggleSwitchRowItem* biometricsRow() const { return biometrics_; }
     bool isTwoFactorPending() const { return twoFactorPending_; }
 
 private:
@@ -36,7 +34,6 @@ private:
     QString username_;
     ToggleSwitchRowItem* twoFactor_;
     ToggleSwitchRowItem* biometrics_;
-    bool twoFactorOn_;
     bool twoFactorPending_ = false;
 };
 

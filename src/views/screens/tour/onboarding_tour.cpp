@@ -14,7 +14,6 @@
 #include "views/screens/tour/tour.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -109,11 +108,7 @@ MnemonicPage::MnemonicPage(Reader read, int pageIndex, const QString& phrase, QW
                                  .label = QStringLiteral("Copy"),
                                  .height = 44,
                                  .width = 140,
-                                 .onTap =
-                                     [this] {
-                                         copyToClipboard(this, phrase_->text());
-                                         fireAndForget(logAnalyticsEvent(read_, kCopyEvent), "Analytics");
-                                     }},
+                                 .onTap = [this] { copyPhrase(); }},
                                 column);
     copy->setObjectName(QStringLiteral("MnemonicCopyKey"));
 
@@ -159,7 +154,6 @@ void MnemonicPage::copyPhrase()
 
 void MnemonicPage::confirmationChanged(bool confirmed)
 {
-    confirmed_ = confirmed;
     disabledPages_->update([this, confirmed](QList<int> pages) {
         pages.removeAll(pageIndex_);
         if (!confirmed) pages.append(pageIndex_);
@@ -187,12 +181,7 @@ OnboardingTour::OnboardingTour(Reader read, QWidget* parent) : Screen(read, kKey
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* waiting = new QWidget;
-    auto* centred = new QGridLayout(waiting);
-    auto* spinner = new Spinner(50, theme::color(kSeafoamAccentColor), Spinner::Kind::arc, waiting);
-    spinner->setCycleMs(2400);
-    centred->addWidget(spinner, 0, 0, Qt::AlignCenter);
-    replaceContent(waiting);
+    replaceContent(centredSpinnerPage(50, 2400));
     step(
         handleOnBoardingWidgets(read, this), [this](QList<QWidget*> pages) { showPages(pages); },
         [this](std::exception_ptr failure) { showFailure(failure); });

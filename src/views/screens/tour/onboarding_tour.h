@@ -26,7 +26,6 @@ public:
     MnemonicPage(Reader read, int pageIndex, const QString& phrase, QWidget* parent = nullptr);
 
     int pageIndex() const { return pageIndex_; }
-    bool isConfirmed() const { return confirmed_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,7 +36,6 @@ private:
 
     Reader read_;
     int pageIndex_;
-    bool confirmed_ = false;
     // Kept so the set lives as long as the page that added itself to it.
     std::shared_ptr<StateController<QList<int>>> disabledPages_;
     QLabel* phrase_;

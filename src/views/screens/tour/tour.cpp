@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace vandrel {
 
@@ -140,7 +141,9 @@ bool Tour::isBlocked() const
 void Tour::changePage(int n)
 {
     if (isBlocked()) return;
-    if (n > pageCount() - 1 && onFinish_) onFinish_();
+    // The action leaves the tour, and only once: a double click on Next must not log and
+    // navigate twice.
+    if (n > pageCount() - 1 && onFinish_) std::exchange(onFinish_, nullptr)();
     pageAnimation_.stop();
     pageAnimation_.setStartValue(position_);
     pageAnimation_.setEndValue(qreal(qBound(0, n, pageCount() - 1)));
@@ -171,12 +174,6 @@ void Tour::layOutPages()
     const int w = viewport_->width();
     for (int i = 0; i < pages_.size(); ++i)
         pages_[i]->setGeometry(int(std::lround((i - position_) * w)), 0, w, viewport_->height());
-}
-
-void Tour::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    layOutPages();
 }
 
 void Tour::keyPressEvent(QKeyEvent* event)

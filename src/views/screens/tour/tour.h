@@ -63,7 +63,7 @@ class Tour : public QWidget {
 public:
     static constexpr int kPageAnimationMs = 250;
 
-    // Takes ownership of the pages; onFinish runs when the user steps past the last one.
+    // Takes ownership of the pages; onFinish runs the first time the user steps past the last one.
     Tour(Reader read, QList<QWidget*> pages, std::function<void()> onFinish, QWidget* parent = nullptr);
 
     int currentIndex() const { return current_; }
@@ -80,7 +80,6 @@ public:
     void changePage(int n);
 
 protected:
-    void resizeEvent(QResizeEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

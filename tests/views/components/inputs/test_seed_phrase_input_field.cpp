@@ -186,6 +186,48 @@ private slots:
         QCOMPARE(f.window->focusWidget(), submit);
     }
 
+    // Enter in the last word runs the form's submit, once per press; the other words still
+    // move on.
+    void enterInTheLastWordSubmits()
+    {
+        ScreenFixture f;
+        int submits = 0;
+        auto* grid = f.add(new SeedPhraseInputField(QStringList(kSeedWordCount, QString()), {}, {}, nullptr,
+                                                    [&submits] { ++submits; }));
+        QLineEdit* last = grid->input(kSeedWordCount - 1)->field()->lineEdit();
+        QLineEdit* before = grid->input(kSeedWordCount - 2)->field()->lineEdit();
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Return);
+        QCOMPARE(f.window->focusWidget(), last);
+        QCOMPARE(submits, 0);
+        QTest::keyClick(last, Qt::Key_Return);
+        QCOMPARE(submits, 1);
+        QCOMPARE(f.window->focusWidget(), last);
+    }
+
+    void thePhraseOfTheWords_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("phrase");
+        const QStringList twelve = QString("a b c d e f g h i j k l").split(' ');
+        QTest::newRow("twelve words") << twelve << "a b c d e f g h i j k l";
+        QTest::newRow("no words") << QStringList(12, QString()) << "";
+        QStringList firstEmpty = twelve;
+        firstEmpty[0].clear();
+        QTest::newRow("the first of twelve empty") << firstEmpty << "b c d e f g h i j k l";
+        QTest::newRow("leading empty words") << QStringList{"", "", "c"} << "c";
+        QTest::newRow("trailing empty words stay") << QStringList{"a", "", ""} << "a  ";
+        QStringList middleEmpty = twelve;
+        middleEmpty[5].clear();
+        QTest::newRow("an empty word inside") << middleEmpty << "a b c d e  g h i j k l";
+    }
+    void thePhraseOfTheWords()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QString, phrase);
+        QCOMPARE(phraseOfWords(words), phrase);
+    }
+
     void ownerRulesStayInsideTheList_data()
     {
         QTest::addColumn<int>("index");

@@ -237,27 +237,6 @@ private slots:
         QVERIFY(s.f.window->findChild<QWidget*>("OtherDialogKey")->isVisible());
     }
 
-    void importedPhraseJoinsTheFieldsAsTyped_data()
-    {
-        QTest::addColumn<QStringList>("words");
-        QTest::addColumn<QString>("phrase");
-        const QStringList full = QString("a b c d e f g h i j k l").split(' ');
-        QTest::newRow("all twelve") << full << "a b c d e f g h i j k l";
-        QTest::newRow("all empty") << QStringList(12, QString()) << "";
-        QStringList firstEmpty = full;
-        firstEmpty[0].clear();
-        QTest::newRow("first empty") << firstEmpty << "b c d e f g h i j k l";
-        QStringList middleEmpty = full;
-        middleEmpty[5].clear();
-        QTest::newRow("one in the middle empty") << middleEmpty << "a b c d e  g h i j k l";
-    }
-    void importedPhraseJoinsTheFieldsAsTyped()
-    {
-        QFETCH(QStringList, words);
-        QFETCH(QString, phrase);
-        QCOMPARE(importedPhrase(words), phrase);
-    }
-
     void twelveWordsPastedIntoTheThirdFieldFillTheRestAndDropTwo()
     {
         Session s;

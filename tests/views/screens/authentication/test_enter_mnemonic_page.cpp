@@ -97,24 +97,6 @@ private slots:
         }
     }
 
-    void thePhraseOfTheWords_data()
-    {
-        QTest::addColumn<QStringList>("words");
-        QTest::addColumn<QString>("phrase");
-        QTest::newRow("twelve words") << QStringLiteral("a b c d e f g h i j k l").split(u' ')
-                                      << "a b c d e f g h i j k l";
-        QTest::newRow("leading empty words") << QStringList{"", "", "c"} << "c";
-        QTest::newRow("trailing empty words stay") << QStringList{"a", "", ""} << "a  ";
-        QTest::newRow("an empty word inside") << QStringList{"a", "", "c"} << "a  c";
-        QTest::newRow("no words") << QStringList(12, QString()) << "";
-    }
-    void thePhraseOfTheWords()
-    {
-        QFETCH(QStringList, words);
-        QFETCH(QString, phrase);
-        QCOMPARE(phraseOfWords(words), phrase);
-    }
-
     // The login key is the form's e-mail, else its phone, else its username (or nothing).
     void theLoginKeyComesFromTheForm_data()
     {
@@ -149,19 +131,31 @@ private slots:
         QTRY_COMPARE(logins().size(), 1);
         const QStringList keys = logins().first().jsonKeys();
         QCOMPARE(keys.first(), key);
-        QVERIFY(!keys.contains(key == u"email" ? "phone" : "email") || key == u"username");
+        for (const char* other : {"username", "email", "phone"})
+            QVERIFY2(other == key || !keys.contains(QLatin1String(other)), other);
         QCOMPARE(QString::fromStdString(logins().first().json()[key.toStdString()].get<std::string>()), value);
         QCOMPARE(QString::fromStdString(logins().first().json()["password"].get<std::string>()), kPassword);
         QTRY_VERIFY(openAlert(f)); // no such account here: refused
     }
 
+    // Submit, or Enter in the last word, signs in.
+    void signsInAndEmptiesTheWords_data()
+    {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("Submit") << false;
+        QTest::newRow("Enter in the twelfth word") << true;
+    }
     void signsInAndEmptiesTheWords()
     {
+        QFETCH(bool, byEnter);
         const QString phrase = Bip39Service().generateMnemonic();
         const UnlockedUserAuth account = createAccount(screens_.backend(), phrase);
         auto& f = openWith(UnlockNeedingMnemonic({.email = account.email(), .password = kPassword}), Platform::Android);
         paste(f, 0, phrase);
-        clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
+        if (byEnter)
+            QTest::keyClick(fieldOf(f, wordKey(11)), Qt::Key_Return);
+        else
+            clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
         QTRY_COMPARE(currentPath(f), QStringLiteral("/"));
         QVERIFY(f.auth().isUnlocked());
         QCOMPARE(f.auth().asUnlockedUserAuth().username(), account.username());

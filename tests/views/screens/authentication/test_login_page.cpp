@@ -160,7 +160,6 @@ private slots:
         settle();
         QCOMPARE(currentPath(f), QStringLiteral("/login"));
         QCOMPARE(f.read()(multiPageFormProvider).value(), MultiPageForms());
-        QVERIFY(!shownScreen(f)->isBusy());
     }
 
     void theNextImageTurnsGreenWithBothFields_data()

@@ -205,6 +205,31 @@ private slots:
         QCOMPARE(screens_.backend().state().account(account.username())->publicKey, account.publicKey());
     }
 
+    // Enter in the password field does what the page's Submit does.
+    void enterInThePasswordFieldSubmits_data()
+    {
+        QTest::addColumn<bool>("onViewPage");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("view") << true << "ViewMnemonicEnterPasswordField"
+                              << "MnemonicAlertDialog";
+        QTest::newRow("reset") << false << "ForgotMnemonicEnterPasswordKey"
+                               << "ForgotMnemonicAreYouSureDialog";
+    }
+    void enterInThePasswordFieldSubmits()
+    {
+        QFETCH(bool, onViewPage);
+        QFETCH(QString, field);
+        QFETCH(QString, shown);
+        ScreenFixture& f = onViewPage ? viewing() : resetting(createAccount(screens_.backend()));
+        const QString path = currentPath(f);
+        f.alerts().setNextAnswer(AlertAnswer::cancel); // the reset's "Are you sure?"
+        typeInto(f, field, kPassword);
+        QTest::keyClick(fieldOf(f, field), Qt::Key_Return);
+        QTRY_VERIFY(f.window->findChild<QWidget*>(shown));
+        QCOMPARE(currentPath(f), path);
+    }
+
     void theLinksLeave_data()
     {
         QTest::addColumn<QString>("button");

@@ -177,8 +177,15 @@ private slots:
         QVERIFY(!shownScreen(f)->isBusy());
     }
 
+    void aRegistrationTheBackendTakesGoesOnToTheCode_data()
+    {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("the final button") << false;
+        QTest::newRow("Enter in the confirmation") << true;
+    }
     void aRegistrationTheBackendTakesGoesOnToTheCode()
     {
+        QFETCH(bool, byEnter);
         const MultiPageForms form = step1();
         ScreenFixture& f = openAt(QStringLiteral("/register/register2"), form);
         const QString username = QStringLiteral("newuser%1").arg(made_);
@@ -186,7 +193,10 @@ private slots:
         typeInto(f, QStringLiteral("SignUpPasswordKey"), kPassword);
         typeInto(f, QStringLiteral("ConfirmPasswordKey"), kPassword);
         screens_.backend().holdNext(pathOf(kRegisterURL()));
-        clickKey(f, QStringLiteral("SignUpFinalButtonKey"));
+        if (byEnter)
+            QTest::keyClick(fieldOf(f, QStringLiteral("ConfirmPasswordKey")), Qt::Key_Return);
+        else
+            clickKey(f, QStringLiteral("SignUpFinalButtonKey"));
         QTRY_COMPARE(screens_.backend().heldCount(), 1);
         QVERIFY(shownScreen(f)->busyOverlay()->isVisible());
         screens_.backend().releaseHeld();

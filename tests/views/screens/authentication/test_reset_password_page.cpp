@@ -13,6 +13,11 @@ namespace {
 struct Edit {
     QString input;
     QString typed;
+
+    QString fieldKey() const
+    {
+        return input == u"text" ? QStringLiteral("ResetPasswordTextKey") : QStringLiteral("SignUpPhoneKey");
+    }
 };
 } // namespace
 Q_DECLARE_METATYPE(QList<Edit>)
@@ -26,37 +31,45 @@ private slots:
     void initTestCase() { screens_.start(); }
     void init() { screens_.beforeEach(); }
 
+    // Sent by RESET, or by Enter in the input edited last.
     void theInputEditedLastIsSent_data()
     {
         QTest::addColumn<QList<Edit>>("edits");
+        QTest::addColumn<bool>("byEnter");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("nothing entered") << QList<Edit>{} << "username"
+        QTest::newRow("nothing entered") << QList<Edit>{} << false << "username"
                                          << "";
-        QTest::newRow("a username") << QList<Edit>{{"text", "alice"}} << "username"
+        QTest::newRow("a username") << QList<Edit>{{"text", "alice"}} << false << "username"
                                     << "alice";
-        QTest::newRow("an e-mail address") << QList<Edit>{{"text", "a@example.org"}} << "email"
+        QTest::newRow("an e-mail address") << QList<Edit>{{"text", "a@example.org"}} << false << "email"
                                            << "a@example.org";
-        QTest::newRow("a username, then a phone") << QList<Edit>{{"text", "alice"}, {"phone", "2015550123"}} << "phone"
-                                                  << "+12015550123";
+        QTest::newRow("a username, then a phone")
+            << QList<Edit>{{"text", "alice"}, {"phone", "2015550123"}} << false << "phone"
+            << "+12015550123";
         QTest::newRow("then the text again")
-            << QList<Edit>{{"text", "alice"}, {"phone", "2015550123"}, {"text", "x"}} << "username"
+            << QList<Edit>{{"text", "alice"}, {"phone", "2015550123"}, {"text", "x"}} << false << "username"
             << "alicex";
+        QTest::newRow("Enter in the text") << QList<Edit>{{"text", "alice"}} << true << "username"
+                                           << "alice";
+        QTest::newRow("Enter in the phone") << QList<Edit>{{"phone", "2015550123"}} << true << "phone"
+                                            << "+12015550123";
     }
     void theInputEditedLastIsSent()
     {
         QFETCH(QList<Edit>, edits);
+        QFETCH(bool, byEnter);
         QFETCH(QString, key);
         QFETCH(QString, value);
         ScreenFixture& f = screens_.open({.platform = Platform::Android});
         f.show(User::locked({QStringLiteral("alice")}));
         f.go(QStringLiteral("/password_reset"));
         QCOMPARE(currentPath(f), QStringLiteral("/password_reset")); // shown while locked
-        for (const Edit& edit : edits)
-            typeInto(f,
-                     edit.input == u"text" ? QStringLiteral("ResetPasswordTextKey") : QStringLiteral("SignUpPhoneKey"),
-                     edit.typed);
-        clickKey(f, QStringLiteral("ResetPasswordButtonKey"));
+        for (const Edit& edit : edits) typeInto(f, edit.fieldKey(), edit.typed);
+        if (byEnter)
+            QTest::keyClick(fieldOf(f, edits.last().fieldKey()), Qt::Key_Return);
+        else
+            clickKey(f, QStringLiteral("ResetPasswordButtonKey"));
         settle();
         QCOMPARE(currentPath(f), QStringLiteral("/lock_screen")); // back at once
         QTRY_VERIFY(f.analytics().events.contains(QStringLiteral("reset_password_requested")));

@@ -104,7 +104,7 @@ private slots:
         login ? atLoginCode(f) : atRegistrationCode(f);
         screens_.backend().clearRequests();
         clickKey(f, submit);
-        QCOMPARE(errorUnder(f, field), SmsVerificationPage::kEmptyCodeMessage);
+        QCOMPARE(errorUnder(f, field), QStringLiteral("Please enter the code"));
         QTest::keyClick(fieldOf(f, field), Qt::Key_Return);
         settle();
         QCOMPARE(verifications(), 0);

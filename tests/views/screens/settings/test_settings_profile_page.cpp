@@ -149,6 +149,30 @@ private slots:
         QVERIFY(backend().requestsTo(kEmailPath).isEmpty() && backend().requestsTo(kPhonePath).isEmpty());
     }
 
+    // Enter in the new value moves on to the password, over the phone's country selector.
+    void enterInTheValueMovesToThePassword_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("valueKey");
+        QTest::newRow("e-mail") << "EmailKey"
+                                << "EditSettingTextKey";
+        QTest::newRow("phone") << "PhoneNumberKey"
+                               << "EditPhoneTextKey";
+    }
+    void enterInTheValueMovesToThePassword()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, valueKey);
+        Profile p = open();
+        p.openSheet(row);
+        p.field(valueKey)->setFocus();
+        p.type(valueKey, "2015550199");
+        QTest::keyClick(p.field(valueKey), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), p.field("EditSettingPasswordKey"));
+        QVERIFY(p.sheet()->status().valueOrNull()); // still the form: nothing sent
+        QVERIFY(backend().requestsTo(kEmailPath).isEmpty() && backend().requestsTo(kPhonePath).isEmpty());
+    }
+
     void anEmailChangeReachesTheBackendAndTheRow()
     {
         Profile p = open();
@@ -317,7 +341,6 @@ private slots:
         QFETCH(bool, offered);
         QFETCH(std::optional<ToggleState>, stored);
         QFETCH(ToggleState, after);
-        auto localAuth = std::make_shared<FakeLocalAuthentication>();
         Profile p =
             open({canUseBiometricsProvider.overrideWith([offered](Reader) -> QCoro::Task<bool> { co_return offered; }),
                   localAuthProvider.overrideWith([](Reader) {

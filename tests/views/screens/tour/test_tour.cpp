@@ -101,6 +101,10 @@ private slots:
         QVERIFY(navigator->visited.isEmpty());
         clickNext(tour);
         QCOMPARE(navigator->visited, QStringList{"/"});
+        // The second press of a double click goes nowhere.
+        clickNext(tour);
+        settle();
+        QCOMPARE(navigator->visited, QStringList{"/"});
     }
 
     // The dots change as a drag passes half-way, before the pages settle; releasing slowly there
@@ -284,17 +288,16 @@ private slots:
         QVERIFY(!f.host->snackBar());
     }
 
-    // Leaving the onboarding releases the disabled set and every trace of the phrase on screen;
-    // the phrase never reaches the console.
+    // Leaving the onboarding, even while its page still holds the user, releases the disabled
+    // set and every trace of the phrase on screen; the phrase never reaches the console.
     void leavingTheOnboardingLeavesNothingBehind()
     {
         LogCapture log;
         ScreenFixture f;
-        Tour* tour = openOnboarding(f);
-        QTest::mouseClick(confirmBox(f), Qt::LeftButton);
+        QVERIFY(openOnboarding(f));
         QTest::mouseClick(f.window->findChild<QWidget*>("MnemonicCopyKey"), Qt::LeftButton);
-        clickNext(tour);
-        settle();
+        QCOMPARE(disabledPages(f), QList<int>{0});
+        f.go(QStringLiteral("/"));
         QCOMPARE(f.router().currentPath(), QStringLiteral("/"));
         QTRY_VERIFY(!f.window->findChild<OnboardingTour*>());
         QVERIFY(!anyLabelHolds(f.window.get(), kPhrase));
