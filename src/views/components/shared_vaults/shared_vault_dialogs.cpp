@@ -33,15 +33,7 @@ namespace vandrel {
 
 void showVaultFailure(QWidget* context, std::exception_ptr failure, const QString& fallback)
 {
-    QString message = fallback;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const APIException& e) {
-        if (e.userMessage() && !e.userMessage()->isEmpty()) message = *e.userMessage();
-    } catch (...) {
-        // Only the backend's refusals carry text meant for the user.
-    }
-    showAlertDialog(context, {.title = QStringLiteral("Error"), .body = message});
+    showAlertDialog(context, {.title = QStringLiteral("Error"), .body = refusalOf(failure).value_or(fallback)});
 }
 
 QString importedPhrase(const QStringList& words)
