@@ -98,7 +98,7 @@ SharedVaultCore::SharedVaultCore(QWidget* content, PageName page, SharedVaultCor
 
 void SharedVaultCore::closeDialog()
 {
-    if (OverlayRoute* route = OverlayRoute::of(this)) route->close();
+    OverlayRoute::closeHolding(this);
 }
 
 void SharedVaultCore::setBusy(bool busy)
