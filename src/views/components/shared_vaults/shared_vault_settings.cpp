@@ -287,8 +287,7 @@ SharedVaultSettings::SharedVaultSettings(Reader read, SharedVault vault, QWidget
     column->addLayout(buttons);
     setFocusProxy(done);
 
-    vandrel::watch(this, read_, sharedVaultProvider,
-                   [this] { QMetaObject::invokeMethod(this, &SharedVaultSettings::render, Qt::QueuedConnection); });
+    watchOnNextTurn(this, read_, sharedVaultProvider, [this] { render(); });
     render();
 }
 
