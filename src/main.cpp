@@ -1,6 +1,4 @@
 #include "app_root.h"
-#include "platform/file_picker.h"
-#include "platform/ui/desktop_file_picker.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/window_hooks.h"
 
@@ -36,10 +34,7 @@ int main(int argc, char* argv[])
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     theme::applyTheme(app);
 
-    std::vector<Override> overrides = windowHookOverrides();
-    overrides.push_back(
-        filePickerPackageProvider.overrideWith([](Reader) { return std::make_unique<DesktopFilePicker>(); }));
-    ProviderContainer root(std::move(overrides));
+    ProviderContainer root(windowHookOverrides());
     QWidget window;
     window.setObjectName(QStringLiteral("VandrelWindow"));
     window.setWindowTitle(QStringLiteral("Vandrel"));

@@ -595,4 +595,25 @@ void watch(QObject* owner, Reader read, const P& provider, F onChange)
     if (s.notifier) QObject::connect(s.notifier, &ChangeNotifier::changed, owner, std::move(onChange));
 }
 
+// Calls handler on the next turn of the event loop after the entry's value is replaced, once
+// however many changes that turn brought, for as long as owner lives. Never during the change
+// itself: a handler that rebuilds a widget may not delete the widget whose own handler caused
+// the change.
+template <typename P, typename F>
+void watchOnNextTurn(QObject* owner, Reader read, const P& provider, F handler)
+{
+    auto pending = std::make_shared<bool>(false);
+    watch(owner, read, provider, [owner, handler, pending] {
+        if (*pending) return;
+        *pending = true;
+        QMetaObject::invokeMethod(
+            owner,
+            [handler, pending] {
+                *pending = false;
+                handler();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 } // namespace vandrel

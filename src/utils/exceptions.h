@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 
@@ -27,6 +28,19 @@ public:
 private:
     std::optional<QString> userMessage_;
 };
+
+// What the backend said when it refused, if it said anything: only an APIException with text
+// carries words meant for the user.
+inline std::optional<QString> refusalOf(const std::exception_ptr& failure)
+{
+    if (!failure) return std::nullopt;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const APIException& e) {
+        if (e.userMessage() && !e.userMessage()->isEmpty()) return e.userMessage();
+    } catch (...) {}
+    return std::nullopt;
+}
 
 class ArgumentError : public Exception {
 public:

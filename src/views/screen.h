@@ -40,26 +40,12 @@ public:
     Reader read() const { return read_; }
 
 protected:
-    // Calls handler on the next turn of the event loop after the entry's value is replaced,
-    // once however many changes that turn brought, for as long as the screen lives. Never
-    // during the change itself: a handler that rebuilds the screen may not delete the widget
-    // whose own handler caused the change.
+    // Calls handler as watchOnNextTurn does, for as long as the screen lives.
     template <typename P, typename S>
     void watch(const P& provider, void (S::*handler)())
     {
         static_assert(std::is_base_of_v<Screen, S>);
-        auto pending = std::make_shared<bool>(false);
-        vandrel::watch(this, read_, provider, [this, handler, pending] {
-            if (*pending) return;
-            *pending = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this, handler, pending] {
-                    *pending = false;
-                    (static_cast<S*>(this)->*handler)();
-                },
-                Qt::QueuedConnection);
-        });
+        watchOnNextTurn(this, read_, provider, [this, handler] { (static_cast<S*>(this)->*handler)(); });
     }
 
     // Runs task without blocking the screen. When it ends and the screen is still there,

@@ -71,16 +71,19 @@ struct ScreenFixture {
     {
         theme::applyTheme(*qApp);
         const Platform platform = options.platform;
-        std::vector<Override> overrides{
-            clockProvider.overrideWith([this](Reader) { return std::make_unique<ClockRef>(clock); }),
-            storeIn(dir.path()),
-            appLifecycleProvider.overrideWith([](Reader) { return std::make_unique<AppLifecycle>(); }),
-            platformProvider.overrideWith([platform](Reader) { return platform; }),
-            analyticsProvider.overrideWith([](Reader) { return std::make_unique<RecordingAnalyticsClient>(); }),
-            filePickerPackageProvider.overrideWith([](Reader) { return std::make_unique<ScriptedFilePicker>(); }),
-        };
-        // Services show their alerts and register prompt on this window, as in the application.
-        for (auto& o : windowHookOverrides()) overrides.push_back(std::move(o));
+        // Services show their alerts and register prompt on this window, as in the application;
+        // the fixture's own entries come after them, so the scripted file chooser wins.
+        std::vector<Override> overrides = windowHookOverrides();
+        overrides.insert(
+            overrides.end(),
+            {
+                clockProvider.overrideWith([this](Reader) { return std::make_unique<ClockRef>(clock); }),
+                storeIn(dir.path()),
+                appLifecycleProvider.overrideWith([](Reader) { return std::make_unique<AppLifecycle>(); }),
+                platformProvider.overrideWith([platform](Reader) { return platform; }),
+                analyticsProvider.overrideWith([](Reader) { return std::make_unique<RecordingAnalyticsClient>(); }),
+                filePickerPackageProvider.overrideWith([](Reader) { return std::make_unique<ScriptedFilePicker>(); }),
+            });
         for (auto& o : options.overrides) overrides.push_back(std::move(o));
         c = std::make_unique<ProviderContainer>(std::move(overrides));
         window = std::make_unique<QWidget>();

@@ -57,6 +57,11 @@ OverlayRoute* OverlayRoute::of(const QWidget* widget)
     return nullptr;
 }
 
+void OverlayRoute::closeHolding(const QWidget* widget)
+{
+    if (OverlayRoute* route = of(widget)) route->close();
+}
+
 void OverlayRoute::close()
 {
     if (!open_) return;

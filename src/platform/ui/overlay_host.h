@@ -27,6 +27,8 @@ public:
 
     // The route that holds widget, or nullptr when it is not inside one.
     static OverlayRoute* of(const QWidget* widget);
+    // Closes the route that holds widget; nothing when none does or it has closed already.
+    static void closeHolding(const QWidget* widget);
 
     QWidget* content() const { return content_; }
     Placement placement() const { return placement_; }

@@ -1,5 +1,7 @@
 #include "platform/ui/window_hooks.h"
 
+#include "platform/file_picker.h"
+#include "platform/ui/desktop_file_picker.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
 #include "views/components/modals/custom_alert_dialog.h"
@@ -36,7 +38,8 @@ QCoro::Task<> WindowRegisterPrompt::show(QObject* context, QString body)
 std::vector<Override> windowHookOverrides()
 {
     return {alertPresenterProvider.overrideWith([](Reader) { return std::make_unique<WindowAlertPresenter>(); }),
-            registerPromptProvider.overrideWith([](Reader) { return std::make_unique<WindowRegisterPrompt>(); })};
+            registerPromptProvider.overrideWith([](Reader) { return std::make_unique<WindowRegisterPrompt>(); }),
+            filePickerPackageProvider.overrideWith([](Reader) { return std::make_unique<DesktopFilePicker>(); })};
 }
 
 } // namespace vandrel

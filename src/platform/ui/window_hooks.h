@@ -1,7 +1,8 @@
 #pragma once
 
 // The window's side of the hooks through which services without a screen show an alert or the
-// register prompt: they open on the screen that asked or, without one, on the main window.
+// register prompt: they open on the screen that asked or, without one, on the main window. The
+// files to upload are chosen in the desktop's own dialog.
 
 #include "platform/alert_presenter.h"
 #include "platform/provider.h"
@@ -26,7 +27,8 @@ public:
     QCoro::Task<> show(QObject* context, QString body) override;
 };
 
-// What the root scope of the application is made with, so the hooks reach the window.
+// What the root scope of the application (and of the shell gallery) is made with, so the hooks
+// reach the window and the file chooser is the desktop's; overrides after these win.
 std::vector<Override> windowHookOverrides();
 
 } // namespace vandrel

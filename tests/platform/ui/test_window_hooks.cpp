@@ -1,5 +1,6 @@
 #include "support/screen_fixture.h"
 
+#include "platform/ui/desktop_file_picker.h"
 #include "platform/ui/window_hooks.h"
 #include "views/components/modals/custom_alert_dialog.h"
 
@@ -27,6 +28,7 @@ private slots:
         ProviderContainer c(windowHookOverrides());
         QVERIFY(dynamic_cast<WindowAlertPresenter*>(&c.read(alertPresenterProvider)));
         QVERIFY(dynamic_cast<WindowRegisterPrompt*>(&c.read(registerPromptProvider)));
+        QVERIFY(dynamic_cast<DesktopFilePicker*>(&c.read(filePickerPackageProvider)));
     }
 
     // A service without a screen of its own: the alert opens on the window with the router.

@@ -239,7 +239,7 @@ void PhoneNumberInput::chooseCountry()
     auto pick = [self, content](QListWidgetItem* item) {
         if (!item) return;
         const QString iso = item->data(Qt::UserRole).toString();
-        if (auto* route = OverlayRoute::of(content)) route->close();
+        OverlayRoute::closeHolding(content);
         if (self) self->setCountry(iso);
     };
 

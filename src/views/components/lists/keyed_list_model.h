@@ -9,6 +9,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <utility>
@@ -47,17 +48,16 @@ public:
     const V* recordAt(int row) const { return row >= 0 && row < rows_.size() ? &rows_[row].second : nullptr; }
     QString keyAt(int row) const { return row >= 0 && row < rows_.size() ? rows_[row].first : QString(); }
     // The row of key, or -1.
-    int rowOf(const QString& key) const
-    {
-        for (int row = 0; row < rows_.size(); ++row)
-            if (rows_[row].first == key) return row;
-        return -1;
-    }
+    int rowOf(const QString& key) const { return indexOf(key, 0); }
 
     // Makes the rows those of next, in its order.
     void setRecords(const Map& next)
     {
         removeRowsMissingFrom(next);
+        // The keys already shown: every other key of next is new, whatever row it lands on.
+        QSet<QString> shown;
+        shown.reserve(rows_.size());
+        for (const auto& row : std::as_const(rows_)) shown.insert(row.first);
         const QList<typename Map::Entry>& wanted = next.entries();
         for (int row = 0; row < wanted.size(); ++row) {
             const auto& [key, value] = wanted[row];
@@ -65,11 +65,10 @@ public:
                 updateRow(row, value);
                 continue;
             }
-            const int from = indexOf(key, row + 1);
-            if (from < 0) {
+            if (!shown.contains(key)) {
                 // A run of new keys goes in as one insertion (a whole first page, a whole vault).
                 int end = row + 1;
-                while (end < wanted.size() && indexOf(wanted[end].first, row) < 0) ++end;
+                while (end < wanted.size() && !shown.contains(wanted[end].first)) ++end;
                 beginInsertRows(QModelIndex(), row, end - 1);
                 for (int at = row; at < end; ++at) rows_.insert(at, wanted[at]);
                 endInsertRows();
@@ -77,6 +76,7 @@ public:
                 continue;
             }
             // Moving a row up to its new place: Qt's destination is the row before which it lands.
+            const int from = indexOf(key, row + 1);
             beginMoveRows(QModelIndex(), from, from, QModelIndex(), row);
             rows_.move(from, row);
             endMoveRows();

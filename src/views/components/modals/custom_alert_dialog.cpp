@@ -134,7 +134,7 @@ void CustomAlertDialog::press(bool isAction)
 
 void CustomAlertDialog::closeRoute()
 {
-    if (auto* route = OverlayRoute::of(this)) route->close();
+    OverlayRoute::closeHolding(this);
 }
 
 void CustomAlertDialog::reject()

@@ -26,11 +26,7 @@ ModalAuthPrompt::ModalAuthPrompt(const QString& body, QWidget* parent) : QWidget
     theme::applyText(heading, theme::title().sized(28));
 
     auto* close = new RoundedIconButton(
-        QStringLiteral("close"),
-        [this] {
-            if (auto* route = OverlayRoute::of(this)) route->close();
-        },
-        Qt::transparent, 40, this);
+        QStringLiteral("close"), [this] { OverlayRoute::closeHolding(this); }, Qt::transparent, 40, this);
     close->setObjectName(QStringLiteral("CloseModalKey"));
     close->setToolTip(QStringLiteral("Close"));
 
@@ -85,7 +81,7 @@ ModalAuthPrompt::ModalAuthPrompt(const QString& body, QWidget* parent) : QWidget
 void ModalAuthPrompt::closeAndGo(const QString& path)
 {
     Navigator* navigator = Navigator::of(this);
-    if (auto* route = OverlayRoute::of(this)) route->close();
+    OverlayRoute::closeHolding(this);
     if (!navigator) {
         qWarning().noquote() << "No navigator on this window to go to" << path;
         return;

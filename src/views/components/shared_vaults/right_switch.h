@@ -19,8 +19,7 @@ public:
     RightSwitch(const QString& label, Keys keys, bool on, std::function<void(bool on)> onFlip,
                 QWidget* parent = nullptr);
 
-    bool isOn() const { return on_; }
-    // Moves the switch without reporting it (a refused change put back).
+    // Moves the switch without reporting it (to the member right the list holds).
     void setOn(bool on);
 
 private:

@@ -10,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace vandrel {
@@ -25,19 +24,6 @@ QString dialogButtonKey(const QString& label)
     return QStringLiteral("Alert") + label + QStringLiteral("Button");
 }
 } // namespace
-
-QString textOf(PageName page)
-{
-    switch (page) {
-    case PageName::create:
-        return QStringLiteral("PageName.create");
-    case PageName::view:
-        return QStringLiteral("PageName.view");
-    case PageName::import:
-        return QStringLiteral("PageName.import");
-    }
-    return {};
-}
 
 SharedVaultCore::SharedVaultCore(QWidget* content, PageName page, SharedVaultCoreOptions options, QWidget* parent)
     : QWidget(parent), page_(page)
@@ -59,7 +45,8 @@ SharedVaultCore::SharedVaultCore(QWidget* content, PageName page, SharedVaultCor
         field.icon = QStringLiteral("assets/icons/profile.png");
         field.iconColor = theme::color(kRiceTextColor);
         field.enabledBorder = theme::color(kRiceTextColor);
-        field.textInputAction = TextInputAction::next;
+        field.textInputAction = TextInputAction::done;
+        field.onFieldSubmitted = [this](const QString&) { submit(); };
         auto nameChanged = options.nameChanged;
         innerColumn->addWidget(new InputField(
             QStringLiteral("Shared Vault Name"),
@@ -98,12 +85,17 @@ SharedVaultCore::SharedVaultCore(QWidget* content, PageName page, SharedVaultCor
 
 void SharedVaultCore::closeDialog()
 {
-    if (OverlayRoute* route = OverlayRoute::of(this)) route->close();
+    OverlayRoute::closeHolding(this);
 }
 
 void SharedVaultCore::setBusy(bool busy)
 {
     if (mainButton_) mainButton_->setEnabled(!busy);
+}
+
+void SharedVaultCore::submit()
+{
+    if (mainButton_) mainButton_->click();
 }
 
 QSize SharedVaultCore::sizeHint() const

@@ -3,7 +3,6 @@
 #include "constants.h"
 #include "platform/async_value.h"
 #include "platform/fire_and_forget.h"
-#include "platform/task_outcome.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/theme.h"
 #include "services/bip39_service.h"
@@ -14,6 +13,7 @@
 #include "views/components/buttons/text_button.h"
 #include "views/components/copy_to_clipboard.h"
 #include "views/components/elided_label.h"
+#include "views/components/inputs/input_field.h"
 #include "views/components/inputs/seed_phrase_input_field.h"
 #include "views/components/modals/custom_alert_dialog.h"
 #include "views/components/shared_vaults/right_switch.h"
@@ -21,6 +21,7 @@
 #include "views/components/spinner.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,15 +34,7 @@ namespace vandrel {
 
 void showVaultFailure(QWidget* context, std::exception_ptr failure, const QString& fallback)
 {
-    QString message = fallback;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const APIException& e) {
-        if (e.userMessage() && !e.userMessage()->isEmpty()) message = *e.userMessage();
-    } catch (...) {
-        // Only the backend's refusals carry text meant for the user.
-    }
-    showAlertDialog(context, {.title = QStringLiteral("Error"), .body = message});
+    showAlertDialog(context, {.title = QStringLiteral("Error"), .body = refusalOf(failure).value_or(fallback)});
 }
 
 void copyPhrase(QWidget* context, const QString& phrase)
@@ -134,45 +127,52 @@ QWidget* createContent(const std::shared_ptr<NewVault>& vault)
 template <typename T>
 QCoro::Task<> runMainAction(QPointer<SharedVaultCore> dialog, QCoro::Task<T> action, QString fallback)
 {
-    if (!dialog) co_return;
-    QPointer<QWidget> window = dialog->window();
-    dialog->setBusy(true);
-    const TaskOutcome<T> outcome = co_await outcomeOf(std::move(action));
-    const std::exception_ptr failure = outcome.failure;
-    if (dialog) dialog->setBusy(false);
-    if (!failure) {
-        if (dialog) dialog->closeDialog();
-        co_return;
-    }
-    QWidget* where = dialog ? static_cast<QWidget*>(dialog) : window.data();
-    if (where) showVaultFailure(where, failure, fallback);
+    const bool done =
+        co_await awaitForDialog(dialog, std::move(action), [fallback](QWidget* where, std::exception_ptr failure) {
+            showVaultFailure(where, failure, fallback);
+        });
+    if (done && dialog) dialog->closeDialog();
 }
 
-// The twelve word fields over their own copy of the words, handing every new list on.
+// The twelve word fields over the import's words; Enter in the last one submits them.
 class CoreSeedPhraseInput : public QWidget {
 public:
-    explicit CoreSeedPhraseInput(std::function<void(const QStringList&)> onWords, QWidget* parent = nullptr)
-        : QWidget(parent), onWords_(std::move(onWords))
+    CoreSeedPhraseInput(std::shared_ptr<QStringList> words, std::function<void()> onSubmit, QWidget* parent = nullptr)
+        : QWidget(parent), words_(std::move(words)), onSubmit_(std::move(onSubmit))
     {
         setObjectName(QStringLiteral("CoreSeedPhraseInput"));
         grid_ = new SeedPhraseInputField(
-            words_, [this](int i, const QString& text) { store(withSeedWord(words_, i, text)); },
-            [this](int i, const QStringList& pasted) { store(withPastedSeedWords(words_, i, pasted)); }, this);
+            *words_, [this](int i, const QString& text) { store(withSeedWord(*words_, i, text)); },
+            [this](int i, const QStringList& pasted) { store(withPastedSeedWords(*words_, i, pasted)); }, this);
+        // Ahead of the field's own handling, which would move on to the buttons.
+        grid_->input(kSeedWordCount - 1)->field()->lineEdit()->installEventFilter(this);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(grid_);
     }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                onSubmit_();
+                return true;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
 private:
     void store(const QStringList& next)
     {
-        words_ = next;
-        grid_->setWords(words_);
-        onWords_(words_);
+        *words_ = next;
+        grid_->setWords(*words_);
     }
 
-    QStringList words_ = QStringList(kSeedWordCount, QString());
-    std::function<void(const QStringList&)> onWords_;
+    std::shared_ptr<QStringList> words_;
+    std::function<void()> onSubmit_;
     SeedPhraseInputField* grid_;
 };
 
@@ -280,7 +280,9 @@ QCoro::Task<> importSharedVault(QWidget* context, Reader read)
                                     QStringLiteral("Unable to import vault")),
                       "Importing a shared vault");
     };
-    auto* content = new CoreSeedPhraseInput([words](const QStringList& next) { *words = next; });
+    auto* content = new CoreSeedPhraseInput(words, [cell] {
+        if (*cell) (*cell)->submit();
+    });
     auto* dialog = new SharedVaultCore(content, PageName::import, {.buttonPress = import});
     *cell = dialog;
     co_await untilClosed(showSharedVaultCore(context, dialog));

@@ -2,7 +2,6 @@
 
 #include "constants.h"
 #include "platform/fire_and_forget.h"
-#include "platform/task_outcome.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
@@ -23,19 +22,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace vandrel {
 
 namespace {
 constexpr int kDialogWidth = 520;
-
-std::optional<SharedVault> listedVault(Reader read, const QString& publicKey)
-{
-    return read(sharedVaultProvider).getSharedVaultByPublicKey(publicKey);
-}
 } // namespace
 
 QString memberListItem(const QString& username, const QString& ownerUsername)
@@ -193,6 +185,14 @@ public:
     RightSwitch* uploadSwitch() const { return upload_; }
     RightSwitch* deleteSwitch() const { return delete_; }
 
+    void show(const SharedVault& vault)
+    {
+        upload_->setOn(vault.canMembersUpload());
+        delete_->setOn(vault.canMembersDelete());
+        showMembers(vault);
+    }
+
+private:
     void showMembers(const SharedVault& vault)
     {
         if (vault.memberUsernames() == shownMembers_ && vault.ownerUsername() == shownOwner_) return;
@@ -212,7 +212,6 @@ protected:
         QWidget::mousePressEvent(e);
     }
 
-private:
     // "Allow Members to Upload", keyed "editSharedVaultToggleUploadKey" and its row
     // "editSharedVaultToggleUploadEnabledKey" or "...DisabledKey".
     RightSwitch* rightSwitch(const QString& right, bool on, std::function<void()> onFlip)
@@ -251,17 +250,18 @@ private:
 };
 
 SharedVaultSettings::SharedVaultSettings(Reader read, SharedVault vault, QWidget* parent)
-    : QWidget(parent), read_(read), given_(vault), held_(listedVault(read, vault.publicKey()).value_or(vault))
+    : QWidget(parent), read_(read),
+      held_(read(sharedVaultProvider).getSharedVaultByPublicKey(vault.publicKey()).value_or(vault))
 {
     setObjectName(kKey);
     title_ = new SharedVaultTitle([this](const QString& name) { rename(name); }, this);
     settings_ = new SharedVaultSettingsBox(
         held_, [this] { toggleUpload(); }, [this] { toggleDelete(); },
         [this] {
-            fireAndForget(read_(shareProvider)
-                              .share(QStringLiteral("Join my shared file vault using this seed phrase: \n\n") +
-                                     given_.mnemonic()),
-                          "Inviting to a shared vault");
+            fireAndForget(
+                read_(shareProvider)
+                    .share(QStringLiteral("Join my shared file vault using this seed phrase: \n\n") + held_.mnemonic()),
+                "Inviting to a shared vault");
         },
         [this] { title_->dropFocus(); }, nullptr);
 
@@ -287,8 +287,7 @@ SharedVaultSettings::SharedVaultSettings(Reader read, SharedVault vault, QWidget
     column->addLayout(buttons);
     setFocusProxy(done);
 
-    vandrel::watch(this, read_, sharedVaultProvider,
-                   [this] { QMetaObject::invokeMethod(this, &SharedVaultSettings::render, Qt::QueuedConnection); });
+    watchOnNextTurn(this, read_, sharedVaultProvider, [this] { render(); });
     render();
 }
 
@@ -297,7 +296,7 @@ void SharedVaultSettings::render()
     const SharedVaultNotifier& vaults = read_(sharedVaultProvider);
     // While the list is being fetched again the vault shows as it was last held.
     if (vaults.state().hasValue()) {
-        const std::optional<SharedVault> listed = listedVault(read_, given_.publicKey());
+        const std::optional<SharedVault> listed = vaults.getSharedVaultByPublicKey(held_.publicKey());
         if (!listed) {
             closeDialog();
             return;
@@ -305,58 +304,48 @@ void SharedVaultSettings::render()
         held_ = *listed;
     }
     title_->show(held_);
-    settings_->showMembers(held_);
+    settings_->show(held_);
 }
 
 void SharedVaultSettings::rename(const QString& name)
 {
-    send(read_(sharedVaultProvider).updateSharedVaultName(name, held_), {.name = held_.name()}, {});
+    send(read_(sharedVaultProvider).updateSharedVaultName(name, held_), {.name = held_.name()});
 }
 
 void SharedVaultSettings::toggleUpload()
 {
-    RightSwitch* sw = settings_->uploadSwitch();
-    const bool was = !sw->isOn();
-    send(read_(sharedVaultProvider).toggleCanMembersUpload(held_), {.canMembersUpload = held_.canMembersUpload()},
-         [sw, was] { sw->setOn(was); });
+    send(read_(sharedVaultProvider).toggleCanMembersUpload(held_), {.canMembersUpload = held_.canMembersUpload()});
 }
 
 void SharedVaultSettings::toggleDelete()
 {
-    RightSwitch* sw = settings_->deleteSwitch();
-    const bool was = !sw->isOn();
-    send(read_(sharedVaultProvider).toggleCanMembersDelete(held_), {.canMembersDelete = held_.canMembersDelete()},
-         [sw, was] { sw->setOn(was); });
+    send(read_(sharedVaultProvider).toggleCanMembersDelete(held_), {.canMembersDelete = held_.canMembersDelete()});
 }
 
-void SharedVaultSettings::send(QCoro::Task<> change, SharedVault::Changes previous, std::function<void()> putBack)
+void SharedVaultSettings::send(QCoro::Task<> change, SharedVault::Changes previous)
 {
-    setPending(true);
-    fireAndForget(awaitChange(this, read_, std::move(change), held_.publicKey(), previous, std::move(putBack)),
-                  "Changing a shared vault");
+    fireAndForget(awaitChange(this, read_, std::move(change), held_.publicKey(), previous), "Changing a shared vault");
 }
 
 QCoro::Task<> SharedVaultSettings::awaitChange(QPointer<SharedVaultSettings> dialog, Reader read, QCoro::Task<> change,
-                                               QString publicKey, SharedVault::Changes previous,
-                                               std::function<void()> putBack)
+                                               QString publicKey, SharedVault::Changes previous)
 {
-    QPointer<QWidget> window = dialog ? dialog->window() : nullptr;
-    const TaskOutcome<void> outcome = co_await outcomeOf(std::move(change));
-    const std::exception_ptr failure = outcome.failure;
-    if (dialog) dialog->setPending(false);
-    if (!failure) co_return;
-    // The list says what the backend holds, whether or not the dialog is still open.
+    const bool done =
+        co_await awaitForDialog(dialog, std::move(change), [](QWidget* where, std::exception_ptr failure) {
+            showVaultFailure(where, failure, QStringLiteral("Unable to change vault"));
+        });
+    if (done) co_return;
+    // The list says what the backend holds, whether or not the dialog is still open; the
+    // dialog shows it at once, so the alert never stands over the refused value.
     read(sharedVaultProvider).revertSharedVault(publicKey, previous);
-    if (dialog && putBack) putBack();
-    QWidget* where = dialog ? static_cast<QWidget*>(dialog) : window.data();
-    if (where) showVaultFailure(where, failure, QStringLiteral("Unable to change vault"));
+    if (dialog) dialog->render();
 }
 
-void SharedVaultSettings::setPending(bool pending)
+void SharedVaultSettings::setBusy(bool busy)
 {
-    title_->setEnabledForEdits(!pending);
-    settings_->uploadSwitch()->setEnabled(!pending);
-    settings_->deleteSwitch()->setEnabled(!pending);
+    title_->setEnabledForEdits(!busy);
+    settings_->uploadSwitch()->setEnabled(!busy);
+    settings_->deleteSwitch()->setEnabled(!busy);
 }
 
 void SharedVaultSettings::confirmArchive()
@@ -376,25 +365,18 @@ void SharedVaultSettings::confirmArchive()
 void SharedVaultSettings::archive()
 {
     goTo(this, routes::search);
-    fireAndForget(awaitArchive(this, read_, given_), "Archiving a shared vault");
-}
-
-QCoro::Task<> SharedVaultSettings::awaitArchive(QPointer<SharedVaultSettings> dialog, Reader read, SharedVault vault)
-{
-    QPointer<QWidget> window = dialog->window();
-    try {
-        co_await read(sharedVaultProvider).archiveSharedVaultMember(vault);
-    } catch (...) {
-        QWidget* where = dialog ? static_cast<QWidget*>(dialog) : window.data();
-        if (where)
-            showAlertDialog(where,
-                            {.title = QStringLiteral("Error"), .body = QStringLiteral("Unable to archive vault")});
-    }
+    fireAndForget(awaitForDialog(QPointer<SharedVaultSettings>(this),
+                                 read_(sharedVaultProvider).archiveSharedVaultMember(held_),
+                                 [](QWidget* where, std::exception_ptr) {
+                                     showAlertDialog(where, {.title = QStringLiteral("Error"),
+                                                             .body = QStringLiteral("Unable to archive vault")});
+                                 }),
+                  "Archiving a shared vault");
 }
 
 void SharedVaultSettings::closeDialog()
 {
-    if (OverlayRoute* route = OverlayRoute::of(this)) route->close();
+    OverlayRoute::closeHolding(this);
 }
 
 QSize SharedVaultSettings::sizeHint() const

@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 namespace vandrel {
 
 class OverlayRoute;
@@ -32,6 +30,9 @@ public:
 
     // Closes this dialog, never another route; nothing once it has closed.
     void closeDialog();
+    // While a change is on its way, or the vault is being left, the name and the switches take
+    // no edits.
+    void setBusy(bool busy);
 
     QSize sizeHint() const override;
 
@@ -43,17 +44,14 @@ private:
     void rename(const QString& name);
     void toggleUpload();
     void toggleDelete();
-    void send(QCoro::Task<> change, SharedVault::Changes previous, std::function<void()> putBack);
-    void setPending(bool pending);
+    void send(QCoro::Task<> change, SharedVault::Changes previous);
     void confirmArchive();
     void archive();
     static QCoro::Task<> awaitChange(QPointer<SharedVaultSettings> dialog, Reader read, QCoro::Task<> change,
-                                     QString publicKey, SharedVault::Changes previous, std::function<void()> putBack);
-    static QCoro::Task<> awaitArchive(QPointer<SharedVaultSettings> dialog, Reader read, SharedVault vault);
+                                     QString publicKey, SharedVault::Changes previous);
 
     Reader read_;
-    SharedVault given_; // the phrase to share, and the vault to leave
-    SharedVault held_;  // the vault as the list last held it
+    SharedVault held_; // the vault as the list last held it
     SharedVaultTitle* title_;
     SharedVaultSettingsBox* settings_;
 };

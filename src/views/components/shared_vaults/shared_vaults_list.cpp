@@ -140,6 +140,7 @@ void SharedVaultsList::render()
     items_ = kept;
     for (int row = 0; row < vaults->size(); ++row) {
         SharedVaultListItem* item = items_.value(vaults->at(row).publicKey());
+        if (rows_->indexOf(item) == row) continue;
         rows_->removeWidget(item);
         rows_->insertWidget(row, item);
     }

@@ -31,17 +31,6 @@ constexpr int kSheetWidth = 460;
 constexpr int kFadeInMs = 150;
 constexpr int kFadeOutMs = 75;
 
-// What the backend said when it refused, if it said anything.
-std::optional<QString> refusalOf(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const APIException& e) {
-        if (e.userMessage() && !e.userMessage()->isEmpty()) return e.userMessage();
-    } catch (...) {}
-    return std::nullopt;
-}
-
 QWidget* centredAnswer(const QString& icon, QColor tint, const QString& text, const QString& key,
                        QLabel* detail = nullptr)
 {

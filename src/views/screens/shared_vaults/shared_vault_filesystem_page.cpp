@@ -14,14 +14,11 @@
 #include "views/components/modals/custom_alert_dialog.h"
 #include "views/components/my_vault/file_view_switcher.h"
 #include "views/components/my_vault/folder_item.h"
+#include "views/components/my_vault/vault_page_frame.h"
 #include "views/components/shared_vaults/shared_vault_settings.h"
-#include "views/components/spinner.h"
-#include "views/components/swipe_back.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedLayout>
-#include <QVBoxLayout>
 
 namespace vandrel {
 
@@ -60,9 +57,6 @@ QString SharedVaultFilesystemPage::pathParam(const QString& publicKey)
 SharedVaultFilesystemPage::SharedVaultFilesystemPage(Reader read, const RouteMatch& match, QWidget* parent)
     : Screen(read, kKey, parent), publicKey_(match.pathParameters.value(QStringLiteral("publicKey")))
 {
-    auto* back = new CustomBackButton([this] { goBack(this); }, this);
-    back->setObjectName(QStringLiteral("vaultFilesystemPageBackKey"));
-    back->setToolTip(QStringLiteral("Back (Alt+Left)"));
     title_ = new ElidedLabel(QString(), this);
     title_->setObjectName(QStringLiteral("vaultFilesystemTitleKey"));
     theme::applyText(title_, theme::title());
@@ -80,29 +74,15 @@ SharedVaultFilesystemPage::SharedVaultFilesystemPage(Reader read, const RouteMat
     // After the switcher has flipped its mode: the keys follow the shown view.
     connect(viewSwitch, &QAbstractButton::clicked, this, &SharedVaultFilesystemPage::render);
 
-    auto* header = new QHBoxLayout;
-    header->addWidget(back);
-    header->addSpacing(theme::kGapSmall);
-    header->addWidget(title_, 1);
-    header->addWidget(settings_);
-    header->addWidget(viewSwitch);
-
-    spinner_ = centredSpinnerPage();
+    const VaultPageFrame frame =
+        layOutVaultPage(this, read, QStringLiteral("vaultFilesystemPageBackKey"), title_, {settings_}, views_);
+    body_ = frame.body;
+    spinner_ = frame.spinner;
     spinner_->setObjectName(QStringLiteral("vaultFilesystemBusyKey"));
-    nothing_ = new QWidget(this);
+    nothing_ = frame.nothing;
     gone_ = vaultGonePage([this] { goTo(this, routes::search); }, this);
+    body_->addWidget(gone_);
 
-    body_ = new QStackedLayout;
-    for (QWidget* page : {spinner_, nothing_, gone_, static_cast<QWidget*>(views_)}) body_->addWidget(page);
-
-    auto* column = new QVBoxLayout(this);
-    // The private vault's screen has the same frame.
-    column->setContentsMargins(theme::kGapLarge, theme::kGap, theme::kGapLarge, 0);
-    column->setSpacing(theme::kGap);
-    column->addLayout(header);
-    column->addLayout(body_, 1);
-
-    SwipeBack::install(this, read);
     watch(sharedVaultProvider, &SharedVaultFilesystemPage::render);
     watch(vaultFilesProvider(publicKey_), &SharedVaultFilesystemPage::render);
     render();

@@ -110,13 +110,6 @@ class SharedVaultDialogsTest : public QObject {
 private slots:
     void initTestCase() { programBackend(); }
 
-    void pageNamesHaveTheirTextForm()
-    {
-        QCOMPARE(textOf(PageName::create), QStringLiteral("PageName.create"));
-        QCOMPARE(textOf(PageName::view), QStringLiteral("PageName.view"));
-        QCOMPARE(textOf(PageName::import), QStringLiteral("PageName.import"));
-    }
-
     void theCreateDialogShowsANewPhraseThatTheCardCopies_data()
     {
         QTest::addColumn<QString>("pressed");
@@ -209,6 +202,28 @@ private slots:
         QVERIFY(s.vaults().first().canMembersDelete());
     }
 
+    // Enter in the name field saves, and while the vault is on its way a second Enter sends
+    // nothing again.
+    void enterInTheNameFieldSaves()
+    {
+        Session s;
+        s.open(createSharedVault);
+        auto* name = s.find<QLineEdit>("SharedVaultNameKey");
+        name->setFocus();
+        QTest::keyClicks(name, "Team");
+        programBackend().backend.holdNext("/vault/share");
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_COMPARE(programBackend().backend.heldCount(), 1);
+        QTest::keyClick(s.f.window->focusWidget(), Qt::Key_Return);
+        settle();
+        QVERIFY(!s.closed);
+        programBackend().backend.releaseHeld();
+        QTRY_VERIFY(s.closed);
+        QCOMPARE(s.vaults().size(), 1);
+        QCOMPARE(s.vaults().first().name(), QStringLiteral("Team"));
+        QCOMPARE(programBackend().backend.requestsTo("/vault/share").size(), 1);
+    }
+
     void cancelDropsThePhraseAndCreatesNothing()
     {
         Session s;
@@ -261,6 +276,22 @@ private slots:
         QCOMPARE(s.vaults().first().publicKey(), team.publicKey());
         QCOMPARE(s.vaults().first().name(), QStringLiteral("Team"));
         QVERIFY(s.vaults().first().memberUsernames().contains(s.user.username()));
+    }
+
+    // Enter goes from word to word, and in the last one imports.
+    void enterInTheLastWordImports()
+    {
+        const SharedVault team = vaultOfAnotherAccount();
+        Session s;
+        s.open(importSharedVault);
+        paste(s.seedField(0), team.mnemonic());
+        s.seedField(10)->setFocus();
+        QTest::keyClick(s.seedField(10), Qt::Key_Return);
+        QCOMPARE(s.f.window->focusWidget(), s.seedField(11));
+        QTest::keyClick(s.seedField(11), Qt::Key_Return);
+        QTRY_VERIFY(s.closed);
+        QCOMPARE(s.vaults().size(), 1);
+        QCOMPARE(s.vaults().first().publicKey(), team.publicKey());
     }
 
     void aRefusedImportIsShownAndKeepsTheWords()

@@ -248,6 +248,42 @@ private slots:
         QVERIFY(s.dialogOpen());
     }
 
+    void theSwitchesFollowTheListWhileOpen_data()
+    {
+        QTest::addColumn<QString>("right");
+        QTest::newRow("upload") << "Upload";
+        QTest::newRow("delete") << "Delete";
+    }
+    void theSwitchesFollowTheListWhileOpen()
+    {
+        QFETCH(QString, right);
+        Session s;
+        s.open();
+        auto* upload = s.find<ToggleSwitch>("editSharedVaultToggleUploadKey");
+        auto* remove = s.find<ToggleSwitch>("editSharedVaultToggleDeleteKey");
+        QVERIFY(!upload->knobAtRight());
+        QVERIFY(!remove->knobAtRight());
+        // Fetched again while the dialog is open: both rights were given elsewhere.
+        s.vaults().setState(VaultList::data({s.vault.copyWith({.canMembersUpload = true, .canMembersDelete = true})}));
+        settle();
+        QVERIFY(upload->knobAtRight());
+        QVERIFY(remove->knobAtRight());
+        QVERIFY(s.find<QWidget>("editSharedVaultToggleUploadEnabledKey"));
+        QVERIFY(s.find<QWidget>("editSharedVaultToggleDeleteEnabledKey"));
+        // A tap takes back the right the list holds, and the switch shows what is sent.
+        const bool isUpload = right == "Upload";
+        s.click("editSharedVaultToggle" + right + "Key");
+        QCOMPARE(s.held(), s.vault.copyWith({.canMembersUpload = !isUpload, .canMembersDelete = isUpload}));
+        QCOMPARE(upload->knobAtRight(), !isUpload);
+        QCOMPARE(remove->knobAtRight(), isUpload);
+        QTRY_COMPARE(std::pair(s.stored().canMembersUpload, s.stored().canMembersDelete),
+                     std::pair(!isUpload, isUpload));
+        QCOMPARE(s.changesSent(), 1);
+        settle();
+        QCOMPARE(upload->knobAtRight(), !isUpload);
+        QCOMPARE(remove->knobAtRight(), isUpload);
+    }
+
     void theInvitationSharesThePhrase()
     {
         Session s;
@@ -260,32 +296,52 @@ private slots:
 
     void archiving_data()
     {
-        QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("refused");
         QTest::addColumn<bool>("archived");
-        QTest::newRow("DELETE") << "DELETE" << false << true;
-        QTest::newRow("delete in lower case") << "delete" << false << false;
-        QTest::newRow("DELETE, refused by the backend") << "DELETE" << true << false;
+        QTest::newRow("DELETE") << false << true;
+        QTest::newRow("DELETE, refused by the backend") << true << false;
     }
     void archiving()
     {
-        QFETCH(QString, typed);
         QFETCH(bool, refused);
         QFETCH(bool, archived);
         Session s;
         s.open();
         if (refused)
             programBackend().backend.answerNext("/vault/share/memberships", BackendAnswer::refusal(500, "down"));
-        s.f.alerts().setNextAnswer(AlertAnswer::press, typed);
+        s.f.alerts().setNextAnswer(AlertAnswer::press, "DELETE");
         s.click("editSharedVaultArchiveKey");
         QVERIFY(s.find<QWidget>("ArchiveVaultConfirmationAlertKey"));
-        const bool pressed = typed == "DELETE";
-        QTRY_COMPARE(s.navigator->visited, pressed ? QStringList{"/search"} : QStringList{});
+        QTRY_COMPARE(s.navigator->visited, QStringList{"/search"});
         if (refused) QTRY_COMPARE(s.alertBody(), QStringLiteral("Unable to archive vault"));
         QTRY_COMPARE(s.vaults().state().valueOrNull()->isEmpty(), archived);
         QCOMPARE(s.stored().members.first().archived, archived);
         // Once the vault has left the list the dialog closes itself; otherwise it stays.
         QTRY_COMPARE(s.dialogOpen(), !archived);
+    }
+
+    void aWrongWordArchivesNothing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("delete in lower case") << "delete";
+        QTest::newRow("nothing typed") << "";
+    }
+    void aWrongWordArchivesNothing()
+    {
+        QFETCH(QString, typed);
+        Session s;
+        s.open();
+        s.f.alerts().setNextAnswer(AlertAnswer::press, typed);
+        s.click("editSharedVaultArchiveKey");
+        QVERIFY(s.find<QWidget>("ArchiveVaultConfirmationAlertKey"));
+        // The alert takes its answer on the next turn, and closes.
+        settle();
+        QVERIFY(!s.find<QWidget>("ArchiveVaultConfirmationAlertKey"));
+        QCOMPARE(s.navigator->visited, QStringList{});
+        QVERIFY(programBackend().backend.requestsTo("/vault/share/memberships").isEmpty());
+        QCOMPARE(s.vaults().state().valueOrNull()->size(), 1);
+        QVERIFY(!s.stored().members.first().archived);
+        QVERIFY(s.dialogOpen());
     }
 
     void leavesWhenTheVaultLeavesALoadedList()
