@@ -354,6 +354,18 @@ private slots:
         QCOMPARE(listedReqIds(), QStringList({onBackend}));
     }
 
+    // Becoming unlocked starts the session only once the shared vaults are fetched: a file
+    // chosen for upload meanwhile waits for that session's first page.
+    void recordsPushedBeforeTheSessionStartsGoFirstInItsFirstPage()
+    {
+        const QString onBackend = newReqId();
+        seedUpload(onBackend, "/a.txt");
+        files().updateFile(processingFile("chosen", "/chosen.txt"));
+        awaitTask(files().initUnlockedOrAnon());
+        QTRY_VERIFY(list().hasValue());
+        QCOMPARE(listedReqIds(), QStringList({"chosen", onBackend}));
+    }
+
     void recordsPushedWhileTheFirstPageFailedShowOnceAPageArrives()
     {
         const QString onBackend = newReqId();
