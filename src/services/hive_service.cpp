@@ -72,12 +72,6 @@ UserDeviceSettings userSettingsFromStore(const BoxValue& value)
     return UserDeviceSettings({.showToolTips = showToolTips.toBool(), .biometrics = state});
 }
 
-// Maps read back from disk have untyped keys; a trip through JSON text gives them text keys.
-Json jsonFromStore(const BoxValue& value)
-{
-    return parseJson(QByteArray::fromStdString(value.toJson().dump()));
-}
-
 } // namespace
 
 QCoro::Task<std::shared_ptr<Box>> HiveService::open(QString name)
@@ -169,7 +163,7 @@ QCoro::Task<> HiveService::listenToUserDeviceSettings(QString username)
             if (!watched) return;
             const BoxValue current = watched->get(username);
             try {
-                read(userDeviceSettingsProvider(username)).set(UserDeviceSettings::fromJson(jsonFromStore(current)));
+                read(userDeviceSettingsProvider(username)).set(UserDeviceSettings::fromJson(current.toJson()));
             } catch (const std::exception& e) {
                 qWarning().noquote() << "Could not read changed device settings:" << e.what();
             }
@@ -202,7 +196,7 @@ QCoro::Task<QList<IpfsFile>> HiveService::getAllIpfsFiles()
 {
     auto box = co_await open(kIpfsFilesBox);
     QList<IpfsFile> files;
-    for (const BoxValue& value : box->values()) files << IpfsFile::fromJson(jsonFromStore(value));
+    for (const BoxValue& value : box->values()) files << IpfsFile::fromJson(value.toJson());
     co_return files;
 }
 
@@ -220,11 +214,14 @@ QCoro::Task<> HiveService::deleteAllIpfsFiles()
 
 QCoro::Task<LocalDBFullpath> HiveService::getFullPathById(QString cid)
 {
+    const LocalDBFullpath none({.cid = QString(), .fullPath = QString()});
     try {
         auto box = co_await open(kFullPathsBox);
-        co_return LocalDBFullpath::fromJson(jsonFromStore(box->get(cid)));
+        // Asked for every upload of every page, and most have no path kept here.
+        if (!box->containsKey(cid)) co_return none;
+        co_return LocalDBFullpath::fromJson(box->get(cid).toJson());
     } catch (const std::exception&) {
-        co_return LocalDBFullpath({.cid = QString(), .fullPath = QString()});
+        co_return none;
     }
 }
 

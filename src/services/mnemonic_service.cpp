@@ -119,12 +119,13 @@ QCoro::Task<QString> MnemonicService::overwriteUserMnemonic(QString password, st
 
     const QString phrase = co_await createAndCacheNewTentativeMnemonic(userValue, password);
     const SignedTimestamp stamp = co_await generateSignatureForMnemonic(phrase);
-    const Json response = co_await read_(apiServiceProvider).changeDek(userKey, userValue, password, stamp);
-    if (!response.is_object()) throw TypeError(QStringLiteral("The answer to a key change is not a JSON object"));
+    // Read before anything is dropped: the backend may hold the new key already, and until this
+    // device caches the phrase the tentative copy is its only one (a second try offers it again).
+    const UnlockedUserAuth user = co_await UserAuthNotifier::accountOfLogin(
+        read_(apiServiceProvider).changeDek(userKey, userValue, password, stamp), phrase, stamp.publicKey());
     co_await read_(hiveServiceProvider).deleteTentativeMnemonic(userValue);
     read_(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data({}));
-    fireAndForget(read_(userAuthProvider).setUnlocked(response, phrase, stamp.publicKey(), password),
-                  "Becoming unlocked");
+    fireAndForget(read_(userAuthProvider).becomeUnlocked(user, password), "Becoming unlocked");
     co_return phrase;
 }
 

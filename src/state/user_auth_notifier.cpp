@@ -54,10 +54,11 @@ QCoro::Task<QString> UserAuthNotifier::unlock(QString password, QString username
         throw APIException(QStringLiteral("Incorrect password"));
     }
     const SignedTimestamp stamp = co_await mnemonics.generateSignatureForMnemonic(mnemonic, true);
-    Json response;
+    std::optional<UnlockedUserAuth> user;
     try {
-        response = co_await loginAnswerOf(
-            read(apiServiceProvider).login(QStringLiteral("username"), username, password, stamp));
+        user = co_await accountOfLogin(
+            read(apiServiceProvider).login(QStringLiteral("username"), username, password, stamp), mnemonic,
+            stamp.publicKey());
     } catch (const APIException& e) {
         const QString message = e.userMessage().value_or(QString());
         if (message.startsWith(kTwoFactorPrefix)) {
@@ -73,9 +74,8 @@ QCoro::Task<QString> UserAuthNotifier::unlock(QString password, QString username
         }
         throw;
     }
-    const UnlockedUserAuth user = readLoginAnswer(response, mnemonic, stamp.publicKey());
     read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data({}));
-    fireAndForget(read(userAuthProvider).becomeUnlocked(user, password), "Becoming unlocked");
+    fireAndForget(read(userAuthProvider).becomeUnlocked(*user, password), "Becoming unlocked");
     co_return QStringLiteral("/");
 }
 
@@ -85,22 +85,14 @@ QCoro::Task<> UserAuthNotifier::setUnlocked(Json response, QString mnemonic, QSt
     co_await becomeUnlocked(user, password);
 }
 
-QCoro::Task<Json> UserAuthNotifier::loginAnswerOf(QCoro::Task<Json> call)
+QCoro::Task<UnlockedUserAuth> UserAuthNotifier::accountOfLogin(QCoro::Task<Json> call, QString mnemonic,
+                                                               QString publicKey)
 {
     try {
-        co_return co_await std::move(call);
+        const Json answer = co_await std::move(call);
+        co_return UnlockedUserAuth::fromLoginAnswer(answer, mnemonic, publicKey);
     } catch (const FormatError& e) {
         unreadableAnswer(e);
-    } catch (const TypeError& e) {
-        unreadableAnswer(e);
-    }
-}
-
-UnlockedUserAuth UserAuthNotifier::readLoginAnswer(const Json& response, const QString& mnemonic,
-                                                   const QString& publicKey)
-{
-    try {
-        return UnlockedUserAuth::fromLoginAnswer(response, mnemonic, publicKey);
     } catch (const TypeError& e) {
         unreadableAnswer(e);
     }
@@ -167,11 +159,11 @@ QCoro::Task<> UserAuthNotifier::submitLogin2FACode(QString code)
     Reader read = read_;
     const Sms2faForm form = asSms2fa(read(multiPageFormProvider).value());
     try {
-        const Json response =
-            co_await loginAnswerOf(read(apiServiceProvider).submitLoginVerificationCode(code, form.phoneNumber()));
         const SignedTimestamp stamp =
             co_await read(mnemonicServiceProvider).generateSignatureForMnemonic(form.mnemonic());
-        const UnlockedUserAuth user = readLoginAnswer(response, form.mnemonic(), stamp.publicKey());
+        const UnlockedUserAuth user =
+            co_await accountOfLogin(read(apiServiceProvider).submitLoginVerificationCode(code, form.phoneNumber()),
+                                    form.mnemonic(), stamp.publicKey());
         fireAndForget(becomeUnlocked(user, form.password()), "Becoming unlocked");
         co_await read(hiveServiceProvider).deleteAllIpfsFiles();
         fireAndForget(logAnalyticsEvent(read, QStringLiteral("login_sms_verify_submitted")), "Analytics");
@@ -186,11 +178,11 @@ QCoro::Task<bool> UserAuthNotifier::submitRegister2FACode(QString code)
     Reader read = read_;
     const IncompleteRegister form = asIncompleteRegister(read(multiPageFormProvider).value());
     try {
-        const Json response = co_await loginAnswerOf(
-            read(apiServiceProvider).submitRegisterVerificationCode(code, form.phone().value_or(QString())));
         const SignedTimestamp stamp =
             co_await read(mnemonicServiceProvider).generateSignatureForMnemonic(form.mnemonic());
-        const UnlockedUserAuth user = readLoginAnswer(response, form.mnemonic(), stamp.publicKey());
+        const UnlockedUserAuth user = co_await accountOfLogin(
+            read(apiServiceProvider).submitRegisterVerificationCode(code, form.phone().value_or(QString())),
+            form.mnemonic(), stamp.publicKey());
         fireAndForget(becomeUnlocked(user, form.password()), "Becoming unlocked");
         co_await read(hiveServiceProvider).deleteAllIpfsFiles();
         fireAndForget(logAnalyticsEvent(read, QStringLiteral("register_sms_verify_submitted")), "Analytics");

@@ -35,18 +35,17 @@ public:
     QCoro::Task<> updateBasedOnCacheState();
     // The path to show next: "/", "/enter_mnemonic" or "/login/sms_verify".
     QCoro::Task<QString> unlock(QString password, QString username);
-    // The state is unlocked before this first waits; callers do not wait for the rest.
+    // becomeUnlocked for the account a login answer names, read as it is (TypeError when it
+    // names none).
     QCoro::Task<> setUnlocked(Json response, QString mnemonic, QString publicKey, QString password);
-    // unlock, the SMS codes and the recovery-phrase entry screen read their login answers with
-    // these two before they go on, so that a login the client cannot complete is never reported
-    // as done. Both fail with APIException kUnreadableAnswerMessage, and change nothing:
-    // - the answer of a login call whose body is not JSON, or not a map (the backend's
-    //   refusals pass unchanged);
-    static QCoro::Task<Json> loginAnswerOf(QCoro::Task<Json> call);
-    // - the account a login answer unlocks, when a key is missing or a value is of the wrong
-    //   type or out of range.
-    static UnlockedUserAuth readLoginAnswer(const Json& response, const QString& mnemonic, const QString& publicKey);
-    // setUnlocked for an answer already read.
+    // unlock, the SMS codes, the recovery-phrase entry screen and the phrase reset read their
+    // login call's answer with this before they go on, so that a login the client cannot
+    // complete is never reported as done. Gives the account the answer unlocks with this phrase
+    // and its key; fails with APIException kUnreadableAnswerMessage, changing nothing, when the
+    // body is not JSON or not a map, a key is missing, or a value is of the wrong type or out of
+    // range. The backend's refusals pass unchanged.
+    static QCoro::Task<UnlockedUserAuth> accountOfLogin(QCoro::Task<Json> call, QString mnemonic, QString publicKey);
+    // The state is unlocked before this first waits; callers do not wait for the rest.
     QCoro::Task<> becomeUnlocked(UnlockedUserAuth user, QString password);
     QCoro::Task<> lock();
     // The end of lock(): locked for the accounts cached on this device, or logged out when none

@@ -23,6 +23,7 @@ QString libraryReason(const Json::exception& e)
 // The document builder of Json::parse, stopping the parse at the first list or map nested too
 // deep. (The library's parser callback could refuse it too, but it makes the builder look through
 // the enclosing list after every element: a list of two million maps would take hours.)
+// The builder is not public API of the library: written against nlohmann/json 3.11.2.
 class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
 public:
     using json_sax_dom_parser::json_sax_dom_parser;

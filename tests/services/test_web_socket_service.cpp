@@ -7,6 +7,7 @@
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
 #include "support/client_fixture.h"
+#include "support/file_records.h"
 #include "support/log_capture.h"
 #include "support/test_backend.h"
 #include "utils/crypto.h"
@@ -54,13 +55,6 @@ Json resultMessage(const QString& reqId, const QString& encryptedPath, const QSt
                 {"shared", shared}};
 }
 
-IpfsFileMap mapOf(const QList<IpfsFile>& files)
-{
-    IpfsFileMap map;
-    for (const IpfsFile& file : files) map.insert(file.reqId(), file);
-    return map;
-}
-
 } // namespace
 
 class TestWebSocketService : public QObject, public ClientSession {
@@ -80,9 +74,9 @@ class TestWebSocketService : public QObject, public ClientSession {
         QTRY_COMPARE(backend.webSocketCount(), 1);
     }
 
-    void setFiles(const QList<IpfsFile>& files)
+    void setFiles(std::initializer_list<IpfsFile> files)
     {
-        read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data(mapOf(files)));
+        read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data(fileMap(files)));
     }
     const IpfsFileMap& files() { return read(ipfsFileProvider).state().requireValue(); }
     const IpfsFile* file(const QString& reqId) { return files().find(reqId); }

@@ -10,6 +10,7 @@
 #include "services/share_service.h"
 #include "state/shared_vault_notifier.h"
 #include "support/client_fixture.h"
+#include "support/file_records.h"
 #include "support/store_override.h"
 #include "utils/crypto.h"
 #include "utils/uri_reference.h"
@@ -29,48 +30,6 @@ namespace {
 QString newReqId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-IpfsFile processing(const QString& reqId, const QString& path, const QString& key = "key")
-{
-    return ProcessingFile({.reqId = reqId, .fullpath = path, .salt = "salt", .encryptionCorrespondingPubkey = key});
-}
-
-IpfsFile uploading(const QString& reqId, const QString& path, const QString& key = "key")
-{
-    return UploadingFile({.reqId = reqId,
-                          .fullpath = path,
-                          .encryptedFilepath = "enc",
-                          .singleHash = "single",
-                          .hash = "double",
-                          .salt = "salt",
-                          .encryptedTempFile = "enc",
-                          .encryptionCorrespondingPubkey = key});
-}
-
-IpfsFile uploaded(const QString& reqId, const QString& cid, const QString& path, const QString& key = "key")
-{
-    return UploadedFile({.reqId = reqId,
-                         .hash = "hash",
-                         .salt = "salt",
-                         .cid = cid,
-                         .fileSizeBytes = 10,
-                         .requestedAt = 1000,
-                         .fullpath = path,
-                         .encryptedFilepath = "enc",
-                         .encryptionCorrespondingPubkey = key});
-}
-
-IpfsFile failed(const QString& reqId, const QString& path)
-{
-    return FailedUpload(std::get<UploadingFile>(uploading(reqId, path).variant()).fields());
-}
-
-IpfsFileMap mapOf(const QList<IpfsFile>& files)
-{
-    IpfsFileMap map;
-    for (const IpfsFile& file : files) map.insert(file.reqId(), file);
-    return map;
 }
 
 QStringList reqIdsOf(const QList<IpfsFile>& files)
@@ -94,7 +53,7 @@ class IpfsFileNotifierTest : public QObject, public ClientSession {
     {
         return list().hasValue() ? reqIdsOf(list().requireValue().values()) : QStringList{"(no data)"};
     }
-    void setList(const QList<IpfsFile>& records) { files().setState(FileList::data(mapOf(records))); }
+    void setList(std::initializer_list<IpfsFile> records) { files().setState(FileList::data(fileMap(records))); }
 
     QList<QByteArray> pagesAsked()
     {
@@ -171,8 +130,8 @@ private slots:
         const QString onPage = newReqId(), alsoOnPage = newReqId(), notOnPage = newReqId();
         seedUpload(alsoOnPage, "/b.txt");
         seedUpload(onPage, "/a.txt"); // newest: first on the page
-        const IpfsFile stillUploading = uploading(onPage, "/chosen/a.txt");
-        setList({uploaded(notOnPage, "cidC", "/c.txt"), stillUploading});
+        const IpfsFile stillUploading = uploadingFile(onPage, "/chosen/a.txt");
+        setList({uploadedFile(notOnPage, "/c.txt"), stillUploading});
 
         fetch();
         QCOMPARE(listedReqIds(), QStringList({onPage, alsoOnPage, notOnPage}));
@@ -333,15 +292,15 @@ private slots:
         backend.holdNext("/transaction/all");
         awaitTask(files().initUnlockedOrAnon());
         QTRY_COMPARE(backend.heldCount(), 1);
-        files().updateFile(processing(chosen, "/chosen.txt"));
-        files().updateFile(processing(second, "/second.txt"));
-        files().updateFile(uploading(chosen, "/chosen.txt"));
+        files().updateFile(processingFile(chosen, "/chosen.txt"));
+        files().updateFile(processingFile(second, "/second.txt"));
+        files().updateFile(uploadingFile(chosen, "/chosen.txt"));
         QVERIFY(list().isLoading());
-        QCOMPARE(files().record(chosen), std::optional<IpfsFile>(uploading(chosen, "/chosen.txt")));
+        QCOMPARE(files().record(chosen), std::optional<IpfsFile>(uploadingFile(chosen, "/chosen.txt")));
         backend.releaseHeld();
         QTRY_VERIFY(list().hasValue());
         QCOMPARE(listedReqIds(), QStringList({second, chosen, newer, older}));
-        QCOMPARE(*list().requireValue().find(chosen), uploading(chosen, "/chosen.txt"));
+        QCOMPARE(*list().requireValue().find(chosen), uploadingFile(chosen, "/chosen.txt"));
     }
 
     // The page and a record pushed before it share the request id: one record, the further on.
@@ -354,24 +313,24 @@ private slots:
         awaitTask(files().initUnlockedOrAnon());
         QTRY_COMPARE(backend.heldCount(), 1);
         QTRY_COMPARE(backend.webSocketCount(), 1);
-        files().updateFile(uploading(stored, "/stored.txt"));
-        files().updateFile(uploading(storedAndPushed, "/stored and pushed.txt"));
-        files().updateFile(uploaded(storedAndPushed, "pushedCid", "/stored and pushed.txt"));
-        files().updateFile(uploading(failedOne, "/failed.txt"));
+        files().updateFile(uploadingFile(stored, "/stored.txt"));
+        files().updateFile(uploadingFile(storedAndPushed, "/stored and pushed.txt"));
+        files().updateFile(uploadedFile(storedAndPushed, "/stored and pushed.txt"));
+        files().updateFile(uploadingFile(failedOne, "/failed.txt"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed TX "));
         backend.sendWebSocketText(user.username(), QString::fromStdString(ordered_json{
                                                        {"reqId", failedOne.toStdString()},
                                                        {"shared", false},
                                                        {"error",
                                                         "Pinning failed"}}.dump()));
-        QTRY_COMPARE(files().record(failedOne), std::optional<IpfsFile>(failed(failedOne, "/failed.txt")));
+        QTRY_COMPARE(files().record(failedOne), std::optional<IpfsFile>(failedUpload(failedOne, "/failed.txt")));
         backend.releaseHeld();
         QTRY_VERIFY(list().hasValue());
         QCOMPARE(listedReqIds(), QStringList({failedOne, storedAndPushed, stored}));
         const IpfsFileMap& held = list().requireValue();
         QCOMPARE(getCidFromIpfsFile(*held.find(stored)), std::optional<QString>(storedCid));
-        QCOMPARE(*held.find(storedAndPushed), uploaded(storedAndPushed, "pushedCid", "/stored and pushed.txt"));
-        QCOMPARE(*held.find(failedOne), failed(failedOne, "/failed.txt"));
+        QCOMPARE(*held.find(storedAndPushed), uploadedFile(storedAndPushed, "/stored and pushed.txt"));
+        QCOMPARE(*held.find(failedOne), failedUpload(failedOne, "/failed.txt"));
     }
 
     void lockWhileTheFirstPageIsHeldDropsTheRecordsPushed()
@@ -381,11 +340,11 @@ private slots:
         backend.holdNext("/transaction/all");
         QCoro::Task<> waiting = files().fetchFromBackend();
         QTRY_COMPARE(backend.heldCount(), 1);
-        files().updateFile(processing("pushed", "/pushed.txt"));
+        files().updateFile(processingFile("pushed", "/pushed.txt"));
         container->read(userAuthProvider).setState(User(LockedUserAuth({user.username()})));
         awaitTask(files().disposeUnlocked());
         QCOMPARE(files().record("pushed"), std::nullopt);
-        files().updateFile(processing("whileLocked", "/locked.txt"));
+        files().updateFile(processingFile("whileLocked", "/locked.txt"));
 
         unlock(*container, user);
         awaitTask(files().initUnlockedOrAnon());
@@ -395,6 +354,18 @@ private slots:
         QCOMPARE(listedReqIds(), QStringList({onBackend}));
     }
 
+    // Becoming unlocked starts the session only once the shared vaults are fetched: a file
+    // chosen for upload meanwhile waits for that session's first page.
+    void recordsPushedBeforeTheSessionStartsGoFirstInItsFirstPage()
+    {
+        const QString onBackend = newReqId();
+        seedUpload(onBackend, "/a.txt");
+        files().updateFile(processingFile("chosen", "/chosen.txt"));
+        awaitTask(files().initUnlockedOrAnon());
+        QTRY_VERIFY(list().hasValue());
+        QCOMPARE(listedReqIds(), QStringList({"chosen", onBackend}));
+    }
+
     void recordsPushedWhileTheFirstPageFailedShowOnceAPageArrives()
     {
         const QString onBackend = newReqId();
@@ -402,7 +373,7 @@ private slots:
         backend.answerNext("/transaction/all", BackendAnswer::internalServerError());
         awaitTask(files().initUnlockedOrAnon());
         QTRY_VERIFY(list().hasError());
-        files().updateFile(processing("pushed", "/pushed.txt"));
+        files().updateFile(processingFile("pushed", "/pushed.txt"));
         QVERIFY(list().hasError());
         fetch();
         QCOMPARE(listedReqIds(), QStringList({"pushed", onBackend}));
@@ -545,7 +516,7 @@ private slots:
     void loggedOutListComesFromTheCache()
     {
         container->read(userAuthProvider).setState(User(LoggedOutUserAuth()));
-        const IpfsFile cached = uploaded("anon", "cidA", "/anon.txt");
+        const IpfsFile cached = uploadedFile("anon", "/anon.txt");
         putInStore("ipfsFiles", "anon", cached.toJson());
         awaitTask(files().initUnlockedOrAnon());
         QTRY_VERIFY(list().hasValue());
@@ -567,10 +538,10 @@ private slots:
 
     void newRecordGoesFirstAndAKnownOneKeepsItsPlace()
     {
-        setList({uploaded("a", "cidA", "/a"), uploaded("b", "cidB", "/b")});
-        files().updateFile(processing("new", "/new"));
+        setList({uploadedFile("a", "/a", "key", "cidA"), uploadedFile("b", "/b")});
+        files().updateFile(processingFile("new", "/new"));
         QCOMPARE(listedReqIds(), QStringList({"new", "a", "b"}));
-        files().updateFile(uploaded("b", "cidB", "/renamed"));
+        files().updateFile(uploadedFile("b", "/renamed"));
         QCOMPARE(listedReqIds(), QStringList({"new", "a", "b"}));
         QCOMPARE(list().requireValue().find("b")->fullpath(), "/renamed");
         files().deleteFile("a");
@@ -579,21 +550,21 @@ private slots:
 
     void recordsPushedWhileLoadingLeaveTheListLoading()
     {
-        files().updateFile(processing("new", "/new"));
-        IpfsFileNotifier::updateSharedVaultsFiles(container->reader(), {uploaded("shared", "cidS", "/s")});
+        files().updateFile(processingFile("new", "/new"));
+        IpfsFileNotifier::updateSharedVaultsFiles(container->reader(), {uploadedFile("shared", "/s")});
         files().deleteFile("new");
         QVERIFY(list().isLoading());
         files().setState(FileList::data({}));
-        files().updateFile(processing("new", "/new"));
+        files().updateFile(processingFile("new", "/new"));
         QCOMPARE(listedReqIds(), QStringList({"new"}));
     }
 
     void sharedVaultFilesMergeLastOneWinning()
     {
-        setList({uploaded("held", "cidH", "/held")});
+        setList({uploadedFile("held", "/held")});
         IpfsFileNotifier::updateSharedVaultsFiles(container->reader(),
-                                                  {uploaded("x", "cidX", "/x1"), uploaded("y", "cidY", "/y"),
-                                                   uploaded("x", "cidX", "/x2"), uploaded("held", "cidH", "/held2")});
+                                                  {uploadedFile("x", "/x1"), uploadedFile("y", "/y"),
+                                                   uploadedFile("x", "/x2"), uploadedFile("held", "/held2")});
         QCOMPARE(listedReqIds(), QStringList({"y", "x", "held"}));
         QCOMPARE(list().requireValue().find("x")->fullpath(), "/x2");
         QCOMPARE(list().requireValue().find("held")->fullpath(), "/held2");
@@ -603,7 +574,7 @@ private slots:
     {
         const QString reqId = newReqId();
         const QString cid = seedUpload(reqId, "/backend's copy of the path");
-        setList({uploaded("other", "cidO", "/other"), uploading(reqId, "/home/me/chosen.txt")});
+        setList({uploadedFile("other", "/other"), uploadingFile(reqId, "/home/me/chosen.txt")});
         const std::optional<IpfsFile> found = awaitTask(files().getIpfsFileByReqId(reqId));
         QVERIFY(found);
         const IpfsFile* held = list().requireValue().find(reqId);
@@ -619,7 +590,7 @@ private slots:
         const QString vaultKey = getKeyPairFromMnemonic(Bip39Service().generateMnemonic()).address;
         const QString reqId = newReqId();
         seedUpload(reqId, "/x");
-        setList({uploading(reqId, "/team/plan.txt", vaultKey)});
+        setList({uploadingFile(reqId, "/team/plan.txt", vaultKey)});
         awaitTask(files().getIpfsFileByReqId(reqId));
         const IpfsFile* held = list().requireValue().find(reqId);
         QVERIFY(isCidIpfsFile(*held));
@@ -631,18 +602,18 @@ private slots:
     {
         const QString reqId = newReqId();
         seedUpload(reqId, "/x");
-        setList({uploaded("other", "cidO", "/other")});
+        setList({uploadedFile("other", "/other")});
         QVERIFY(awaitTask(files().getIpfsFileByReqId(reqId)));
         QCOMPARE(listedReqIds(), QStringList({"other"}));
     }
 
     void failedLookupByReqIdGivesNothing()
     {
-        setList({uploading("pending", "/p")});
+        setList({uploadingFile("pending", "/p")});
         QTest::ignoreMessage(QtWarningMsg, "Error getting tx by reqId");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Transaction not found"));
         QCOMPARE(awaitTask(files().getIpfsFileByReqId("pending")), std::nullopt);
-        QCOMPARE(*list().requireValue().find("pending"), uploading("pending", "/p"));
+        QCOMPARE(*list().requireValue().find("pending"), uploadingFile("pending", "/p"));
     }
 
     // ----- search and share -----
@@ -661,8 +632,8 @@ private slots:
     {
         QFETCH(QString, term);
         QFETCH(QStringList, found);
-        setList({uploading("pending", "/draft.txt"), uploaded("upper", "bafkU", "/REPORT.PDF"),
-                 uploaded("lower", "bafkL", "/report.pdf"), processing("bafkName", "/nothing")});
+        setList({uploadingFile("pending", "/draft.txt"), uploadedFile("upper", "/REPORT.PDF", "key", "bafkU"),
+                 uploadedFile("lower", "/report.pdf", "key", "bafkL"), processingFile("bafkName", "/nothing")});
         QCOMPARE(reqIdsOf(files().searchForFiles(term)), found);
     }
 
@@ -685,8 +656,8 @@ private slots:
     void filteredViewsKeepTheListOrder()
     {
         QVERIFY(container->read(loadingIpfsFileProvider).isLoading());
-        setList({uploaded("u1", "c1", "/u1"), processing("p", "/p"), failed("f", "/f"), uploading("up", "/up"),
-                 uploaded("u2", "c2", "/u2")});
+        setList({uploadedFile("u1", "/u1"), processingFile("p", "/p"), failedUpload("f", "/f"),
+                 uploadingFile("up", "/up"), uploadedFile("u2", "/u2")});
         QCOMPARE(reqIdsOf(container->read(loadingIpfsFileProvider).requireValue().values()), QStringList({"p", "up"}));
         QCOMPARE(reqIdsOf(container->read(successfulIpfsFileProvider).requireValue().values()),
                  QStringList({"u1", "u2"}));
@@ -696,16 +667,16 @@ private slots:
     void singleRecordNotifiesOnlyWhenItChanges()
     {
         QCOMPARE(container->read(singleIpfsFile("a")), std::nullopt);
-        setList({uploading("a", "/a"), uploading("b", "/b")});
+        setList({uploadingFile("a", "/a"), uploadingFile("b", "/b")});
         Subscription subscription = singleIpfsFile("a").subscribe(*container);
         int heard = 0;
         QObject::connect(subscription.notifier, &ChangeNotifier::changed, [&] { ++heard; });
-        files().updateFile(uploading("b", "/b2"));
-        files().updateFile(processing("c", "/c"));
+        files().updateFile(uploadingFile("b", "/b2"));
+        files().updateFile(processingFile("c", "/c"));
         QCOMPARE(heard, 0);
-        files().updateFile(uploaded("a", "cidA", "/a"));
+        files().updateFile(uploadedFile("a", "/a", "key", "cidA"));
         QCOMPARE(heard, 1);
-        QCOMPARE(container->read(singleIpfsFile("a")), std::optional<IpfsFile>(uploaded("a", "cidA", "/a")));
+        QCOMPARE(container->read(singleIpfsFile("a")), std::optional<IpfsFile>(uploadedFile("a", "/a", "key", "cidA")));
         files().setState(FileList::error(std::make_exception_ptr(APIException(QStringLiteral("down")))));
         QVERIFY_THROWS_EXCEPTION(APIException, container->read(singleIpfsFile("a")));
         QVERIFY_THROWS_EXCEPTION(APIException, container->read(numUploads));
@@ -715,7 +686,8 @@ private slots:
     void recordByCidIsTheFirstStoredOne()
     {
         QCOMPARE(container->read(singleIpfsFileByCid("same")), std::nullopt);
-        setList({processing("same", "/p"), uploaded("first", "same", "/1"), uploaded("second", "same", "/2")});
+        setList({processingFile("same", "/p"), uploadedFile("first", "/1", "key", "same"),
+                 uploadedFile("second", "/2", "key", "same")});
         const std::optional<UploadedFile> found = container->read(singleIpfsFileByCid("same"));
         QVERIFY(found);
         QCOMPARE(found->reqId(), "first");
@@ -724,8 +696,8 @@ private slots:
 
     void vaultViewHoldsThatVaultsFilesAndGoesWhenUnwatched()
     {
-        setList({uploaded("mine", "c1", "/m", user.publicKey()), uploaded("team1", "c2", "/t1", "teamKey"),
-                 uploading("team2", "/t2", "teamKey"), processing("other", "/o", "otherKey")});
+        setList({uploadedFile("mine", "/m", user.publicKey()), uploadedFile("team1", "/t1", "teamKey"),
+                 uploadingFile("team2", "/t2", "teamKey"), processingFile("other", "/o", "otherKey")});
         Subscription subscription = vaultFilesProvider("teamKey").subscribe(*container);
         QCOMPARE(reqIdsOf(container->read(vaultFilesProvider("teamKey")).requireValue().values()),
                  QStringList({"team1", "team2"}));

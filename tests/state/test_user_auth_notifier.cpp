@@ -265,7 +265,7 @@ private slots:
 
     void loginAnswersThatDoNotReadLeaveTheAccountLocked_data()
     {
-        QTest::addColumn<bool>("bySms");
+        QTest::addColumn<QString>("login");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         const Json good{{"username", "u"}, {"token", "t"},   {"id", 7},     {"email", "e"},
@@ -290,27 +290,37 @@ private slots:
             {"not JSON", 200, "<html>Bad Gateway</html>"},
             {"a refusal that is not JSON", 502, "Bad Gateway"},
         };
-        for (bool bySms : {false, true})
+        for (const char* login : {"unlock", "SMS code", "phrase reset"})
             for (const auto& [name, status, body] : answers)
-                QTest::addRow("%s, %s", bySms ? "SMS code" : "unlock", name) << bySms << status << body;
+                QTest::addRow("%s, %s", login, name) << QString::fromLatin1(login) << status << body;
     }
     void loginAnswersThatDoNotReadLeaveTheAccountLocked()
     {
-        QFETCH(bool, bySms);
+        QFETCH(QString, login);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
+        const bool bySms = login == QLatin1String("SMS code");
+        const bool reset = login == QLatin1String("phrase reset");
         const QString user = cachedAccount(bySms ? 1 : 0);
         awaitTask(auth().updateBasedOnCacheState());
         if (bySms) QCOMPARE(awaitTask(auth().unlock(kPassword, user)), QStringLiteral("/login/sms_verify"));
         const User before = auth().state();
         const MultiPageForms formBefore = form();
-        const QString path = bySms ? QStringLiteral("/user/login/verify_sms") : QStringLiteral("/user/login");
+        MnemonicService& mnemonics = c_->read(mnemonicServiceProvider);
+        const auto resetPhrase = [&] {
+            return awaitTask(mnemonics.overwriteUserMnemonic(kPassword, std::nullopt, std::nullopt, user));
+        };
+        const QString path = bySms   ? QStringLiteral("/user/login/verify_sms")
+                             : reset ? QStringLiteral("/user/change_pubkey")
+                                     : QStringLiteral("/user/login");
         backend().clearRequests();
         backend().answerNext(path, BackendAnswer{status, {}, "application/json", body});
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Unreadable login answer: ")));
         try {
             if (bySms)
                 awaitTask(auth().submitLogin2FACode(backend().lastSmsCode(user)));
+            else if (reset)
+                resetPhrase();
             else
                 awaitTask(auth().unlock(kPassword, user));
             QFAIL("the login passed for done");
@@ -321,6 +331,12 @@ private slots:
         QCOMPARE(auth().state(), before);
         QCOMPARE(form(), formBefore);
         QVERIFY(c_->read(ipfsFileProvider).state().isLoading());
+        if (!reset) return;
+        // The new phrase stays stored for the next try, which offers it again and unlocks.
+        const std::optional<QString> kept = awaitTask(c_->read(hiveServiceProvider).readTentativeMnemonic(user));
+        QVERIFY(kept);
+        QCOMPARE(resetPhrase(), decryptString(*kept, kPassword));
+        QTRY_VERIFY(auth().isUnlocked());
     }
 
     void lockWithoutCachedPhraseStaysUnlocked()

@@ -82,7 +82,8 @@ NativeFile NativeFile::open(const QString& path, Mode mode)
         nativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, mode == Mode::CreateEmpty ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) failAt(path, "open", lastError());
-    // An owner-only ACL, as far as Qt can set one.
+    // On Windows Qt sets no access list here, it only clears the read-only attribute: the file
+    // keeps the one it inherits from its folder.
     QFile file(path);
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         warnNotOwnerOnly(path, file.errorString());

@@ -9,8 +9,9 @@ namespace vandrel {
 
 // A file of the store engine, on the operating system's own handles: positioned reads and
 // writes that either complete or raise, truncation, syncing to the device and an exclusive lock
-// that is never waited for. Failures raise BoxError with the system's reason. Files are made
-// readable and writable by their owner only, and an existing file is tightened when opened.
+// that is never waited for. Failures raise BoxError with the system's reason. On Unix, files are
+// made readable and writable by their owner only, and an existing file is tightened when opened;
+// on Windows they keep the access list inherited from their folder.
 class NativeFile {
 public:
     enum class Mode {

@@ -131,15 +131,20 @@ QString expectedOutcome(const Answer& answer, Shape shape)
 
 // ----- the calls ----------------------------------------------------------------------------
 
+void lockAccount(HostileSession& s)
+{
+    s.auth().setState(User::locked({s.user.username()}));
+}
+
 void lockWithCachedPhrase(HostileSession& s)
 {
     awaitTask(s.mnemonics().cacheUserAndMnemonic(s.user.username(), kPassword, s.user.dek()));
-    s.auth().setState(User::locked({s.user.username()}));
+    lockAccount(s);
 }
 
 void awaitLoginCode(HostileSession& s)
 {
-    s.auth().setState(User::locked({s.user.username()}));
+    lockAccount(s);
     s.container->read(multiPageFormProvider)
         .set(Sms2faForm({.phoneNumber = s.user.phone(), .password = kPassword, .mnemonic = s.user.dek()}));
 }
@@ -242,7 +247,7 @@ const QList<Call>& calls()
         {"unlock", "/user/login", Shape::Login, lockWithCachedPhrase, runUnlock},
         {"login code", "/user/login/verify_sms", Shape::Login, awaitLoginCode, runLoginCode},
         {"registration code", "/user/register/verify_sms", Shape::Login, awaitRegistrationCode, runRegistrationCode},
-        {"phrase replacement", "/user/change_pubkey", Shape::Map, nullptr, runPhraseReplacement},
+        {"phrase replacement", "/user/change_pubkey", Shape::Login, lockAccount, runPhraseReplacement},
         {"transaction by request id", "/transaction/reqid", Shape::Record, nullptr, runTransactionByReqId},
         {"upload", "/transaction/upload", Shape::Upload, nullptr, runUpload},
         {"app store", "/lookup", Shape::Map, nullptr, runAppStore},

@@ -40,9 +40,8 @@ QCoro::Task<UnlockedUserAuth> logInWithPhrase(Reader read, QString phrase, Unloc
         key = QStringLiteral("phone");
         value = *form.phone();
     }
-    const Json answer =
-        co_await UserAuthNotifier::loginAnswerOf(read(apiServiceProvider).login(key, value, form.password(), stamp));
-    co_return UserAuthNotifier::readLoginAnswer(answer, phrase, stamp.publicKey());
+    co_return co_await UserAuthNotifier::accountOfLogin(
+        read(apiServiceProvider).login(key, value, form.password(), stamp), phrase, stamp.publicKey());
 }
 
 } // namespace
