@@ -197,9 +197,10 @@ void HomePage::render()
 
 void HomePage::reachedScrollEnd(int value)
 {
-    if (value < scroll_->verticalScrollBar()->maximum() || !read()(userAuthProvider).isUnlocked()) return;
-    // Every arrival at the end asks for the next page; the file list drops a second ask while
-    // one is on its way.
+    // While a page is on its way another ask would return at once and take the indicator
+    // down with it, though the page it stands for has not come yet.
+    if (loadingMore_ || value < scroll_->verticalScrollBar()->maximum() || !read()(userAuthProvider).isUnlocked())
+        return;
     loadingMore_ = true;
     moreSpinner_->show();
     step(
@@ -216,6 +217,8 @@ void HomePage::reachedScrollEnd(int value)
 
 void HomePage::refresh()
 {
+    // As at the end of the list: the indicator stays for the fetch already under way.
+    if (refreshing_) return;
     refreshing_ = true;
     refreshSpinner_->show();
     auto done = [this] {
