@@ -224,7 +224,12 @@ private slots:
         QCOMPARE(openAlerts(s.f), QStringList{"Are You Sure?: This will permanently delete this file"});
         settle();
         QCOMPARE(s.navigator->backs, confirm ? 1 : 0);
-        QTRY_COMPARE(s.f.read()(singleIpfsFile("r1")).has_value(), !confirm);
+        if (confirm) {
+            QTRY_VERIFY(!s.f.read()(singleIpfsFile("r1")).has_value());
+        } else {
+            settle();
+            QVERIFY(s.f.read()(singleIpfsFile("r1")).has_value());
+        }
     }
 
     void deletingAFailedUploadRemovesIt()
