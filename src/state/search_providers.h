@@ -14,11 +14,16 @@ namespace vandrel {
 inline const StateProvider<QString> searchTermProvider{[](Reader) { return QString(); }};
 
 // The files whose path (or, once stored, cid) holds the term, case-sensitively; none for the
-// empty term. Computed anew when the term changes only: the list is read, not watched, so
+// empty term nor while the list holds an error. Computed anew when the term changes only: the list is read, not watched, so
 // files that arrive while a term is shown join the results when the term next changes.
 inline const DerivedProvider<QList<IpfsFile>> searchResultsProvider{[](Watch& watch) {
     const QString term = watch(searchTermProvider).value();
-    return watch.reader()(ipfsFileProvider).searchForFiles(term);
+    const IpfsFileNotifier& files = watch.reader()(ipfsFileProvider);
+    // A list that failed to load rethrows its error to any search, and the search page reads
+    // these results from a queued callback where nothing could catch it: no results instead,
+    // so the overview stays up until the list recovers.
+    if (files.state().hasError()) return QList<IpfsFile>();
+    return files.searchForFiles(term);
 }};
 
 } // namespace vandrel

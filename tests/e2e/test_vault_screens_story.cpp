@@ -205,7 +205,7 @@ private slots:
         QVERIFY(details);
 
         // Download: the tiles turn to Share and Open, and the opened copy holds the original.
-        QTRY_VERIFY(details->findChild<QWidget*>("QuickActionLeftKey")->findChild<QAbstractButton*>());
+        QTRY_VERIFY(details->findChild<QWidget*>("QuickActionLeftKey")->findChild<QAbstractButton*>()->isVisible());
         details->findChild<QWidget*>("QuickActionLeftKey")->findChild<QAbstractButton*>()->click();
         QTRY_COMPARE(app.opened().opened.size(), 1);
         QCOMPARE(contentsOf(app.opened().opened[0].toLocalFile()), first);

@@ -19,10 +19,12 @@ namespace {
 
 constexpr int kEntryDisc = 48;
 
-// The dark layer: a tap on it (not on an entry) folds the dial.
+// The dark layer: a tap on it (not on an entry) folds the dial; Tab from an entry goes where
+// the dial says.
 class SpeedDialLayer : public QWidget {
 public:
-    SpeedDialLayer(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap))
+    SpeedDialLayer(std::function<void()> onTap, std::function<void(bool)> onTab, QWidget* parent)
+        : QWidget(parent), onTap_(std::move(onTap)), onTab_(std::move(onTab))
     {
         setObjectName(QStringLiteral("SpeedDialOverlay"));
     }
@@ -34,9 +36,15 @@ protected:
         p.fillRect(rect(), QColor(0, 0, 0, 150));
     }
     void mouseReleaseEvent(QMouseEvent*) override { onTap_(); }
+    bool focusNextPrevChild(bool next) override
+    {
+        onTab_(next);
+        return true;
+    }
 
 private:
     std::function<void()> onTap_;
+    std::function<void(bool)> onTab_;
 };
 
 } // namespace
@@ -96,14 +104,36 @@ void SpeedDialCreateButton::setOpen(bool open)
         openOverlay();
         return;
     }
+    // The focused entry goes with the layer: the focus comes back to the button, with its ring
+    // when it was on the entry from the keyboard.
+    const auto* focused = qobject_cast<const PressableButton*>(window()->focusWidget());
+    if (focused && overlay_->isAncestorOf(focused))
+        setFocus(focused->showsFocusRing() ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    overlay_->parentWidget()->removeEventFilter(this);
     overlay_->deleteLater();
     overlay_ = nullptr;
+}
+
+bool SpeedDialCreateButton::focusNextPrevChild(bool next)
+{
+    if (!overlay_) return PressableButton::focusNextPrevChild(next);
+    // The open dial is the entries and this button over the layer: Tab goes round them, not to
+    // the page under the layer.
+    QList<QWidget*> chain;
+    for (SpeedDialEntry* entry : overlay_->findChildren<SpeedDialEntry*>(Qt::FindDirectChildrenOnly))
+        chain.append(entry);
+    chain.append(this);
+    const qsizetype count = chain.size();
+    const qsizetype at = chain.indexOf(window()->focusWidget());
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void SpeedDialCreateButton::openOverlay()
 {
     QWidget* host = parentWidget() ? parentWidget() : window();
-    overlay_ = new SpeedDialLayer([this] { setOpen(false); }, host);
+    overlay_ = new SpeedDialLayer([this] { setOpen(false); }, [this](bool next) { focusNextPrevChild(next); }, host);
     auto* vault = new SpeedDialEntry(
         QStringLiteral("CREATE VAULT"), QStringLiteral("assets/icons/greenFolderIcon.png"),
         [this] { choose([this] { fireAndForget(createSharedVault(this, read_), "Creating a shared vault"); }); },

@@ -2,7 +2,8 @@
 
 // The floating create button of the tabbed screens: a tap unfolds, over a dark layer, the
 // entries "CREATE VAULT" and "ADD FILES"; a second tap, a tap on the layer or Escape folds
-// them away. A user without an unlocked account gets the register prompt from either entry.
+// them away, giving the focus back to the button; while open, Tab goes round the entries and
+// the button. A user without an unlocked account gets the register prompt from either entry.
 
 #include "platform/provider.h"
 #include "views/components/buttons/pressable_button.h"
@@ -45,6 +46,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void openOverlay();

@@ -29,7 +29,6 @@ public:
 
     QSize sizeHint() const override;
     // How long one turn (or one cycle of the dots) takes.
-    int cycleMs() const { return turn_.duration(); }
     void setCycleMs(int ms) { turn_.setDuration(ms); }
 
 protected:

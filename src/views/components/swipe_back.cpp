@@ -2,9 +2,13 @@
 
 #include "platform/ui/navigator.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -15,6 +19,18 @@ namespace {
 constexpr qint64 kWindowMicros = 100'000;
 // A scroll event further than this after the last one starts a new gesture.
 constexpr qint64 kScrollGapMicros = 150'000;
+
+// Selecting text and moving a slider or a scroll bar are fast drags to the right too; taken
+// for a swipe they would leave the screen and lose what was typed. A text view's page is a
+// child of the view.
+bool dragsItself(const QObject* pressed)
+{
+    for (auto* widget = qobject_cast<const QWidget*>(pressed); widget; widget = widget->parentWidget())
+        if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+            qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSlider*>(widget))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -102,7 +118,9 @@ bool SwipeBack::eventFilter(QObject* watched, QEvent* event)
     }
     if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
         samples_ = {{now, mouse->globalPosition()}};
-        dragging_ = true;
+        // A press such a control leaves unaccepted goes on to its parents and comes here
+        // again for them: then it may be a swipe.
+        dragging_ = !dragsItself(watched);
     } else if (type == QEvent::MouseMove && dragging_ && (mouse->buttons() & Qt::LeftButton)) {
         samples_.append({now, mouse->globalPosition()});
     } else if (type == QEvent::MouseButtonRelease && dragging_ && mouse->button() == Qt::LeftButton) {

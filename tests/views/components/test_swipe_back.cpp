@@ -3,9 +3,15 @@
 // fixture's clock, moved by hand between the events.
 #include "views/components/swipe_back.h"
 
+#include "support/mouse_drag.h"
 #include "support/screen_fixture.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSlider>
 #include <QTest>
+#include <QTextEdit>
 #include <QWheelEvent>
 
 using namespace vandrel;
@@ -17,6 +23,17 @@ namespace {
 UtcTime at(qint64 ms)
 {
     return {ms * 1000};
+}
+
+QWidget* controlOfKind(const QString& kind)
+{
+    const QString text = QStringLiteral("A name to select");
+    if (kind == "line edit") return new QLineEdit(text);
+    if (kind == "text edit") return new QTextEdit(text);
+    if (kind == "plain text edit") return new QPlainTextEdit(text);
+    if (kind == "slider") return new QSlider(Qt::Horizontal);
+    if (kind == "scroll bar") return new QScrollBar(Qt::Horizontal);
+    return new QWidget;
 }
 
 struct SwipeScene {
@@ -120,6 +137,32 @@ private slots:
         QFETCH(int, backs);
         SwipeScene s;
         s.drag(dx, ms, dy);
+        QCOMPARE(s.navigator->backs, backs);
+    }
+
+    // Selecting text or moving a slider is a fast drag to the right as well: it stays.
+    void aDragOnAControlThatDragsItselfStays_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("backs");
+        QTest::newRow("a plain widget") << "widget" << 1;
+        QTest::newRow("a line edit") << "line edit" << 0;
+        QTest::newRow("a text edit") << "text edit" << 0;
+        QTest::newRow("a plain text edit") << "plain text edit" << 0;
+        QTest::newRow("a slider") << "slider" << 0;
+        QTest::newRow("a scroll bar") << "scroll bar" << 0;
+    }
+    void aDragOnAControlThatDragsItselfStays()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, backs);
+        SwipeScene s;
+        QWidget* control = controlOfKind(kind);
+        control->setParent(s.child);
+        control->setGeometry(50, 150, 500, 100);
+        control->show();
+        dragAcross(s.screen, QPointF(100, 200), QPointF(400, 200), 500, &s.f.clock);
+        settle();
         QCOMPARE(s.navigator->backs, backs);
     }
 

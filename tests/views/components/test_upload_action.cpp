@@ -16,7 +16,9 @@
 #include "views/components/speed_dial_create_button.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace vandrel;
@@ -247,6 +249,41 @@ private slots:
         dial->click();
         QTest::mouseClick(dial->overlay(), Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(!dial->isOpen());
+    }
+
+    // While open, Tab goes round the entries and the button, never to the page under the
+    // layer; Escape, or a choice and then its prompt, gives the focus back to the button.
+    void theOpenDialKeepsTheFocus()
+    {
+        ScreenFixture f;
+        f.auth().setState(User::loggedOut());
+        auto* under = f.add(new QLineEdit);
+        auto* dial = f.add(new SpeedDialCreateButton(f.read()));
+        auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none"; };
+        dial->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dial, Qt::Key_Return);
+        QVERIFY(dial->isOpen());
+        QStringList visited{focused()};
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.append(focused());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        visited.append(focused());
+        QCOMPARE(visited, (QStringList{"AddFilesButtonKey", "speedDialCreateKey", "CreateSharedVaultKey",
+                                       "AddFilesButtonKey", "speedDialCreateKey", "AddFilesButtonKey"}));
+        QVERIFY(!under->hasFocus());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!dial->isOpen());
+        QCOMPARE(QApplication::focusWidget(), dial);
+
+        QTest::keyClick(dial, Qt::Key_Return);
+        QTest::keyClick(dial->overlay()->findChild<QAbstractButton*>("CreateSharedVaultKey"), Qt::Key_Return);
+        settle();
+        QCOMPARE(openRegisterPrompts(f), QStringList{SpeedDialCreateButton::kRegisterBody});
+        closeOverlays(f);
+        QCOMPARE(QApplication::focusWidget(), dial);
     }
 };
 

@@ -22,6 +22,12 @@ DetailActionButton::DetailActionButton(const QString& label, const QString& icon
     setFont(f);
 }
 
+void DetailActionButton::setIconPath(const QString& iconPath)
+{
+    iconPath_ = iconPath;
+    update();
+}
+
 QSize DetailActionButton::sizeHint() const
 {
     return {qMax(84, fontMetrics().horizontalAdvance(text()) + 24), kIcon + fontMetrics().height() + 30};

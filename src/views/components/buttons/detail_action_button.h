@@ -12,6 +12,7 @@ public:
                        QWidget* parent = nullptr);
 
     const QString& iconPath() const { return iconPath_; }
+    void setIconPath(const QString& iconPath);
     QSize sizeHint() const override;
 
 protected:

@@ -8,22 +8,39 @@
 
 namespace vandrel {
 
-ImageButton::ImageButton(const QString& asset, int size, std::function<void()> onPressed, QWidget* parent)
-    : PressableButton(std::move(onPressed), parent), asset_(asset)
+ImageButton::ImageButton(const QString& asset, QSize size, Shape shape, std::function<void()> onPressed,
+                         QWidget* parent)
+    : PressableButton(std::move(onPressed), parent), asset_(asset), shape_(shape)
 {
-    setFixedSize(size, size);
+    setFixedSize(size);
 }
+
+ImageButton::ImageButton(const QString& asset, int size, std::function<void()> onPressed, QWidget* parent)
+    : ImageButton(asset, QSize(size, size), Shape::round, std::move(onPressed), parent)
+{}
 
 void ImageButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(3, 3, -3, -3);
+    const bool round = shape_ == Shape::round;
+    const QRectF area = round ? QRectF(rect()).adjusted(3, 3, -3, -3) : QRectF(rect());
     if (!isEnabled())
         p.setOpacity(0.35);
     else if (isDown())
-        p.setOpacity(0.8);
-    paintAsset(p, area, asset_);
+        p.setOpacity(round ? 0.8 : 0.85);
+    const qreal scale = devicePixelRatioF();
+    if (drawn_.isNull() || drawn_.deviceIndependentSize() != area.size() || drawn_.devicePixelRatio() != scale)
+        drawn_ = assetPixmap(asset_, area.size().toSize(), scale);
+    p.drawPixmap(area.topLeft(), drawn_);
+    if (!round) {
+        if (underMouse() || showsFocusRing()) {
+            p.setPen(QPen(theme::withAlpha(kSeafoamAccentColor, showsFocusRing() ? 0.9 : 0.5), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(area.adjusted(1, 1, -1, -1), 18, 18);
+        }
+        return;
+    }
     if (underMouse() && isEnabled() && !isDown()) {
         p.setPen(Qt::NoPen);
         p.setBrush(theme::withAlpha(kRiceTextColor, 0.08));

@@ -16,9 +16,9 @@ public:
 
     // A button without a callback ignores taps and takes no focus.
     void setOnPressed(std::function<void()> onPressed);
+    bool showsFocusRing() const { return hasFocus() && keyboardFocus_; }
 
 protected:
-    bool showsFocusRing() const { return hasFocus() && keyboardFocus_; }
     void keyPressEvent(QKeyEvent*) override;
     void focusInEvent(QFocusEvent*) override;
 

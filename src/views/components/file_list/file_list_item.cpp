@@ -81,7 +81,13 @@ std::optional<QString> FileListItemMiddle::dateLine(const IpfsFile& file)
     try {
         const std::optional<QDateTime> date = getDateFromIpfsFile(file);
         if (!date) return std::nullopt;
-        return date->toLocalTime().toString(QStringLiteral("M/d/yyyy"));
+        // Every paint of a row asks for its date: each time is turned into local text once.
+        static QCache<qint64, QString> shown(kLaidOutLines);
+        const qint64 at = date->toMSecsSinceEpoch();
+        if (const QString* known = shown.object(at)) return *known;
+        const QString text = date->toLocalTime().toString(QStringLiteral("M/d/yyyy"));
+        shown.insert(at, new QString(text));
+        return text;
     } catch (const RangeError&) {
         return std::nullopt; // a time no calendar can show: the row goes without its date
     }

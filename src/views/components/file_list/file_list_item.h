@@ -37,8 +37,6 @@ class FileListItem : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 64;
-    // The key of the row of a request id.
-    static QString fileListItemKey(const QString& reqId) { return reqId + QStringLiteral("-FileListItemKey"); }
 
     using QStyledItemDelegate::QStyledItemDelegate;
 

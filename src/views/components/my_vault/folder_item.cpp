@@ -6,6 +6,7 @@
 #include "services/file_service.h"
 #include "views/components/file_list/file_list_item.h"
 
+#include <QCache>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -15,6 +16,9 @@
 namespace vandrel {
 
 namespace {
+
+// How many laid-out names are kept: many screens of cells.
+constexpr int kLaidOutNames = 2000;
 
 // Up to two lines of text in width, the second cut with an ellipsis when the text goes on.
 QStringList twoLines(const QString& text, const QFont& font, int width)
@@ -62,7 +66,15 @@ void FolderItem::paint(QPainter* painter, const QStyleOptionViewItem& option, co
     const theme::TextLook nameLook = theme::caption().sized(13).coloured(theme::color(kRiceTextColor));
     const QFontMetrics metrics(nameLook.font());
     const int textWidth = int(cell.width()) - 2 * theme::kGapSmall;
-    const QStringList lines = twoLines(baseName(file->fullpath()), nameLook.font(), textWidth);
+    // A name laid out at one width is kept with that width, so that a scroll or a hover lays
+    // out only the cells it brings in.
+    static QCache<QString, QStringList> laidOut(kLaidOutNames);
+    const QString laidOutKey = QString::number(textWidth) + u'/' + file->fullpath();
+    QStringList* lines = laidOut.object(laidOutKey);
+    if (!lines) {
+        lines = new QStringList(twoLines(baseName(file->fullpath()), nameLook.font(), textWidth));
+        laidOut.insert(laidOutKey, lines);
+    }
     const qreal textHeight = 2 * metrics.height();
     const qreal iconSide = std::clamp(cell.height() - textHeight - 3 * theme::kGapSmall, 16.0, 56.0);
     const qreal top = cell.top() + (cell.height() - iconSide - theme::kGapSmall - textHeight) / 2;
@@ -71,7 +83,7 @@ void FolderItem::paint(QPainter* painter, const QStyleOptionViewItem& option, co
     painter->setFont(nameLook.font());
     painter->setPen(nameLook.color);
     qreal y = top + iconSide + theme::kGapSmall;
-    for (const QString& line : lines) {
+    for (const QString& line : std::as_const(*lines)) {
         painter->drawText(QRectF(cell.left() + theme::kGapSmall, y, textWidth, metrics.height()), Qt::AlignCenter,
                           line);
         y += metrics.height();

@@ -20,8 +20,6 @@ int folderColumnCount(int screenWidth);
 class FolderItem : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    static QString folderItemKey(const QString& reqId) { return QStringLiteral("FolderItemKey-") + reqId; }
-
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -20,6 +20,7 @@
 #include "views/components/buttons/pressable_button.h"
 #include "views/components/buttons/rounded_icon_button.h"
 #include "views/components/centred_column.h"
+#include "views/components/cover_layer.h"
 #include "views/components/inputs/input_field.h"
 #include "views/components/modals/custom_alert_dialog.h"
 #include "views/components/modals/modal_auth_prompt.h"
@@ -46,54 +47,15 @@ QLabel* caption(const QString& text)
     return label;
 }
 
-// What lies over the link while it cannot be used yet: a translucent grey veil, or for a
-// logged-out user a thicker one that says why. It takes no taps: the panel under it does.
-class LinkVeil : public QWidget {
-public:
-    LinkVeil(bool asksToRegister, QWidget* panel) : QWidget(panel), asksToRegister_(asksToRegister)
-    {
-        setObjectName(asksToRegister ? QStringLiteral("DetailUrlRegisterVeil") : QStringLiteral("DetailUrlVeil"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        panel->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize) {
-            setGeometry(static_cast<QWidget*>(watched)->rect());
-            raise();
-        }
-        return false;
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(asksToRegister_ ? QColor(70, 68, 76, 235) : QColor(120, 120, 120, 110));
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-        if (!asksToRegister_) return;
-        p.setPen(theme::color(kRiceTextColor));
-        p.setFont(theme::body().weighted(QFont::DemiBold).font());
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Register to save file to your account"));
-    }
-
-private:
-    bool asksToRegister_;
-};
-
 // A rounded panel holding a row, pressable when given something to do.
 class Panel : public PressableButton {
 public:
-    enum class Veil { none, grey, register_ };
-    Panel(std::function<void()> onTap, Veil veil = Veil::none) : PressableButton(std::move(onTap)), veil_(veil)
+    explicit Panel(std::function<void()> onTap) : PressableButton(std::move(onTap))
     {
         setMinimumHeight(56);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(theme::kGap, 12, theme::kGap, 12);
         row->setSpacing(theme::kGapSmall);
-        if (veil != Veil::none) new LinkVeil(veil == Veil::register_, this);
     }
     QHBoxLayout* row() const { return static_cast<QHBoxLayout*>(layout()); }
     QSize sizeHint() const override { return layout()->sizeHint(); }
@@ -105,12 +67,11 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(showsFocusRing() ? QPen(theme::color(kSeafoamAccentColor), 1.5) : Qt::NoPen);
-        p.setBrush(theme::color(kBlackberryBackgroundColor).lighter(underMouse() && veil_ != Veil::none ? 112 : 100));
+        p.setBrush(theme::color(kBlackberryBackgroundColor).lighter(underMouse() && tintsOnHover_ ? 112 : 100));
         p.drawRoundedRect(r, 12, 12);
     }
 
-private:
-    Veil veil_;
+    bool tintsOnHover_ = false;
 };
 
 // One line of text that fades out at its end when it is too long.
@@ -163,16 +124,11 @@ QWidget* downloadingWidget(bool withWord)
     return box;
 }
 
-void clear(QLayout* layout)
+// Gives the focus to `to` if `from` holds it, from the keyboard when it came from there, so
+// that its ring stays.
+void passFocus(const PressableButton* from, QWidget* to)
 {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
-        if (QLayout* inner = item->layout()) {
-            clear(inner);
-            inner->deleteLater();
-        }
-        delete item;
-    }
+    if (from->hasFocus()) to->setFocus(from->showsFocusRing() ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
 // Shows the failure of a step the user asked for, as an alert on the window.
@@ -194,6 +150,109 @@ void showFailure(QWidget* window, std::exception_ptr failure, const QString& fal
 }
 
 } // namespace
+
+// A quick action, or the dots while the file downloads. Built once: a focus on the action
+// waits on the tile during the download and comes back to the action after it.
+class ActionTile : public Panel {
+public:
+    explicit ActionTile(const QString& key)
+        : Panel({}), action_(new DetailActionButton(QString(), QString(), {})), dots_(downloadingWidget(false))
+    {
+        setObjectName(key);
+        setMinimumHeight(96);
+        row()->addWidget(action_);
+        row()->addWidget(dots_);
+    }
+    void showAction(const QString& label, const QString& iconPath, std::function<void()> onTap)
+    {
+        action_->setText(label);
+        action_->setIconPath(iconPath);
+        action_->setOnPressed(std::move(onTap));
+        dots_->hide();
+        action_->show();
+        passFocus(this, action_);
+    }
+    void showDots()
+    {
+        passFocus(action_, this);
+        action_->hide();
+        dots_->show();
+    }
+
+private:
+    DetailActionButton* action_;
+    QWidget* dots_;
+};
+
+// What lies over the link while it cannot be used yet: a translucent grey veil, or for a
+// logged-out user a thicker one that says why. It takes no taps: the panel under it does.
+class LinkVeil : public CoverLayer {
+public:
+    enum class Kind { none, grey, register_ };
+    explicit LinkVeil(QWidget* panel) : CoverLayer(panel) { hide(); }
+    void setKind(Kind kind)
+    {
+        kind_ = kind;
+        setObjectName(kind == Kind::register_ ? QStringLiteral("DetailUrlRegisterVeil")
+                                              : QStringLiteral("DetailUrlVeil"));
+        setVisible(kind != Kind::none);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const bool asksToRegister = kind_ == Kind::register_;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(asksToRegister ? QColor(70, 68, 76, 235) : QColor(120, 120, 120, 110));
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+        if (!asksToRegister) return;
+        p.setPen(theme::color(kRiceTextColor));
+        p.setFont(theme::body().weighted(QFont::DemiBold).font());
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Register to save file to your account"));
+    }
+
+private:
+    Kind kind_ = Kind::none;
+};
+
+// The link to the stored copy, or the word and dots while the file downloads. Built once, so
+// that it keeps the focus while the file's state changes under it.
+class LinkPanel : public Panel {
+public:
+    LinkPanel()
+        : Panel({}), text_(new FadingText(QStringLiteral("DetailUrlText"))), downloading_(downloadingWidget(true))
+    {
+        setObjectName(QStringLiteral("DetailUrlKey"));
+        theme::applyText(text_, theme::link());
+        row()->addWidget(text_, 1);
+        row()->addWidget(downloading_);
+        veil_ = new LinkVeil(this);
+    }
+    void showLink(const QString& text, std::function<void()> onTap, LinkVeil::Kind veil)
+    {
+        text_->setText(text);
+        present(true, std::move(onTap), veil);
+    }
+    void showDownloading() { present(false, {}, LinkVeil::Kind::none); }
+
+private:
+    void present(bool link, std::function<void()> onTap, LinkVeil::Kind veil)
+    {
+        setOnPressed(std::move(onTap));
+        text_->setVisible(link);
+        downloading_->setVisible(!link);
+        veil_->setKind(veil);
+        tintsOnHover_ = veil != LinkVeil::Kind::none;
+        update();
+    }
+
+    FadingText* text_;
+    QWidget* downloading_;
+    LinkVeil* veil_;
+};
 
 QString FileDetails::pathParam(const QString& reqId)
 {
@@ -243,12 +302,17 @@ FileDetails::FileDetails(Reader read, const RouteMatch& match, QWidget* parent)
     column->addSpacing(theme::kGap);
 
     column->addWidget(caption(QStringLiteral("Quick Actions")));
-    actions_ = new QVBoxLayout;
-    column->addLayout(actions_);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(theme::kGap);
+    leftTile_ = new ActionTile(QStringLiteral("QuickActionLeftKey"));
+    rightTile_ = new ActionTile(QStringLiteral("QuickActionRightKey"));
+    actions->addWidget(leftTile_, 1);
+    actions->addWidget(rightTile_, 1);
+    column->addLayout(actions);
     column->addSpacing(theme::kGapSmall);
     column->addWidget(caption(QStringLiteral("URL")));
-    link_ = new QVBoxLayout;
-    column->addLayout(link_);
+    link_ = new LinkPanel;
+    column->addWidget(link_);
     column->addSpacing(theme::kGapSmall);
 
     column->addWidget(caption(QStringLiteral("Filename")));
@@ -316,7 +380,7 @@ void FileDetails::render()
     }
     stack->setCurrentWidget(body_);
     const DownloadedFile state = downloadState(*file);
-    renderActions(*file, state);
+    renderActions(state);
     renderLink(*file, state);
     name_->lineEdit()->setPlaceholderText(shownName(*file));
     const std::optional<qint64> bytes = getFileByteSizeFromIpfsFile(*file);
@@ -324,71 +388,46 @@ void FileDetails::render()
     hash_->setText(getHashFromIpfsFile(*file).value_or(QString()));
 }
 
-void FileDetails::renderActions(const IpfsFile&, const DownloadedFile& state)
+void FileDetails::renderActions(const DownloadedFile& state)
 {
-    clear(actions_);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(theme::kGap);
-    auto tile = [&](QWidget* content, const QString& key) {
-        auto* panel = new Panel({});
-        panel->setFocusPolicy(Qt::NoFocus);
-        panel->setObjectName(key);
-        panel->setMinimumHeight(96);
-        panel->row()->addWidget(content);
-        row->addWidget(panel, 1);
-    };
     const auto* copy = std::get_if<DownloadedCopy>(&state.variant());
     const bool busy =
         std::holds_alternative<Loading>(state.variant()) || std::holds_alternative<Downloading>(state.variant());
-    for (const bool left : {true, false}) {
-        const QString key = left ? QStringLiteral("QuickActionLeftKey") : QStringLiteral("QuickActionRightKey");
+    for (ActionTile* tile : {leftTile_, rightTile_}) {
+        const bool left = tile == leftTile_;
         if (busy) {
-            tile(downloadingWidget(false), key);
+            tile->showDots();
         } else if (copy) {
             const QString path = copy->file();
-            tile(left ? new DetailActionButton(QStringLiteral("Share"),
-                                               QStringLiteral("assets/icons/shareGreenIcon.png"),
-                                               [this, path] { shareCopy(path); })
-                      : new DetailActionButton(QStringLiteral("Open"), QStringLiteral("assets/icons/openGreenIcon.png"),
-                                               [this, path] { openCopy(path); }),
-                 key);
+            if (left)
+                tile->showAction(QStringLiteral("Share"), QStringLiteral("assets/icons/shareGreenIcon.png"),
+                                 [this, path] { shareCopy(path); });
+            else
+                tile->showAction(QStringLiteral("Open"), QStringLiteral("assets/icons/openGreenIcon.png"),
+                                 [this, path] { openCopy(path); });
         } else {
-            tile(new DetailActionButton(QStringLiteral("Download"), QStringLiteral("assets/icons/downloadIcon.png"),
-                                        [this] { download(); }),
-                 key);
+            tile->showAction(QStringLiteral("Download"), QStringLiteral("assets/icons/downloadIcon.png"),
+                             [this] { download(); });
         }
     }
-    actions_->addLayout(row);
 }
 
 void FileDetails::renderLink(const IpfsFile& file, const DownloadedFile& state)
 {
-    clear(link_);
     const QString text = getUrlForIpfsFile(file);
-    auto linkPanel = [&](std::function<void()> onTap, Panel::Veil veil) {
-        auto* panel = new Panel(std::move(onTap), veil);
-        panel->setObjectName(QStringLiteral("DetailUrlKey"));
-        auto* label = new FadingText(QStringLiteral("DetailUrlText"));
-        label->setText(text);
-        theme::applyText(label, theme::link());
-        panel->row()->addWidget(label, 1);
-        link_->addWidget(panel);
-    };
     if (read()(userAuthProvider).isLoggedOut()) {
-        linkPanel([this] { promptIfLoggedOut(QStringLiteral("Register to save your files to your account.")); },
-                  Panel::Veil::register_);
-        return;
-    }
-    if (const auto* copy = std::get_if<DownloadedCopy>(&state.variant())) {
+        link_->showLink(
+            text, [this] { promptIfLoggedOut(QStringLiteral("Register to save your files to your account.")); },
+            LinkVeil::Kind::register_);
+    } else if (const auto* copy = std::get_if<DownloadedCopy>(&state.variant())) {
         const QString path = copy->file();
-        linkPanel([this, path] { openCopy(path); }, Panel::Veil::none);
+        link_->showLink(
+            text, [this, path] { openCopy(path); }, LinkVeil::Kind::none);
     } else if (std::holds_alternative<NotDownloaded>(state.variant())) {
-        linkPanel([this] { download(); }, Panel::Veil::grey);
+        link_->showLink(
+            text, [this] { download(); }, LinkVeil::Kind::grey);
     } else {
-        auto* panel = new Panel({});
-        panel->setObjectName(QStringLiteral("DetailUrlKey"));
-        panel->row()->addWidget(downloadingWidget(true));
-        link_->addWidget(panel);
+        link_->showDownloading();
     }
 }
 

@@ -11,11 +11,12 @@
 #include <optional>
 
 class QLabel;
-class QVBoxLayout;
 
 namespace vandrel {
 
+class ActionTile;
 class InputField;
+class LinkPanel;
 
 class FileDetails : public Screen {
     Q_OBJECT
@@ -30,7 +31,7 @@ public:
 
 private:
     void render();
-    void renderActions(const IpfsFile& file, const DownloadedFile& state);
+    void renderActions(const DownloadedFile& state);
     void renderLink(const IpfsFile& file, const DownloadedFile& state);
     DownloadedFile downloadState(const IpfsFile& file);
 
@@ -46,8 +47,9 @@ private:
     std::optional<QString> watchedCid_;
     QWidget* body_;
     QWidget* spinner_;
-    QVBoxLayout* actions_;
-    QVBoxLayout* link_;
+    ActionTile* leftTile_;
+    ActionTile* rightTile_;
+    LinkPanel* link_;
     InputField* name_;
     QLabel* size_;
     QLabel* hash_;

@@ -2,13 +2,12 @@
 
 #include "constants.h"
 #include "platform/register_prompt.h"
-#include "platform/ui/icon_provider.h"
 #include "platform/ui/theme.h"
 #include "platform/url_launcher.h"
 #include "services/networking/connectivity_service.h"
 #include "state/ipfs_file_notifier.h"
 #include "state/user_auth_notifier.h"
-#include "views/components/buttons/pressable_button.h"
+#include "views/components/buttons/image_button.h"
 #include "views/components/file_list/file_list_item.h"
 #include "views/components/modals/modal_auth_prompt.h"
 #include "views/components/spinner.h"
@@ -18,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -33,39 +31,6 @@ namespace {
 constexpr int kPullDistance = 80;
 // Empty space after the last row, so that it scrolls clear of the floating buttons.
 constexpr int kListBottomRoom = 110;
-
-// A card of the strip: one of our images at its own size, which does something when tapped.
-class ImageCard : public PressableButton {
-public:
-    ImageCard(const QString& key, const QString& image, QSize size, std::function<void()> onTap)
-        : PressableButton(std::move(onTap)), image_(image)
-    {
-        setObjectName(key);
-        setFixedSize(size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(isDown() ? 0.85 : 1.0);
-        // The image is drawn once for its size and scale, not on every frame of a scroll.
-        const qreal scale = devicePixelRatioF();
-        if (drawn_.isNull() || drawn_.deviceIndependentSize() != QSizeF(size()) || drawn_.devicePixelRatio() != scale)
-            drawn_ = assetPixmap(image_, size(), scale);
-        p.drawPixmap(0, 0, drawn_);
-        if (underMouse() || showsFocusRing()) {
-            p.setPen(QPen(theme::withAlpha(kSeafoamAccentColor, showsFocusRing() ? 0.9 : 0.5), 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 18, 18);
-        }
-    }
-
-private:
-    QString image_;
-    QPixmap drawn_;
-};
 
 } // namespace
 
@@ -134,16 +99,19 @@ QWidget* HomePage::buildList()
     auto* row = new QHBoxLayout(cards);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(theme::kGap);
-    noInternetCard_ = new ImageCard(QStringLiteral("NoInternetCardKey"),
-                                    QStringLiteral("assets/images/noInternetCard.png"), QSize(335, 96), {});
-    accountCard_ =
-        new ImageCard(QStringLiteral("CreateAccountCardKey"), QStringLiteral("assets/images/createAccount.png"),
-                      QSize(335, 132), [this] { showModalAuthPrompt(this, kRegisterPromptPrivateKeyBody); });
-    auto* ipfsCard =
-        new ImageCard(QStringLiteral("WhatIsIpfsCardKey"), QStringLiteral("assets/images/whatIsIPFSCard.png"),
-                      QSize(335, 132), [this] { read()(urlLauncherProvider).openUrl(QUrl(kIpfsIntroURL())); });
-    for (QWidget* card : {noInternetCard_, accountCard_, static_cast<QWidget*>(ipfsCard)})
-        row->addWidget(card, 0, Qt::AlignTop);
+    // A card of the strip: one of our images at its own size, which does something when tapped.
+    auto card = [row](const QString& key, const QString& image, QSize size, std::function<void()> onTap) {
+        auto* button = new ImageButton(image, size, ImageButton::Shape::card, std::move(onTap));
+        button->setObjectName(key);
+        row->addWidget(button, 0, Qt::AlignTop);
+        return button;
+    };
+    noInternetCard_ =
+        card(QStringLiteral("NoInternetCardKey"), QStringLiteral("assets/images/noInternetCard.png"), {335, 96}, {});
+    accountCard_ = card(QStringLiteral("CreateAccountCardKey"), QStringLiteral("assets/images/createAccount.png"),
+                        {335, 132}, [this] { showModalAuthPrompt(this, kRegisterPromptPrivateKeyBody); });
+    card(QStringLiteral("WhatIsIpfsCardKey"), QStringLiteral("assets/images/whatIsIPFSCard.png"), {335, 132},
+         [this] { read()(urlLauncherProvider).openUrl(QUrl(kIpfsIntroURL())); });
     row->addStretch();
     strip->setWidget(cards);
     top->addWidget(strip);
@@ -197,9 +165,10 @@ void HomePage::render()
 
 void HomePage::reachedScrollEnd(int value)
 {
-    if (value < scroll_->verticalScrollBar()->maximum() || !read()(userAuthProvider).isUnlocked()) return;
-    // Every arrival at the end asks for the next page; the file list drops a second ask while
-    // one is on its way.
+    // While a page is on its way another ask would return at once and take the indicator
+    // down with it, though the page it stands for has not come yet.
+    if (loadingMore_ || value < scroll_->verticalScrollBar()->maximum() || !read()(userAuthProvider).isUnlocked())
+        return;
     loadingMore_ = true;
     moreSpinner_->show();
     step(
@@ -216,6 +185,8 @@ void HomePage::reachedScrollEnd(int value)
 
 void HomePage::refresh()
 {
+    // As at the end of the list: the indicator stays for the fetch already under way.
+    if (refreshing_) return;
     refreshing_ = true;
     refreshSpinner_->show();
     auto done = [this] {

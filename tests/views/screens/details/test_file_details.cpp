@@ -9,9 +9,11 @@
 #include "support/file_records.h"
 #include "support/overlays.h"
 #include "utils/validation.h"
+#include "views/components/buttons/pressable_button.h"
 #include "views/components/inputs/input_field.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -40,7 +42,8 @@ struct DetailsScene {
         for (const char* key : {"QuickActionLeftKey", "QuickActionRightKey"}) {
             auto* tile = details->findChild<QWidget*>(key);
             auto* action = tile->findChild<QAbstractButton*>();
-            labels.append(action ? action->text() : tile->findChild<QWidget*>("DownloadingWidget") ? "dots" : "?");
+            auto* dots = tile->findChild<QWidget*>("DownloadingWidget");
+            labels.append(action->isVisibleTo(tile) ? action->text() : dots->isVisibleTo(tile) ? "dots" : "?");
         }
         return labels;
     }
@@ -83,9 +86,45 @@ private slots:
         QCOMPARE(s.tileLabels(), tiles);
         QWidget* link = s.details->findChild<QWidget*>("DetailUrlKey");
         bool word = false;
-        for (auto* label : link->findChildren<QLabel*>()) word = word || label->text() == "Downloading";
+        for (auto* label : link->findChildren<QLabel*>())
+            word = word || (label->isVisibleTo(link) && label->text() == "Downloading");
         QCOMPARE(word, downloadingWord);
         if (!downloadingWord) QCOMPARE(link->findChild<QLabel*>("DetailUrlText")->text(), getUrlForIpfsFile(file));
+    }
+
+    // A tile or the link focused from the keyboard keeps the focus, and its ring, while the
+    // file downloads and once it has: the tile holds it while it shows the dots.
+    void theFocusStaysThroughADownload_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("the left tile") << "QuickActionLeftKey"
+                                       << "Share";
+        QTest::newRow("the right tile") << "QuickActionRightKey"
+                                        << "Open";
+        QTest::newRow("the link") << "DetailUrlKey"
+                                  << "";
+    }
+    void theFocusStaysThroughADownload()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, after);
+        const UploadedFile file = uploadedFile("r1", "/docs/report.pdf");
+        DetailsScene s(unlockedUser("ann"), file);
+        DownloadedFileNotifier& download = s.f.read()(downloadedFileProvider(file.cid()));
+        download.setState(DownloadedFile::notDownloaded());
+        settle();
+        auto* place = s.details->findChild<PressableButton*>(key);
+        auto* focused = after.isEmpty() ? place : place->findChild<PressableButton*>();
+        focused->setFocus(Qt::TabFocusReason);
+        download.setState(DownloadedFile::downloading());
+        settle();
+        QVERIFY(place->isAncestorOf(QApplication::focusWidget()));
+        download.setState(DownloadedFile(DownloadedCopy("/tmp/copy.pdf")));
+        settle();
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QVERIFY(focused->showsFocusRing());
+        if (!after.isEmpty()) QCOMPARE(focused->text(), after);
     }
 
     void theRecordsValuesAreShown()
@@ -185,7 +224,12 @@ private slots:
         QCOMPARE(openAlerts(s.f), QStringList{"Are You Sure?: This will permanently delete this file"});
         settle();
         QCOMPARE(s.navigator->backs, confirm ? 1 : 0);
-        QTRY_COMPARE(s.f.read()(singleIpfsFile("r1")).has_value(), !confirm);
+        if (confirm) {
+            QTRY_VERIFY(!s.f.read()(singleIpfsFile("r1")).has_value());
+        } else {
+            settle();
+            QVERIFY(s.f.read()(singleIpfsFile("r1")).has_value());
+        }
     }
 
     void deletingAFailedUploadRemovesIt()

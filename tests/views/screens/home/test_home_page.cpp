@@ -52,6 +52,9 @@ struct HomeScene {
         return home;
     }
     bool visible(const char* key) { return home->findChild<QWidget*>(key)->isVisibleTo(home); }
+    TestBackend& backend() { return f.backend->backend; }
+    // The pages of the account's uploads the local backend was asked for.
+    qsizetype pageRequests() { return backend().requestsTo("/transaction/all").size(); }
 
     ScreenFixture f;
     HomePage* home = nullptr;
@@ -179,6 +182,7 @@ private slots:
         QFETCH(bool, loads);
         HomeScene s(user);
         s.show(AsyncValue<IpfsFileMap>::data(manyFiles(40)));
+        s.backend().clearRequests();
         QScrollBar* bar = s.home->scrollArea()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum() - 1);
@@ -187,12 +191,55 @@ private slots:
         QCOMPARE(s.home->isLoadingMore(), loads);
         // A failed page clears the flag.
         QTRY_VERIFY(!s.home->isLoadingMore());
+        settle();
+        QCOMPARE(s.pageRequests(), loads ? 1 : 0);
+    }
+
+    // A second ask while a page is on its way asks nothing more, and its indicator stays up
+    // until that page has come.
+    void anAskDuringAFetchKeepsItsIndicator_data()
+    {
+        QTest::addColumn<bool>("atTheEnd");
+        QTest::addColumn<QString>("indicator");
+        QTest::newRow("the end of the list again") << true << "HomeLoadingMoreKey";
+        QTest::newRow("F5 again") << false << "HomeRefreshIndicator";
+    }
+    void anAskDuringAFetchKeepsItsIndicator()
+    {
+        QFETCH(bool, atTheEnd);
+        QFETCH(QString, indicator);
+        HomeScene s(unlockedUser("ann"));
+        s.show(AsyncValue<IpfsFileMap>::data(manyFiles(40)));
+        s.backend().clearRequests();
+        QScrollBar* bar = s.home->scrollArea()->verticalScrollBar();
+        auto ask = [&] {
+            if (!atTheEnd) {
+                s.home->list()->setFocus();
+                QTest::keyClick(s.home->list(), Qt::Key_F5);
+                return;
+            }
+            bar->setValue(bar->maximum() - 1);
+            bar->setValue(bar->maximum());
+        };
+        auto busy = [&] { return atTheEnd ? s.home->isLoadingMore() : s.home->isRefreshing(); };
+        s.backend().holdNext("/transaction/all");
+        ask();
+        QTRY_COMPARE(s.backend().heldCount(), 1);
+        ask();
+        settle();
+        QVERIFY(busy());
+        QVERIFY(s.visible(qPrintable(indicator)));
+        QCOMPARE(s.pageRequests(), 1);
+        s.backend().releaseHeld();
+        QTRY_VERIFY(!busy());
+        QVERIFY(!s.visible(qPrintable(indicator)));
     }
 
     void aPullAtTheTopOrF5Refreshes()
     {
         HomeScene s(unlockedUser("ann"));
         s.show(AsyncValue<IpfsFileMap>::data(manyFiles(40)));
+        s.backend().clearRequests();
         QWidget* surface = s.home->list()->viewport();
         const QPoint start(100, 10);
         QTest::mousePress(surface, Qt::LeftButton, {}, start);
@@ -200,16 +247,21 @@ private slots:
         QTest::mouseRelease(surface, Qt::LeftButton, {}, start + QPoint(0, 120));
         QVERIFY(s.home->isRefreshing());
         QTRY_VERIFY(!s.home->isRefreshing());
+        QCOMPARE(s.pageRequests(), 1);
         // Away from the top the same drag only scrolls.
         s.home->scrollArea()->verticalScrollBar()->setValue(200);
         QTest::mousePress(surface, Qt::LeftButton, {}, start + QPoint(0, 300));
         QTest::mouseRelease(surface, Qt::LeftButton, {}, start + QPoint(0, 420));
         QVERIFY(!s.home->isRefreshing());
+        settle();
+        QCOMPARE(s.pageRequests(), 1);
+        int asked = 1;
         for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
             s.home->list()->setFocus();
             QTest::keySequence(s.home->list(), keys);
             QVERIFY(s.home->isRefreshing());
             QTRY_VERIFY(!s.home->isRefreshing());
+            QCOMPARE(s.pageRequests(), ++asked);
         }
     }
 };

@@ -9,6 +9,7 @@
 #include "views/components/my_vault/file_view_switcher.h"
 #include "views/components/my_vault/folder_item.h"
 
+#include <QLabel>
 #include <QTest>
 
 using namespace vandrel;
@@ -60,6 +61,13 @@ private slots:
     {
         VaultScene s(User::loggedOut());
         QVERIFY(!s.page->views()->isVisible());
+        QVERIFY(s.page->findChild<QWidget*>("myVaultFilesystemPageBackKey")->isVisible());
+        bool titled = false;
+        for (auto* label : s.page->findChildren<QLabel*>())
+            titled = titled || (label->isVisible() && label->text() == "My Private Vault");
+        QVERIFY(titled);
+        QVERIFY(!s.page->views()->list()->isVisible());
+        QVERIFY(!s.page->views()->grid()->isVisible());
         RoundedIconButton* change = s.page->views()->switchButton();
         const QString before = change->icon();
         change->click();

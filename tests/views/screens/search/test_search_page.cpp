@@ -5,6 +5,7 @@
 #include "state/search_providers.h"
 #include "support/file_records.h"
 #include "support/screen_fixture.h"
+#include "utils/exceptions.h"
 #include "views/components/file_list/file_list_item.h"
 
 #include <QAbstractButton>
@@ -113,6 +114,23 @@ private slots:
         QVERIFY(s.page->overview()->isVisible());
         QVERIFY(s.results().isEmpty());
         QVERIFY(s.page->findChild<QWidget*>("MyVaultKey")->isVisible());
+    }
+
+    // A list that failed to load finds nothing, and the page keeps its overview; once the
+    // list holds files again, the next term finds them.
+    void aListInItsErrorStateFindsNothing()
+    {
+        SearchScene s;
+        const auto held = s.f.read()(ipfsFileProvider).state();
+        s.f.read()(ipfsFileProvider)
+            .setState(AsyncValue<IpfsFileMap>::error(std::make_exception_ptr(APIException(QStringLiteral("down")))));
+        s.type("Report");
+        QCOMPARE(s.f.read()(searchTermProvider).value(), "Report");
+        QVERIFY(s.page->overview()->isVisible());
+        QVERIFY(s.results().isEmpty());
+        s.f.read()(ipfsFileProvider).setState(held);
+        s.type("beach");
+        QCOMPARE(s.results(), QStringList{"photo"});
     }
 
     // From the field, Tab passes the clear button and reaches the results, also while the
