@@ -102,7 +102,7 @@ void MnemonicAlert::copy()
 
 void MnemonicAlert::closeAlert()
 {
-    if (auto* route = OverlayRoute::of(this)) route->close();
+    OverlayRoute::closeHolding(this);
 }
 
 void MnemonicAlert::paintEvent(QPaintEvent*)

@@ -5,6 +5,7 @@
 #include "platform/ui/theme.h"
 #include "state/search_providers.h"
 #include "views/components/buttons/rounded_icon_button.h"
+#include "views/components/cover_layer.h"
 #include "views/components/file_list/file_list_item.h"
 #include "views/components/inputs/input_field.h"
 #include "views/components/my_vault/my_vault.h"
@@ -29,13 +30,9 @@ constexpr int kResultsFadeMs = 300;
 // Covers the overview with the page's own colour, as thick as the overview is faded: the
 // fade of a layer without a graphics effect, which Qt cannot paint over the scroll area of
 // the shared vaults.
-class Veil : public QWidget {
+class Veil : public CoverLayer {
 public:
-    explicit Veil(QWidget* covered) : QWidget(covered)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        covered->installEventFilter(this);
-    }
+    using CoverLayer::CoverLayer;
     qreal thickness() const { return thickness_; }
     void setThickness(qreal thickness)
     {
@@ -46,11 +43,6 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize) setGeometry(static_cast<QWidget*>(watched)->rect());
-        return QWidget::eventFilter(watched, event);
-    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
