@@ -1,9 +1,15 @@
 // Publishing a 100 MB file to the local backend, run as its own process so that its buffering
-// is not counted as the client's. Prints, beside raw SHA-256 plus AES-256-CTR over the same
-// bytes in the same run: the time from the call to the post's completion, the peak resident
-// memory above the idle process, and the longest stall of the event loop (a 1 ms timer records
-// the largest gap between its ticks).
-//   build/bench/bench_publish
+// is not counted as the client's. Each of the runs (5 unless a number is given) measures, in
+// turn and against the same backend:
+//   the publication, from the call to the post's completion;
+//   its floor: the salted hash alone plus the client's post alone of the same number of
+//   encrypted bytes, signed and with a valid token, which the backend accepts;
+//   the client's post alone against its own floor: curl posting the same bytes with the same
+//   headers (when curl is installed).
+// Prints min and median of each with the ratios of the medians, the peak resident memory of
+// a publication above the idle process, and the longest stall of the event loop (a 1 ms timer
+// records the largest gap between its ticks).
+//   build/bench/bench_publish [runs]
 #include "await_task.h"
 #include "services/bip39_service.h"
 #include "services/file_service.h"
@@ -11,10 +17,14 @@
 #include "services/networking/api_service.h"
 #include "services/networking/http_service.h"
 #include "state/ipfs_file_notifier.h"
+#include "state/req_id_provider.h"
 #include "state/user_auth_notifier.h"
 #include "utils/bytes.h"
-#include "utils/crypto_detail.h"
+#include "utils/crypto.h"
+#include "utils/encrypted_file_reader.h"
 #include "utils/file_hash.h"
+
+#include "run_stats.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,10 +32,13 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace vandrel;
 
@@ -57,6 +70,13 @@ qint64 statusKb(const char* field)
     return -1;
 }
 
+// Makes the peak resident memory start again from the current one.
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) qFatal("cannot reset the peak resident memory");
+}
+
 // The largest gap between ticks of a 1 ms timer while it runs.
 class StallMeter {
 public:
@@ -82,9 +102,8 @@ private:
     qint64 longest_ = 0;
 };
 
-QString writeRandomFile(const QTemporaryDir& dir)
+void writeRandomFile(const QString& path)
 {
-    const QString path = dir.filePath(QStringLiteral("large.bin"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the test file");
     QByteArray chunk(1 << 20, Qt::Uninitialized);
@@ -92,14 +111,99 @@ QString writeRandomFile(const QTemporaryDir& dir)
         QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(chunk.data()), chunk.size() / 4);
         file.write(chunk.constData(), std::min<qint64>(chunk.size(), kFileSize - written));
     }
-    return path;
 }
+
+// The file's encrypted form, as a publication sends it, written out for the posts alone.
+void writeEncryptedCopy(const QString& from, const ContentDigest& content, const QString& phrase, const QString& to)
+{
+    EncryptedFileReader reader(from, phrase, toBase58(random16Bytes()), content);
+    QFile out(to);
+    if (!reader.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) qFatal("cannot write the encrypted copy");
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (qint64 n; (n = reader.read(buffer.data(), buffer.size())) > 0;) out.write(buffer.constData(), n);
+}
+
+class Bench {
+public:
+    Bench(Reader read, QString phrase, QString base) : read_(read), phrase_(std::move(phrase)), base_(std::move(base))
+    {}
+
+    // Signed headers of an upload that the backend accepts, with a request id of its own.
+    HttpParams uploadHeaders(const HashResult& hash) const
+    {
+        const SignedTimestamp stamp =
+            test::awaitTask(read_(mnemonicServiceProvider).generateSignatureForMnemonic(phrase_, true));
+        HttpParams headers = ApiService::_createSharedVaultHeaders(stamp);
+        headers.append({
+            {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token()},
+            {QStringLiteral("SingleHash"), hash.singleHashBase58},
+            {QStringLiteral("Salt"), toBase58(random16Bytes())},
+            {QStringLiteral("DoubleHash"), hash.doubleHashBase58},
+            {QStringLiteral("ReqId"), read_(newReqIdProvider)()},
+            {QStringLiteral("EncryptedFilepath"), encryptString(phrase_, QStringLiteral("/bench/large.bin"))},
+        });
+        return headers;
+    }
+
+    double clientPostMs(const QString& encrypted, const HashResult& hash) const
+    {
+        const HttpParams headers = uploadHeaders(hash);
+        auto file = std::make_unique<QFile>(encrypted);
+        if (!file->open(QIODevice::ReadOnly)) qFatal("cannot read the encrypted copy");
+        QElapsedTimer clock;
+        clock.start();
+        const Json answer =
+            test::awaitTask(read_(httpServiceProvider).uploadFile(std::move(file), hash.doubleHashBase58, headers));
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (answer.value("status", "") != "processing") qFatal("the backend did not accept the client's post");
+        return ms;
+    }
+
+    // curl's own total time, so its start-up is not charged to it.
+    std::optional<double> curlPostMs(const QString& curl, const QString& encrypted, const HashResult& hash) const
+    {
+        QStringList arguments{QStringLiteral("-sS"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                              QStringLiteral("-w"), QStringLiteral("%{http_code} %{time_total}"),
+                              // No waiting for a "100 Continue" the backend never sends.
+                              QStringLiteral("-H"), QStringLiteral("Expect:")};
+        for (const auto& [name, value] : uploadHeaders(hash)) arguments << QStringLiteral("-H") << name + ": " + value;
+        arguments << QStringLiteral("-F")
+                  << QStringLiteral("file=@%1;filename=%2;type=application/octet-stream")
+                         .arg(encrypted, hash.doubleHashBase58)
+                  << base_ + QStringLiteral("/transaction/upload");
+        QProcess process;
+        process.start(curl, arguments);
+        if (!process.waitForFinished(120'000)) qFatal("curl did not finish");
+        const QStringList outcome = QString::fromLatin1(process.readAllStandardOutput()).split(u' ');
+        if (outcome.value(0) != QLatin1String("200")) qFatal("the backend did not accept curl's post");
+        return outcome.value(1).toDouble() * 1000.0;
+    }
+
+    // Keeps the backend's memory to one upload: unpins everything the account holds.
+    void unpinAll() const
+    {
+        for (const Json& upload : test::awaitTask(read_(apiServiceProvider).getUserVaultUploads(token(), 0, true))) {
+            try {
+                test::awaitTask(
+                    read_(apiServiceProvider).unpinFile(QString::fromStdString(upload["cid"].get<std::string>())));
+            } catch (const APIException&) {} // several uploads of the same bytes share one cid
+        }
+    }
+
+private:
+    QString token() const { return read_(userAuthProvider).asUnlockedUserAuth().token(); }
+
+    Reader read_;
+    QString phrase_;
+    QString base_;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const int runs = std::max(1, argc > 1 ? QByteArray(argv[1]).toInt() : 5);
     QProcess backend;
     backend.start(QStringLiteral(VANDREL_DEV_BACKEND_PATH), {QStringLiteral("--port"), QStringLiteral("0")});
     if (!backend.waitForStarted()) qFatal("the local backend does not start");
@@ -128,55 +232,61 @@ int main(int argc, char** argv)
     read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data({}));
 
     QTemporaryDir dir;
-    const QString path = writeRandomFile(dir);
+    const QString path = dir.filePath(QStringLiteral("large.bin"));
+    const QString encrypted = dir.filePath(QStringLiteral("large.bin.encrypted"));
+    writeRandomFile(path);
+    const HashResult hashed =
+        test::awaitTask(getSingleAndDoubleHash(path, read, QStringLiteral("bench"), random16Bytes()));
+    writeEncryptedCopy(path, hashed.content, phrase, encrypted);
+    const Bench bench(read, phrase, base);
+    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    // One of each before measuring, so that every run starts from warm caches and connections.
+    test::awaitTask(read(fileServiceProvider).publishIpfsFile(path, false, nullptr));
+    bench.clientPostMs(encrypted, hashed);
+    bench.unpinAll();
     const qint64 idleKb = statusKb("VmRSS:");
 
-    StallMeter stalls;
-    stalls.start();
-    QElapsedTimer clock;
-    clock.start();
-    test::awaitTask(read(fileServiceProvider).publishIpfsFile(path, false, nullptr));
-    const qint64 publishMs = clock.elapsed();
-    const qint64 longestStallMs = stalls.stop();
-    const qint64 peakAboveIdleKb = statusKb("VmHWM:") - idleKb;
+    std::vector<double> publishMs, hashMs, postMs, floorMs, curlMs;
+    qint64 peakAboveIdleKb = 0;
+    qint64 longestStallMs = 0;
+    for (int run = 0; run < runs; ++run) {
+        resetPeakMemory();
+        StallMeter stalls;
+        stalls.start();
+        QElapsedTimer clock;
+        clock.start();
+        test::awaitTask(read(fileServiceProvider).publishIpfsFile(path, false, nullptr));
+        publishMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        longestStallMs = std::max(longestStallMs, stalls.stop());
+        peakAboveIdleKb = std::max(peakAboveIdleKb, statusKb("VmHWM:") - idleKb);
+        bench.unpinAll();
 
-    // Its steps one by one, to tell where the time goes.
-    clock.restart();
-    const HashResult hash =
-        test::awaitTask(getSingleAndDoubleHash(path, read, QStringLiteral("bench"), random16Bytes()));
-    const qint64 hashMs = clock.elapsed();
-    clock.restart();
-    const QString copy =
-        test::awaitTask(read(fileServiceProvider).writeTempEncryptedFile(hash.doubleHashBase58, phrase, path));
-    const qint64 copyMs = clock.elapsed();
-    QFile::remove(copy);
+        clock.restart();
+        const HashResult hash =
+            test::awaitTask(getSingleAndDoubleHash(path, read, QStringLiteral("bench"), random16Bytes()));
+        hashMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        postMs.push_back(bench.clientPostMs(encrypted, hash));
+        floorMs.push_back(hashMs.back() + postMs.back());
+        bench.unpinAll();
+        if (!curl.isEmpty()) {
+            curlMs.push_back(*bench.curlPostMs(curl, encrypted, hash));
+            bench.unpinAll();
+        }
+    }
 
-    // The post alone, of a file of the same size, to the same backend: what the backend and
-    // the loopback take, which the publication cannot go below. (It refuses the unsigned post,
-    // but only after reading the whole body.)
-    clock.restart();
-    try {
-        test::awaitTask(read(httpServiceProvider).uploadFile(path, {}));
-    } catch (const HttpFailure&) {}
-    const qint64 postMs = std::max<qint64>(1, clock.elapsed());
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read the test file");
-    QByteArray bytes = file.readAll();
-    clock.restart();
-    const QByteArray digest = bytesSha256(bytes);
-    detail::aes256CtrInPlace(bytesSha256(textToBytes(phrase)), random16Bytes(), bytes.data(), bytes.size());
-    const qint64 rawMs = std::max<qint64>(1, clock.elapsed());
-
-    std::printf("publish 100 MB: %lld ms; raw SHA-256 + AES-256-CTR: %lld ms; ratio %.2f\n", publishMs, rawMs,
-                double(publishMs) / double(rawMs));
-    std::printf("the post alone of as many bytes: %lld ms; publish minus post %lld ms, ratio to raw %.2f\n", postMs,
-                publishMs - postMs, double(publishMs - postMs) / double(rawMs));
-    std::printf("steps alone: salted hash %lld ms, encrypted copy (read, encrypt, write) %lld ms\n", hashMs, copyMs);
-    std::printf("peak resident memory above idle: %.1f MB (%.2f x the file; goal <= 1.30)\n", peakAboveIdleKb / 1024.0,
-                peakAboveIdleKb * 1024.0 / double(kFileSize));
+    const QByteArray loadAverage = bench::machineLoad();
+    std::printf("%d runs of 100 MB; machine load: %s\n", runs, loadAverage.constData());
+    bench::printComparison("publication of 100 MB", "ms", publishMs, "the client's post of the bytes + salted hash",
+                           floorMs, 1.2);
+    const bench::Stats hash = bench::statsOf(hashMs);
+    std::printf("%-40s min %8.1f median %8.1f ms\n", "(the salted hash alone)", hash.min, hash.median);
+    if (!curlMs.empty())
+        bench::printComparison("the client's post of the encrypted bytes", "ms", postMs, "curl posting the same bytes",
+                               curlMs, 1.2);
+    else
+        std::printf("curl is not installed: the client's post has no floor in this run\n");
+    std::printf("peak resident memory of a publication above idle: %.1f MB (goal <= 32)\n", peakAboveIdleKb / 1024.0);
     std::printf("longest event-loop stall: %lld ms (goal <= 50)\n", longestStallMs);
-    std::printf("(digest %s)\n", qPrintable(toBase58(digest).left(8)));
     backend.kill();
     backend.waitForFinished();
     return 0;

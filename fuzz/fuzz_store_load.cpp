@@ -1,6 +1,6 @@
-// Opens arbitrary bytes as a store file. The open must either succeed, having cut a damaged
-// tail, or fail with the engine's error; it must never crash. What opens must also survive a
-// compaction and a second open unchanged.
+// Opens arbitrary bytes as a store file. The open must either succeed, having recovered the good
+// frames of a damaged file, or fail with the engine's error; it must never crash. What opens must
+// also survive a compaction and a second open unchanged.
 
 #include "platform/store/box_engine.h"
 #include "support/await_task.h"

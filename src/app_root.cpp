@@ -2,27 +2,32 @@
 
 #include "constants.h"
 #include "custom_router.h"
+#include "platform/clock.h"
 #include "platform/fire_and_forget.h"
 #include "platform/host_platform.h"
 #include "platform/push_messaging.h"
 #include "platform/store/box_error.h"
 #include "platform/store/hive_package.h"
+#include "platform/ui/first_frame.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/window_setup.h"
 #include "services/firebase/push_handlers.h"
+#include "services/hive_service.h"
 #include "services/networking/web_socket_service.h"
 #include "state/biometric_providers.h"
 #include "state/user_auth_notifier.h"
 #include "views/components/buttons/pill_button.h"
 #include "views/components/message_page.h"
+#include "views/components/modals/custom_alert_dialog.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QLabel>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vandrel {
@@ -62,24 +67,39 @@ void AppRoot::render()
     router_ = new CustomRouter(read(), this);
     router_->setObjectName(QStringLiteral("CustomRouterKey"));
     layout()->addWidget(router_);
+    // On the next turn, once start-up has shown the window.
+    QTimer::singleShot(0, this, &AppRoot::tellOfDamagedStores);
+}
+
+void AppRoot::tellOfDamagedStores()
+{
+    const QString notice = read()(hiveServiceProvider).takeDamageNotice();
+    if (notice.isEmpty()) return;
+    qWarning().noquote() << notice;
+    showAlertDialog(this, {.title = QStringLiteral("Some saved data could not be read"),
+                           .body = notice,
+                           .key = QStringLiteral("DamagedStoresAlertKey")});
 }
 
 AppRoot::Failure AppRoot::describe(std::exception_ptr failure)
 {
-    const QString unreadable = QStringLiteral("The saved accounts could not be read: %1");
+    const QString unreadable = QStringLiteral("What this device has saved could not be read: %1");
     try {
         std::rethrow_exception(failure);
     } catch (const BoxHeldElsewhereError&) {
         return {true, QStringLiteral("Vandrel is already running"),
                 QStringLiteral(
                     "Another window of Vandrel has this device's vault open. Close it, then start Vandrel again.")};
+    } catch (const BoxFileRefusedError& e) {
+        return {false, QStringLiteral("Vandrel could not start"),
+                e.message() + QStringLiteral(" Move it out of the folder, then start Vandrel again.")};
     } catch (const Exception& e) {
         return {false, QStringLiteral("Vandrel could not start"), unreadable.arg(e.message())};
     } catch (const std::exception& e) {
         return {false, QStringLiteral("Vandrel could not start"), unreadable.arg(QString::fromUtf8(e.what()))};
     } catch (...) {
         return {false, QStringLiteral("Vandrel could not start"),
-                QStringLiteral("The saved accounts could not be read.")};
+                QStringLiteral("What this device has saved could not be read.")};
     }
 }
 
@@ -160,13 +180,18 @@ QCoro::Task<AppRoot*> startApplication(Reader read, QWidget& window, QString sto
     read(hivePackageProvider).init(storeDirectory);
 
     OverlayHost::install(&window, read);
-    auto* root = new AppRoot(read, &window);
     if (!window.layout()) {
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    window.layout()->addWidget(root);
+    // The window first, as dark and empty as the root view while the account is restored; the
+    // fonts, the style sheet and the screens follow once that frame is out.
     window.show();
+    co_await firstFrameOut(window, read(clockProvider));
+    theme::applyTheme(*qApp);
+    auto* root = new AppRoot(read, &window);
+    window.layout()->addWidget(root);
+    root->show();
     if (auto* lifecycle = dynamic_cast<QtAppLifecycle*>(&read(appLifecycleProvider)))
         lifecycle->watchWindow(window.windowHandle());
     co_return root;

@@ -17,8 +17,8 @@
 namespace vandrel {
 
 // Follows the application's lifecycle for the status WebSocket, waits for the account state
-// to be restored from the device, then shows the router. When the restore fails it says why
-// instead of staying empty.
+// to be restored from the device, then shows the router and tells of any store found damaged.
+// When the restore fails it says why instead of staying empty.
 class AppRoot : public Screen {
     Q_OBJECT
 public:
@@ -42,6 +42,7 @@ private:
     void lifecycleChanged(AppLifecycleState state);
     void render();
     void showFailure(std::exception_ptr failure);
+    void tellOfDamagedStores();
 
     QPointer<CustomRouter> router_;
     QPointer<QWidget> failure_;
@@ -52,7 +53,8 @@ private:
 QString documentsDirectory();
 
 // Start-up after the toolkit: the desktop window's set-up or, on a phone, push messaging; the
-// store engine in the documents folder; then the root view inside window, which is shown.
+// store engine in the documents folder; then window, shown empty, and once its first frame is
+// out the theme and the root view inside it.
 QCoro::Task<AppRoot*> startApplication(Reader read, QWidget& window, QString storeDirectory);
 
 } // namespace vandrel

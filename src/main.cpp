@@ -1,4 +1,6 @@
 #include "app_root.h"
+#include "platform/ui/router.h"
+#include "platform/ui/startup_probe.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/window_hooks.h"
 
@@ -6,7 +8,10 @@
 #include <QDebug>
 #include <QLocale>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+
+#include <cstdio>
 
 using namespace vandrel;
 
@@ -24,6 +29,25 @@ QCoro::Task<> start(Reader read, QWidget& window, bool& failed)
     }
 }
 
+#ifdef VANDREL_DEV_OVERRIDES
+// A smoke run of a build (scripts/windows starts the Windows folder's client so): once the
+// window shows a screen, says which and quits.
+void quitOnFirstScreen(QWidget& window)
+{
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window] {
+        const Router* router = window.findChild<Router*>();
+        const QWidget* screen = router ? router->topScreen() : nullptr;
+        if (!screen || !screen->isVisible()) return;
+        std::fprintf(stdout, "First screen: %s (%s)\n", qPrintable(router->currentPath()),
+                     screen->metaObject()->className());
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+    poll->start(50);
+}
+#endif
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -32,7 +56,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Vandrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vandrel"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    theme::applyTheme(app);
+    theme::applyWindowLook(app); // start-up applies the rest once the window is out
 
     ProviderContainer root(windowHookOverrides());
     QWidget window;
@@ -41,6 +65,11 @@ int main(int argc, char* argv[])
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window.resize(QSize(1280, 860).boundedTo(screen->availableSize()));
 
+#ifdef VANDREL_DEV_OVERRIDES
+    if (qEnvironmentVariableIsSet("VANDREL_QUIT_ON_FIRST_SCREEN")) quitOnFirstScreen(window);
+    if (qEnvironmentVariableIsSet("VANDREL_STARTUP_PROBE"))
+        probeStartup(window, [&window] { return showsFirstScreen(window); });
+#endif
     bool failed = false;
     QCoro::Task<> starting = start(root.reader(), window, failed);
     if (failed) return 1; // failed before the event loop ran, which exit() cannot end

@@ -28,6 +28,7 @@ public:
 
     // The value, or nothing while loading or failed.
     const T* valueOrNull() const { return std::get_if<T>(&state_); }
+    T* valueOrNull() { return std::get_if<T>(&state_); }
     // The value; rethrows the failure; a StateError-like std::logic_error while loading.
     const T& requireValue() const
     {

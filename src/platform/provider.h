@@ -306,6 +306,17 @@ public:
         emit changed();
     }
 
+protected:
+    // Changes the state where it lies and notifies as setState does. For a large state: a
+    // copy taken to change it would share its data with the state it replaces and copy all
+    // of it, while the state itself, which nobody else holds, changes without a copy.
+    template <typename Edit>
+    void editState(Edit&& edit)
+    {
+        edit(state_);
+        emit changed();
+    }
+
 private:
     S state_;
 };
@@ -367,7 +378,7 @@ private:
 // Handed to a derived entry's computation: reading through it also subscribes.
 class Watch {
 public:
-    Watch(ProviderContainer& c, std::vector<Subscription>& deps) : c_(c), deps_(deps) {}
+    Watch(ProviderContainer& c, std::vector<Subscription>& deps, std::any& memo) : c_(c), deps_(deps), memo_(memo) {}
 
     template <typename P>
     decltype(auto) operator()(const P& provider)
@@ -377,9 +388,20 @@ public:
     }
     Reader reader() { return c_.reader(); }
 
+    // What this one entry keeps from one computation to the next (a default M at first), so
+    // that a computation can follow what changed instead of starting over:
+    //     auto& seen = watch.memo<SeenFiles>();
+    template <typename M>
+    M& memo()
+    {
+        if (!memo_.has_value()) memo_.emplace<M>();
+        return std::any_cast<M&>(memo_);
+    }
+
 private:
     ProviderContainer& c_;
     std::vector<Subscription>& deps_;
+    std::any& memo_;
 };
 
 // The value of a derived entry, recomputed whenever one of the entries it read changes;
@@ -401,7 +423,7 @@ private:
     void recompute()
     {
         std::vector<Subscription> deps;
-        Watch watch(c_, deps);
+        Watch watch(c_, deps, memo_);
         std::optional<T> next;
         std::exception_ptr error;
         try {
@@ -432,6 +454,7 @@ private:
     Compute compute_;
     std::optional<T> value_;
     std::exception_ptr error_;
+    std::any memo_;
     std::vector<Subscription> deps_;
     std::vector<QMetaObject::Connection> connections_;
 };

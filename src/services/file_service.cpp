@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/fire_and_forget.h"
 #include "platform/haptics.h"
+#include "platform/private_files.h"
 #include "platform/register_prompt.h"
 #include "platform/worker.h"
 #include "services/analytics_service.h"
@@ -26,35 +27,10 @@ namespace vandrel {
 
 namespace {
 
-// What encryption adds to a file: its digest, at most a block of padding, and the IV.
-constexpr qsizetype kEncryptionOverhead = 64;
-
-// The whole file, in a buffer with room for what encryption adds, so that it is encrypted
-// where it lies.
-QByteArray readWholeFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileSystemError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-    const qint64 size = file.size();
-    QByteArray bytes;
-    bytes.reserve(size + kEncryptionOverhead);
-    bytes.resize(size);
-    qint64 done = 0;
-    while (done < size) {
-        const qint64 read = file.read(bytes.data() + done, size - done);
-        if (read < 0) throw FileSystemError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-        if (read == 0) break;
-        done += read;
-    }
-    bytes.resize(done);
-    return bytes;
-}
-
 // Written beside its place and renamed into it once complete, so a failed write never leaves
 // a truncated copy that a later run would take for a whole one. (No sync to disk: a copy lost
 // with the machine is made again; QSaveFile's sync made each write several times slower.)
-// Decrypted and encrypted copies go to a temporary directory that other users share: the
+// Decrypted copies go to a temporary directory that other users share: the
 // partial file is made anew, readable by its owner only from the start, never one found there.
 void writeWholeFile(const QString& path, const QByteArray& bytes)
 {
@@ -126,7 +102,7 @@ void removeDecryptedCopies(const QString& directory, const UploadedFile& file)
     const QDir dir(directory);
     for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (entry.startsWith(prefix) && !QFile::remove(dir.filePath(entry)))
-            qWarning().noquote() << "Could not delete the decrypted copy" << dir.filePath(entry);
+            qWarning().noquote() << "Could not delete a decrypted copy of" << file.reqId();
 }
 
 // Puts a removed record back at its old place in the list.
@@ -166,6 +142,10 @@ const Provider<CreateDirectory> createDirectoryProvider{[](Reader) {
 const Provider<GetTemporaryDirectory> getTemporaryDirectoryProvider{
     [](Reader) { return GetTemporaryDirectory([]() -> QCoro::Task<QString> { co_return QDir::tempPath(); }); }};
 
+const Provider<GetPrivateCopiesDirectory> getPrivateCopiesDirectoryProvider{[](Reader) {
+    return GetPrivateCopiesDirectory([]() -> QCoro::Task<QString> { co_return privateCopiesLocation(); });
+}};
+
 QString safeFileName(const QString& name)
 {
     static const QString kForbidden = QStringLiteral("/\\:<>\"|?*");
@@ -183,6 +163,20 @@ QString safeFileName(const QString& name)
 QString baseName(const QString& path)
 {
     return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+}
+
+QByteArray decryptDownload(QByteArray encrypted, const QString& phrase, const UploadedFile& file)
+{
+    if (file.hash().isEmpty() || file.salt().isEmpty()) return decryptFile({std::move(encrypted), phrase, file.hash()});
+    const std::optional<QByteArray> salt = fromBase58(file.salt());
+    QByteArray content;
+    try {
+        content = decryptFile({std::move(encrypted), phrase, file.hash()});
+    } catch (const ArgumentError&) {
+        throw APIException(kNotWhatWasUploadedMessage);
+    }
+    if (!salt || doubleHashBase58(content, *salt) != file.hash()) throw APIException(kNotWhatWasUploadedMessage);
+    return content;
 }
 
 QString decryptedCopyName(const UploadedFile& file)
@@ -269,7 +263,8 @@ QCoro::Task<> FileService::publishIpfsFile(QString path, bool needsAuth, QObject
                                         .encryptedTempFile = encryptedPath,
                                         .encryptionCorrespondingPubkey = publicKey}));
         answer = co_await read_(apiServiceProvider)
-                     .encryptAndUploadFile(hash.doubleHashBase58, path, phrase, reqId, saltText, hash.singleHashBase58);
+                     .encryptAndUploadFile(hash.doubleHashBase58, path, phrase, reqId, saltText, hash.singleHashBase58,
+                                           hash.content);
         if (!answer.is_object()) throw Exception(QStringLiteral("Failed to Encrypt and upload"));
     } catch (const APIException&) {
         markPublicationFailed(read_, reqId);
@@ -283,26 +278,6 @@ QCoro::Task<> FileService::publishIpfsFile(QString path, bool needsAuth, QObject
     read_(hapticsProvider).heavyImpact();
 }
 
-QCoro::Task<QString> FileService::writeTempEncryptedFile(QString doubleHash, QString mnemonic, QString path)
-{
-    QByteArray bytes = co_await readFile(path);
-    const QString iv = toBase58(random16Bytes());
-    QByteArray encrypted = co_await runOnWorker([&bytes, &mnemonic, &iv] {
-        return encryptFile({std::move(bytes), mnemonic, iv});
-    });
-    const QString target = co_await temporaryPath(doubleHash);
-    if (QFileInfo::exists(target)) {
-        qWarning().noquote() << "PROBABLE ERROR? TEMP FILE ALREADY EXISTS";
-        co_return target;
-    }
-    co_return co_await writeToFile(target, std::move(encrypted));
-}
-
-QCoro::Task<QByteArray> FileService::readFile(QString path)
-{
-    co_return co_await runOnWorker([&path] { return readWholeFile(path); });
-}
-
 QCoro::Task<QString> FileService::writeToFile(QString path, QByteArray bytes)
 {
     co_return co_await read_(writeAsBytesProvider)(path, std::move(bytes));
@@ -310,14 +285,14 @@ QCoro::Task<QString> FileService::writeToFile(QString path, QByteArray bytes)
 
 QCoro::Task<QString> FileService::downloadAndDecryptFile(UploadedFile file, QString name)
 {
-    const QString target = co_await temporaryPath(name);
+    const QString target = co_await decryptedCopyPath(name);
     const UnlockedUserAuth account = read_(userAuthProvider).asUnlockedUserAuth();
     const QString phrase = phraseForKey(read_, file.encryptionCorrespondingPubkey().value_or(QString()), account);
     QByteArray encrypted = co_await read_(apiServiceProvider).downloadFile(file.cid());
-    QByteArray decrypted = co_await runOnWorker([&encrypted, &phrase, &file] {
-        return decryptFile({std::move(encrypted), phrase, file.hash()});
+    co_await runOnWorker([&encrypted, &phrase, &file, &target] {
+        writePrivateFile(target, decryptDownload(std::move(encrypted), phrase, file));
     });
-    co_return co_await writeToFile(target, std::move(decrypted));
+    co_return target;
 }
 
 QCoro::Task<QString> FileService::renameUpload(UploadedFile file, QString newName)
@@ -341,7 +316,7 @@ QCoro::Task<QString> FileService::renameUpload(UploadedFile file, QString newNam
         throw;
     }
     if (QFileInfo::exists(file.fullpath()) && !QFile::rename(file.fullpath(), newPath))
-        qWarning().noquote() << "Could not rename the local file" << file.fullpath();
+        qWarning().noquote() << "Could not rename the local file of" << file.reqId();
     co_return newPath;
 }
 
@@ -373,16 +348,26 @@ QCoro::Task<> FileService::unpin(UploadedFile file, QString name)
         if (record) restoreRecord(read_, *record, index);
         throw;
     }
-    const QString copy = co_await temporaryPath(name);
+    // Not made nor checked here: removing a name never follows a link, and a folder that is
+    // missing or refused holds no copy this client wrote.
+    const QString directory = co_await read_(getPrivateCopiesDirectoryProvider)();
+    const QString copy = directory + u'/' + safeFileName(name);
     if (QFileInfo::exists(copy) && !QFile::remove(copy))
-        qWarning().noquote() << "Could not delete the decrypted copy" << copy;
-    removeDecryptedCopies(QFileInfo(copy).path(), file);
+        qWarning().noquote() << "Could not delete the decrypted copy of" << file.reqId();
+    removeDecryptedCopies(directory, file);
 }
 
 QCoro::Task<QString> FileService::temporaryPath(QString name)
 {
     QString directory = co_await read_(getTemporaryDirectoryProvider)();
     if (!QFileInfo(directory).isDir()) directory = co_await read_(createDirectoryProvider)(directory);
+    co_return directory + u'/' + safeFileName(name);
+}
+
+QCoro::Task<QString> FileService::decryptedCopyPath(QString name)
+{
+    const QString directory = co_await read_(getPrivateCopiesDirectoryProvider)();
+    ensurePrivateDirectory(directory);
     co_return directory + u'/' + safeFileName(name);
 }
 

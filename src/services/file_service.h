@@ -24,9 +24,14 @@ using WriteAsBytes = std::function<QCoro::Task<QString>(QString file, QByteArray
 using CreateDirectory = std::function<QCoro::Task<QString>(QString directory)>;
 // Completes with the platform's temporary directory.
 using GetTemporaryDirectory = std::function<QCoro::Task<QString>()>;
+// Completes with the folder of the user's own that holds the decrypted copies.
+using GetPrivateCopiesDirectory = std::function<QCoro::Task<QString>()>;
+
+// Why a download that does not decrypt to the content its record identifies is refused.
+inline const QString kNotWhatWasUploadedMessage = QStringLiteral("This file does not match what was uploaded.");
 
 // The one service through which the vault touches local files: the chooser, publishing a
-// file, its encrypted temporary copy, downloads, renames and removals. `context` is the
+// file, downloads, renames and removals. `context` is the
 // screen that asked, handed on to alerts and the register prompt; it may be null.
 class FileService {
 public:
@@ -42,13 +47,12 @@ public:
     // while it was still being hashed) and passes on.
     QCoro::Task<> publishIpfsFile(QString path, bool needsAuth, QObject* context,
                                   std::optional<QString> mnemonicOverride = std::nullopt);
-    // The file encrypted under the phrase, in the temporary directory under the double hash.
-    QCoro::Task<QString> writeTempEncryptedFile(QString doubleHash, QString mnemonic, QString path);
-    QCoro::Task<QByteArray> readFile(QString path);
     QCoro::Task<QString> writeToFile(QString path, QByteArray bytes);
 
-    // Downloads and decrypts the file to the temporary directory under `name` (made a single
-    // safe file name there); gives the path of the decrypted copy.
+    // Downloads and decrypts the file into the private copies folder under `name` (made a single
+    // safe file name there); gives the path of the decrypted copy. The content must be what the
+    // record's salted hash identifies, else APIException kNotWhatWasUploadedMessage and nothing
+    // is written; a record without hash or salt (from before they were kept) is not checked.
     QCoro::Task<QString> downloadAndDecryptFile(UploadedFile file, QString name);
     // Gives the new full path, which keeps the old extension. The record carries the new name
     // at once and gets its old one back when the backend refuses; `newName` must be a single
@@ -62,6 +66,9 @@ public:
 
     // The path of `name`, made a safe file name, in the temporary directory (created if missing).
     QCoro::Task<QString> temporaryPath(QString name);
+    // The path of the decrypted copy `name`, made a safe file name, in the private copies folder
+    // (created if missing; FileSystemError when the folder found is not private).
+    QCoro::Task<QString> decryptedCopyPath(QString name);
 
 private:
     Reader read_;
@@ -74,8 +81,17 @@ QString safeFileName(const QString& name);
 // The last part of a path, after its last "/" or "\\" (paths from Windows keep theirs).
 QString baseName(const QString& path);
 // The name of a file's decrypted copy: its hash, "-" and its path's base name, as a safe
-// file name. The download state writes it and removing the file deletes it.
+// file name, in the private copies folder. The download state writes it and removing the file
+// deletes it.
 QString decryptedCopyName(const UploadedFile& file);
+
+// The content the record identifies, decrypted from what the gateway served. A record that
+// carries its hash and salt is checked against them whichever form the bytes decrypt from: the
+// older form has no digest of its own, so bytes that are not what was uploaded may still
+// decrypt, to garbage, and a gateway may serve another file of the account that decrypts
+// cleanly; either is APIException kNotWhatWasUploadedMessage. Records from before hashes were
+// kept (no hash or no salt) are taken as they decrypt. Any thread.
+QByteArray decryptDownload(QByteArray encrypted, const QString& phrase, const UploadedFile& file);
 
 inline const Provider<FileService> fileServiceProvider{[](Reader read) { return std::make_unique<FileService>(read); }};
 
@@ -85,5 +101,6 @@ inline const StateProvider<bool> isFetchingFile{[](Reader) { return false; }};
 extern const Provider<WriteAsBytes> writeAsBytesProvider;
 extern const Provider<CreateDirectory> createDirectoryProvider;
 extern const Provider<GetTemporaryDirectory> getTemporaryDirectoryProvider;
+extern const Provider<GetPrivateCopiesDirectory> getPrivateCopiesDirectoryProvider;
 
 } // namespace vandrel

@@ -5,6 +5,7 @@
 #include "state/user_device_settings_provider.h"
 #include "utils/exceptions.h"
 
+#include <QDir>
 #include <QPointer>
 
 namespace vandrel {
@@ -72,11 +73,51 @@ UserDeviceSettings userSettingsFromStore(const BoxValue& value)
     return UserDeviceSettings({.showToolTips = showToolTips.toBool(), .biometrics = state});
 }
 
+// What each store keeps, for the user who is told that it was damaged.
+QString damagedStoreSentence(const QString& name)
+{
+    static const std::pair<QString, QString> sentences[] = {
+        {kMnemonicBox, QStringLiteral("Saved accounts: some may no longer be offered on the lock screen. Sign in "
+                                      "again with an account's recovery phrase to save it on this device again.")},
+        {kLocalSettingsBox, QStringLiteral("Settings of this device (tool tips, biometrics, the upload notice): some "
+                                           "may be back to their defaults. Set them again in Settings.")},
+        {kIpfsFilesBox, QStringLiteral("Files uploaded without an account: some may no longer be listed. Their "
+                                       "copies on the network are not affected.")},
+        {kFullPathsBox, QStringLiteral("Folders of files uploaded by an earlier version: some of those files may "
+                                       "show without their folder.")},
+        {kUserBox, QStringLiteral("An account record an earlier version left behind: it is no longer used, so "
+                                  "nothing is missing.")},
+    };
+    for (const auto& [store, sentence] : sentences)
+        if (store.toLower() == name) return sentence;
+    return QStringLiteral("The store \"%1\": some of what it held may be missing.").arg(name);
+}
+
 } // namespace
 
 QCoro::Task<std::shared_ptr<Box>> HiveService::open(QString name)
 {
     return read_(hivePackageProvider).openBox(name);
+}
+
+QCoro::Task<> HiveService::openStoresOnDisk()
+{
+    BoxEngine& engine = read_(hivePackageProvider);
+    const QStringList stores{kMnemonicBox, kLocalSettingsBox, kIpfsFilesBox, kFullPathsBox, kUserBox};
+    // All looked at before any is opened, so that a refusal leaves no lock file behind either.
+    for (const QString& name : stores) engine.checkFiles(name);
+    for (const QString& name : stores) co_await engine.openIfOnDisk(name);
+}
+
+QString HiveService::takeDamageNotice()
+{
+    const QList<BoxDamage> damage = read_(hivePackageProvider).takeDamage();
+    if (damage.isEmpty()) return {};
+    QStringList paragraphs{QStringLiteral("Some of what this device had saved was damaged and could not be read.")};
+    for (const BoxDamage& store : damage)
+        paragraphs << damagedStoreSentence(store.name) +
+                          QStringLiteral(" The damaged file was kept as %1.").arg(QDir::toNativeSeparators(store.copy));
+    return paragraphs.join(QStringLiteral("\n\n"));
 }
 
 QCoro::Task<std::optional<QString>> HiveService::readEncryptedMnemonic(QString username)
@@ -88,10 +129,10 @@ QCoro::Task<std::optional<QString>> HiveService::readEncryptedMnemonic(QString u
 QCoro::Task<> HiveService::writeUsernameAndEncryptedMnemonic(QString username, QString encryptedMnemonic)
 {
     auto box = co_await open(kMnemonicBox);
-    unawaited(box->put(username, encryptedMnemonic));
     QStringList names = co_await readUsernames();
     if (!names.contains(username)) names << username;
-    unawaited(box->put(kUsernamesKey, names));
+    QList<std::pair<BoxKey, BoxValue>> entries{{username, encryptedMnemonic}, {kUsernamesKey, names}};
+    co_await box->putAll(std::move(entries));
 }
 
 QCoro::Task<QStringList> HiveService::readUsernames()
@@ -105,8 +146,8 @@ QCoro::Task<> HiveService::deleteUsernameAndMnemonic(QString username)
     auto box = co_await open(kMnemonicBox);
     QStringList names = co_await readUsernames();
     names.removeOne(username);
-    co_await box->put(kUsernamesKey, jsonText(usernamesJson(names)));
-    co_await box->deleteKey(username);
+    QList<Frame> frames{Frame{kUsernamesKey, jsonText(usernamesJson(names))}, Frame{username, std::nullopt}};
+    co_await box->write(std::move(frames));
 }
 
 QCoro::Task<std::optional<QString>> HiveService::readTentativeMnemonic(QString identifier)

@@ -22,10 +22,22 @@ class HiveService {
 public:
     explicit HiveService(Reader read) : read_(read) {}
 
+    // At start-up, before anything else reads a store: every store that has a file on disk is
+    // opened, so that damage is found (and a copy kept) now; none is created. Fails with
+    // BoxFileRefusedError, touching nothing, when something other than a plain file lies at a
+    // file name of any store.
+    QCoro::Task<> openStoresOnDisk();
+    // What the user is told about the stores found damaged since the last call, in plain words:
+    // which saved data could not be read, what to do about it and where each damaged copy lies.
+    // Empty when none was.
+    QString takeDamageNotice();
+
     // Store "mnemonic".
     QCoro::Task<std::optional<QString>> readEncryptedMnemonic(QString username);
+    // Both awaited and in one write, so a failure leaves the saved accounts as they were.
     QCoro::Task<> writeUsernameAndEncryptedMnemonic(QString username, QString encryptedMnemonic);
     QCoro::Task<QStringList> readUsernames();
+    // Awaited and in one write, like caching.
     QCoro::Task<> deleteUsernameAndMnemonic(QString username);
     QCoro::Task<std::optional<QString>> readTentativeMnemonic(QString identifier);
     QCoro::Task<> writeTentativeMnemonic(QString identifier, QString encryptedMnemonic);

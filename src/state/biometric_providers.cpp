@@ -53,6 +53,9 @@ QCoro::Task<bool> checkUnlockedUser(Reader read, QString username)
 
 QCoro::Task<bool> startUpGate(Reader read)
 {
+    // Every store is looked at before the first is read, so a damaged one is told of at start-up
+    // and a planted link stops the start before anything is written through it.
+    co_await read(hiveServiceProvider).openStoresOnDisk();
     UserAuthNotifier& auth = read(userAuthProvider);
     co_await auth.updateBasedOnCacheState();
     if (!auth.isUnlocked()) co_return false;

@@ -13,8 +13,9 @@ inline const AutoDisposeProvider<LocalAuthentication> localAuthProvider{
 // never failing (any failure of the platform counts as no).
 extern const FutureProvider<bool> canUseBiometricsProvider;
 
-// The start-up gate: restores the account state from the device, then false unless an
-// account is unlocked. Computed once, by the root view.
+// The start-up gate: opens the stores on disk (HiveService::openStoresOnDisk), restores the
+// account state from the device, then false unless an account is unlocked. Computed once, by
+// the root view.
 extern const FutureProvider<bool> biometricAuthenticateProvider;
 
 } // namespace vandrel

@@ -1,11 +1,12 @@
 #include "state/downloaded_file_notifier.h"
 
 #include "platform/fire_and_forget.h"
+#include "platform/private_files.h"
 #include "services/file_service.h"
 #include "state/ipfs_file_notifier.h"
 #include "utils/exceptions.h"
 
-#include <QFileInfo>
+#include <QDebug>
 #include <QPointer>
 
 namespace vandrel {
@@ -35,10 +36,18 @@ DownloadedFileNotifier::DownloadedFileNotifier(UploadedFile file, Reader read)
 QCoro::Task<> DownloadedFileNotifier::init()
 {
     QPointer<DownloadedFileNotifier> self(this);
-    const QString copy = co_await read_(fileServiceProvider).temporaryPath(decryptedCopyName(file_));
+    std::optional<QString> copy;
+    try {
+        copy = co_await read_(fileServiceProvider).decryptedCopyPath(decryptedCopyName(file_));
+    } catch (const FileSystemError& e) {
+        // The download offered instead tells the user why when it is asked for.
+        qWarning().noquote() << "No folder for decrypted copies:" << e.message();
+    }
     // A download started meanwhile knows better.
     if (!self || !std::holds_alternative<Loading>(self->state().variant())) co_return;
-    setState(QFileInfo::exists(copy) ? DownloadedFile(DownloadedCopy(copy)) : DownloadedFile::notDownloaded());
+    // Only a file this client could have written there counts: anything else at the name (a
+    // link, a folder, a file of another user's or with a wider mode) is not a copy to open.
+    setState(copy && isPrivateFile(*copy) ? DownloadedFile(DownloadedCopy(*copy)) : DownloadedFile::notDownloaded());
 }
 
 QCoro::Task<QString> DownloadedFileNotifier::downloadAndDecrypt()

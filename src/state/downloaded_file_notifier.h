@@ -9,13 +9,13 @@
 
 namespace vandrel {
 
-// Whether a decrypted copy of one stored file lies in the temporary directory, and making it.
+// Whether a decrypted copy of one stored file lies in the private copies folder, and making it.
 class DownloadedFileNotifier : public StateNotifier<DownloadedFile> {
 public:
     // Starts looking for an earlier copy at once.
     DownloadedFileNotifier(UploadedFile file, Reader read);
 
-    // Loading -> DownloadedFile when the copy exists, else NotDownloaded.
+    // Loading -> DownloadedFile when the copy is a private file of the user's, else NotDownloaded.
     QCoro::Task<> init();
     // ArgumentError "Indecipherable file" for a file whose path could not be decrypted. A
     // failed download or decryption leaves NotDownloaded, so the user can try again.

@@ -16,6 +16,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace vandrel {
 
 using namespace std::chrono_literals;
@@ -24,14 +26,74 @@ namespace {
 
 using FileList = AsyncValue<IpfsFileMap>;
 
+using Edit = IpfsFileMap::Edit;
+
+// What a derived entry over the list keeps from one change to the next: the revision of the
+// list it last saw, and what it made of it.
+template <typename Made>
+struct Seen {
+    std::optional<quint64> revision;
+    Made made{};
+};
+
+// Carries the list's edits since `since` over to kept, the records keep accepts in list
+// order; false when the edits are not known, or a record would join kept anywhere but first
+// (its place among the kept ones would take a count over the list).
+template <typename Keep>
+bool followEdits(IpfsFileMap& kept, const IpfsFileMap& files, quint64 since, const Keep& keep)
+{
+    const std::optional<QList<Edit>> edits = files.editsSince(since);
+    if (!edits) return false;
+    for (const Edit& edit : *edits) {
+        const bool wanted = edit.kind != Edit::Kind::removed && keep(edit.value);
+        if (!wanted)
+            kept.remove(edit.key);
+        else if (kept.contains(edit.key))
+            kept.insert(edit.key, edit.value);
+        else if (edit.kind == Edit::Kind::added && edit.position == 0)
+            kept.insertFirst(edit.key, edit.value);
+        else
+            return false;
+    }
+    return true;
+}
+
+// The records keep accepts, in list order; loading and failure pass through. A change of the
+// list costs the records it touched, not the whole list.
 template <typename Keep>
 FileList keptFiles(Watch& watch, Keep keep)
 {
-    return watch(ipfsFileProvider).state().whenData([&](const IpfsFileMap& files) {
-        IpfsFileMap kept;
-        for (const auto& [reqId, file] : files.entries())
-            if (keep(file)) kept.insert(reqId, file);
-        return kept;
+    auto& seen = watch.memo<Seen<IpfsFileMap>>();
+    const FileList& list = watch(ipfsFileProvider).state();
+    const IpfsFileMap* files = list.valueOrNull();
+    if (!files) {
+        seen = {};
+        return list.whenData([](const IpfsFileMap&) { return IpfsFileMap(); });
+    }
+    if (!seen.revision || !followEdits(seen.made, *files, *seen.revision, keep)) {
+        seen.made = {};
+        for (const auto& [reqId, file] : files->entries())
+            if (keep(file)) seen.made.insert(reqId, file);
+    }
+    seen.revision = files->revision();
+    return FileList::data(seen.made);
+}
+
+const UploadedFile* storedWithCid(const IpfsFile& file, const QString& cid)
+{
+    const UploadedFile* uploaded = std::get_if<UploadedFile>(&file.variant());
+    return uploaded && uploaded->cid() == cid ? uploaded : nullptr;
+}
+
+// Whether the edits since `since` leave `found` the first stored record with the cid.
+bool stillFirstWithCid(const IpfsFileMap& files, quint64 since, const std::optional<UploadedFile>& found,
+                       const QString& cid)
+{
+    const std::optional<QList<Edit>> edits = files.editsSince(since);
+    if (!edits) return false;
+    return std::none_of(edits->begin(), edits->end(), [&](const Edit& edit) {
+        return (found && edit.key == found->reqId()) ||
+               (edit.kind != Edit::Kind::removed && storedWithCid(edit.value, cid));
     });
 }
 
@@ -63,18 +125,14 @@ IpfsFile withWhatTheListKnows(const IpfsFile& fetched, const IpfsFile& held)
                          .encryptionCorrespondingPubkey = held.encryptionCorrespondingPubkey()});
 }
 
-// A new record goes first; a known one keeps its place.
-IpfsFileMap withRecord(const IpfsFileMap& held, const IpfsFile& file)
+// Each record in turn: a new one goes first, a known one keeps its place. A shared vault's files
+// come by the thousand, so the index makes room for the new ones at once.
+void putEach(IpfsFileMap& files, const QList<IpfsFile>& records)
 {
-    if (held.contains(file.reqId())) {
-        IpfsFileMap next = held;
-        next.insert(file.reqId(), file);
-        return next;
-    }
-    IpfsFileMap next;
-    next.insert(file.reqId(), file);
-    for (const auto& [reqId, record] : held.entries()) next.insert(reqId, record);
-    return next;
+    const auto fresh = std::count_if(records.begin(), records.end(),
+                                     [&](const IpfsFile& file) { return !files.contains(file.reqId()); });
+    files.reserve(files.size() + fresh);
+    for (const IpfsFile& file : records) files.insertFirst(file.reqId(), file);
 }
 
 } // namespace
@@ -239,22 +297,23 @@ QCoro::Task<> IpfsFileNotifier::fetchFromCache()
 
 void IpfsFileNotifier::updateFile(const IpfsFile& file)
 {
-    if (const IpfsFileMap* held = state().valueOrNull())
-        setState(FileList::data(withRecord(*held, file)));
+    updateFiles({file});
+}
+
+void IpfsFileNotifier::updateFiles(const QList<IpfsFile>& files)
+{
+    if (state().hasValue())
+        editState([&](FileList& list) { putEach(*list.valueOrNull(), files); });
     else if (read_(userAuthProvider).isUnlocked())
-        pending_ = withRecord(pending_, file);
+        putEach(pending_, files);
 }
 
 void IpfsFileNotifier::deleteFile(const QString& reqId)
 {
-    const IpfsFileMap* held = state().valueOrNull();
-    if (!held) {
+    if (state().hasValue())
+        editState([&](FileList& list) { list.valueOrNull()->remove(reqId); });
+    else
         pending_.remove(reqId);
-        return;
-    }
-    IpfsFileMap next = *held;
-    next.remove(reqId);
-    setState(FileList::data(std::move(next)));
 }
 
 std::optional<IpfsFile> IpfsFileNotifier::record(const QString& reqId) const
@@ -316,9 +375,9 @@ QCoro::Task<> IpfsFileNotifier::updateAllCleartextTx(QList<UploadedFile> files)
 
 void IpfsFileNotifier::updateSharedVaultsFiles(Reader read, const QList<IpfsFile>& files)
 {
-    IpfsFileMap latest;
-    for (const IpfsFile& file : files) latest.insert(file.reqId(), file);
-    for (const IpfsFile& file : latest.values()) read(ipfsFileProvider).updateFile(file);
+    // A later record of a request id replaces the earlier one where it went: the last one wins,
+    // in the place of the first, with no pass to drop duplicates beforehand.
+    read(ipfsFileProvider).updateFiles(files);
 }
 
 // ----- derived entries ----------------------------------------------------------------------
@@ -339,13 +398,23 @@ const DerivedProviderFamily<std::optional<IpfsFile>, QString> singleIpfsFile{
 
 const DerivedProviderFamily<std::optional<UploadedFile>, QString> singleIpfsFileByCid{
     [](Watch& watch, const QString& cid) -> std::optional<UploadedFile> {
+        auto& seen = watch.memo<Seen<std::optional<UploadedFile>>>();
         const IpfsFileMap* files = watch(ipfsFileProvider).state().valueOrNull();
-        if (!files) return std::nullopt;
-        for (const auto& [reqId, file] : files->entries()) {
-            const UploadedFile* uploaded = std::get_if<UploadedFile>(&file.variant());
-            if (uploaded && uploaded->cid() == cid) return *uploaded;
+        if (!files) {
+            seen = {};
+            return std::nullopt;
         }
-        return std::nullopt;
+        if (!seen.revision || !stillFirstWithCid(*files, *seen.revision, seen.made, cid)) {
+            seen.made.reset();
+            for (const auto& [reqId, file] : files->entries()) {
+                if (const UploadedFile* uploaded = storedWithCid(file, cid)) {
+                    seen.made = *uploaded;
+                    break;
+                }
+            }
+        }
+        seen.revision = files->revision();
+        return seen.made;
     }};
 
 const DerivedProvider<int> numUploads{[](Watch& watch) {

@@ -43,6 +43,10 @@ public:
     // A new record goes first; a known one keeps its place. Without data the record waits for
     // the page if an account is unlocked, and is dropped otherwise.
     void updateFile(const IpfsFile& file);
+    // Records merged in one change of the list, each as updateFile would put it (so new ones
+    // end up first in reverse order). The list changes where it lies: a batch costs its own
+    // records, not the list's, and watchers hear of it once.
+    void updateFiles(const QList<IpfsFile>& files);
     void deleteFile(const QString& reqId);
     // The record of a request id, held or waiting for the page.
     std::optional<IpfsFile> record(const QString& reqId) const;
@@ -57,6 +61,8 @@ public:
     // Puts on the backend, encrypted under the account's phrase, the paths that earlier
     // versions kept only on this device (files carry that path), then forgets each local entry.
     QCoro::Task<> updateAllCleartextTx(QList<UploadedFile> files);
+    // A shared vault's files merged by updateFiles; of records with the same request id the
+    // last one goes in, in the place of the first.
     static void updateSharedVaultsFiles(Reader read, const QList<IpfsFile>& files);
 
 private:

@@ -6,11 +6,21 @@
 #include "state/unlocked_account.h"
 #include "state/user_auth_notifier.h"
 
+#include <QPointer>
+
 namespace vandrel {
 
 namespace {
 using VaultList = AsyncValue<QList<SharedVault>>;
+
+// Every wait below may end after the container, and this holder with it, has gone (a window
+// closed while the backend answered): each step after a wait first checks that it is still here.
+// Gone before the backend was asked, the change was never made, which the caller is told.
+void requireHolder(const QPointer<SharedVaultNotifier>& self)
+{
+    if (!self) throw StateError(QStringLiteral("The shared vaults have gone"));
 }
+} // namespace
 
 QList<SharedVault> SharedVaultNotifier::loadedVaults() const
 {
@@ -20,6 +30,7 @@ QList<SharedVault> SharedVaultNotifier::loadedVaults() const
 
 QCoro::Task<QList<SharedVault>> SharedVaultNotifier::getAllUsersSharedVaults()
 {
+    QPointer<SharedVaultNotifier> self(this);
     const QString username = read_(userAuthProvider).asUnlockedUserAuth().username();
     setState(VaultList::loading());
     QList<SharedVault> vaults;
@@ -27,19 +38,22 @@ QCoro::Task<QList<SharedVault>> SharedVaultNotifier::getAllUsersSharedVaults()
         vaults = co_await read_(apiServiceProvider).getAllUsersSharedVaults();
     } catch (...) {
         // An error, not a spinner that never ends; the unlock that waits for this stops here.
-        if (isUnlockedAs(read_, username) && state().isLoading()) setState(VaultList::error(std::current_exception()));
+        if (self && isUnlockedAs(read_, username) && state().isLoading())
+            setState(VaultList::error(std::current_exception()));
         throw;
     }
-    if (isUnlockedAs(read_, username)) setState(VaultList::data(vaults));
+    if (self && isUnlockedAs(read_, username)) setState(VaultList::data(vaults));
     co_return vaults;
 }
 
 QCoro::Task<> SharedVaultNotifier::addNewSharedVault(QString name, bool canMembersUpload, bool canMembersDelete,
                                                      QString mnemonic)
 {
+    QPointer<SharedVaultNotifier> self(this);
     loadedVaults();
     const UnlockedUserAuth user = read_(userAuthProvider).asUnlockedUserAuth();
     const SignedTimestamp stamp = co_await read_(mnemonicServiceProvider).generateSignatureForMnemonic(mnemonic);
+    requireHolder(self);
     const SharedVault vault({
         .mnemonic = mnemonic,
         .publicKey = stamp.publicKey(),
@@ -50,16 +64,18 @@ QCoro::Task<> SharedVaultNotifier::addNewSharedVault(QString name, bool canMembe
         .memberUsernames = {user.username()},
     });
     co_await read_(apiServiceProvider).postSharedVault(vault);
-    if (isUnlockedAs(read_, user.username())) setState(VaultList::data(loadedVaults() << vault));
+    if (self && isUnlockedAs(read_, user.username())) setState(VaultList::data(loadedVaults() << vault));
 }
 
 QCoro::Task<SharedVault> SharedVaultNotifier::importSharedMnemonic(QString mnemonic)
 {
+    QPointer<SharedVaultNotifier> self(this);
     loadedVaults();
     const QString username = read_(userAuthProvider).asUnlockedUserAuth().username();
     const SignedTimestamp stamp = co_await read_(mnemonicServiceProvider).generateSignatureForMnemonic(mnemonic);
+    requireHolder(self);
     const SharedVault vault = co_await read_(apiServiceProvider).importSharedVault(stamp, mnemonic);
-    if (isUnlockedAs(read_, username)) setState(VaultList::data(loadedVaults() << vault));
+    if (self && isUnlockedAs(read_, username)) setState(VaultList::data(loadedVaults() << vault));
     co_return vault;
 }
 
@@ -72,8 +88,10 @@ QCoro::Task<> SharedVaultNotifier::updateSharedVault(SharedVault vault)
     *held = vault;
     // Shown at once and kept even when the backend refuses.
     setState(VaultList::data(vaults));
+    QPointer<SharedVaultNotifier> self(this);
     const SignedTimestamp stamp =
         co_await read_(mnemonicServiceProvider).generateSignatureForMnemonic(vault.mnemonic());
+    requireHolder(self);
     co_await read_(apiServiceProvider).updateSharedVault(stamp, vault);
 }
 
@@ -106,8 +124,10 @@ QCoro::Task<> SharedVaultNotifier::toggleCanMembersDelete(SharedVault vault)
 
 QCoro::Task<> SharedVaultNotifier::archiveSharedVaultMember(SharedVault vault)
 {
+    QPointer<SharedVaultNotifier> self(this);
     loadedVaults();
     co_await read_(apiServiceProvider).updateSharedVaultMembership(vault.mnemonic());
+    if (!self) co_return;
     QList<SharedVault> vaults = loadedVaults();
     vaults.removeIf([&](const SharedVault& v) { return v.mnemonic() == vault.mnemonic(); });
     setState(VaultList::data(vaults));
@@ -115,7 +135,9 @@ QCoro::Task<> SharedVaultNotifier::archiveSharedVaultMember(SharedVault vault)
 
 QCoro::Task<> SharedVaultNotifier::getSharedVaultFiles(QString mnemonic)
 {
+    QPointer<SharedVaultNotifier> self(this);
     const QList<UploadedFile> files = co_await read_(apiServiceProvider).getFilesBelongingToSharedVault(mnemonic);
+    if (!self) co_return;
     IpfsFileNotifier::updateSharedVaultsFiles(read_, QList<IpfsFile>(files.begin(), files.end()));
 }
 

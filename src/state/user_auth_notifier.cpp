@@ -1,7 +1,9 @@
 #include "state/user_auth_notifier.h"
 
 #include "models/multi_page_forms.h"
+#include "platform/alert_presenter.h"
 #include "platform/fire_and_forget.h"
+#include "platform/store/box_error.h"
 #include "services/analytics_service.h"
 #include "services/hive_service.h"
 #include "services/mnemonic_service.h"
@@ -106,8 +108,7 @@ QCoro::Task<> UserAuthNotifier::becomeUnlocked(UnlockedUserAuth user, QString pa
     fireAndForget(read(hiveServiceProvider).listenToUserDeviceSettings(user.username()),
                   "Listening to device settings");
     co_await deleteAnonUserData();
-    fireAndForget(read(mnemonicServiceProvider).cacheUserAndMnemonic(user.username(), password, user.dek()),
-                  "Caching the recovery phrase");
+    fireAndForget(saveAccount(user.username(), password, user.dek()), "Caching the recovery phrase");
     co_await read(sharedVaultProvider).getAllUsersSharedVaults();
     fireAndForget(read(ipfsFileProvider).initUnlockedOrAnon(), "Loading the file list");
 }
@@ -196,6 +197,41 @@ QCoro::Task<bool> UserAuthNotifier::submitRegister2FACode(QString code)
 QCoro::Task<> UserAuthNotifier::deleteAnonUserData()
 {
     co_await read_(hiveServiceProvider).deleteAllIpfsFiles();
+}
+
+QCoro::Task<> UserAuthNotifier::saveAccount(QString username, QString password, QString mnemonic)
+{
+    Reader read = read_;
+    try {
+        co_await read(mnemonicServiceProvider).cacheUserAndMnemonic(username, password, mnemonic);
+    } catch (const BoxError& e) {
+        read(alertPresenterProvider)
+            .showAlert(nullptr, QStringLiteral("Account not saved on this device"),
+                       QStringLiteral("\"%1\" is unlocked, but saving it on this device failed, so what this "
+                                      "device keeps of it is unchanged. %2")
+                           .arg(username, e.message()));
+    }
+}
+
+QCoro::Task<bool> UserAuthNotifier::removeSavedUser(QString username)
+{
+    Reader read = read_;
+    try {
+        co_await read(hiveServiceProvider).deleteUsernameAndMnemonic(username);
+    } catch (const BoxError& e) {
+        throw APIException(
+            QStringLiteral("This device could not forget \"%1\", so it stays saved. %2").arg(username, e.message()));
+    }
+    if (!isLocked()) co_return false;
+    QStringList names = asLockedUserAuth().usernames();
+    names.removeOne(username);
+    if (!names.isEmpty()) {
+        setState(User::locked(names));
+        co_return true;
+    }
+    setState(User::loggedOut());
+    fireAndForget(read(ipfsFileProvider).initUnlockedOrAnon(), "Loading the anonymous file list");
+    co_return true;
 }
 
 } // namespace vandrel

@@ -56,6 +56,12 @@ public:
     QCoro::Task<> submitLogin2FACode(QString code);
     QCoro::Task<bool> submitRegister2FACode(QString code);
     QCoro::Task<> deleteAnonUserData();
+    // Removes an account saved on this device (the lock screen's removal): its phrase and name
+    // leave the store first, in one awaited write; then the state follows, locked for the
+    // remaining accounts or logged out when none remains. True when it did; false, with the
+    // account removed from the store only, when the state was not locked. A write the store
+    // refuses fails with an APIException saying so, everything staying as it was.
+    QCoro::Task<bool> removeSavedUser(QString username);
 
     template <typename R>
     R executeLoggedInOrAnon(const std::function<R()>& loggedOut,
@@ -70,6 +76,10 @@ public:
     void setUserPhone(const QString& phone) { setState(asUnlockedUserAuth().copyWith({.phone = phone})); }
 
 private:
+    // Caches the account's phrase for the next unlock; when the store refuses, the user is told
+    // through the alert presenter and the saved accounts stay as they were.
+    QCoro::Task<> saveAccount(QString username, QString password, QString mnemonic);
+
     Reader read_;
 };
 

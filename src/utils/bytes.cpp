@@ -5,11 +5,14 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <cstring>
 #include <vector>
 
 namespace vandrel {
 
 namespace {
+
+constexpr char kBase58Alphabet[] = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
 
 QByteArray digest(const EVP_MD* md, const QByteArray& bytes)
 {
@@ -53,7 +56,6 @@ QString toHex(const QByteArray& bytes)
 
 QString toBase58(const QByteArray& bytes)
 {
-    static constexpr char kAlphabet[] = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
     qsizetype zeros = 0;
     while (zeros < bytes.size() && bytes[zeros] == 0) ++zeros;
 
@@ -75,8 +77,35 @@ QString toBase58(const QByteArray& bytes)
 
     QString text(zeros, QLatin1Char('1'));
     text.reserve(zeros + qsizetype(digits.size()));
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) text.append(QLatin1Char(kAlphabet[*it]));
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) text.append(QLatin1Char(kBase58Alphabet[*it]));
     return text;
+}
+
+std::optional<QByteArray> fromBase58(const QString& text)
+{
+    if (text.size() > 256) return std::nullopt;
+    // Big-endian base-256 accumulator, multiplied by 58 and added to per character.
+    QByteArray number;
+    for (QChar c : text) {
+        const char* found =
+            c.unicode() < 128 && c.unicode() != 0 ? std::strchr(kBase58Alphabet, char(c.unicode())) : nullptr;
+        if (!found) return std::nullopt;
+        int carry = int(found - kBase58Alphabet);
+        for (qsizetype i = number.size() - 1; i >= 0; --i) {
+            carry += 58 * quint8(number[i]);
+            number[i] = char(carry & 0xFF);
+            carry >>= 8;
+        }
+        while (carry > 0) {
+            number.prepend(char(carry & 0xFF));
+            carry >>= 8;
+        }
+    }
+    qsizetype leadingOnes = 0;
+    while (leadingOnes < text.size() && text[leadingOnes] == QLatin1Char('1')) ++leadingOnes;
+    qsizetype leadingZeroBytes = 0;
+    while (leadingZeroBytes < number.size() && number[leadingZeroBytes] == 0) ++leadingZeroBytes;
+    return QByteArray(leadingOnes, '\0') + number.mid(leadingZeroBytes);
 }
 
 QString toBase64(const QByteArray& bytes)

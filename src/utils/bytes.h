@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace vandrel {
 
 // Texts become bytes by keeping the low 8 bits of each UTF-16 code unit (stored keys and
@@ -18,6 +20,10 @@ QByteArray random16Bytes();
 QString toHex(const QByteArray& bytes);
 // Bitcoin alphabet; one "1" per leading zero byte; empty input gives the empty text.
 QString toBase58(const QByteArray& bytes);
+// The bytes toBase58 made the text of; nothing for a character outside the alphabet, or a
+// text longer than 256 characters (keys, hashes and salts are far shorter, and decoding is
+// quadratic in the length).
+std::optional<QByteArray> fromBase58(const QString& text);
 // Standard alphabet with "=" padding.
 QString toBase64(const QByteArray& bytes);
 // Strict: anything but canonical-alphabet, correctly padded base64 throws FormatError.

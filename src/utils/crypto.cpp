@@ -20,9 +20,6 @@ constexpr qsizetype kIvSize = 16;
 // The smallest current form: one block of padding after the digest, then the IV.
 constexpr qsizetype kCurrentFormMinimum = kDigestSize + kBlockSize;
 
-struct CipherCtxFree {
-    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
 struct MdCtxFree {
     void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
 };
@@ -34,16 +31,6 @@ using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
 const unsigned char* uchars(const QByteArray& bytes)
 {
     return reinterpret_cast<const unsigned char*>(bytes.constData());
-}
-
-QByteArray keyOf(const QString& secret)
-{
-    return bytesSha256(textToBytes(secret));
-}
-
-QByteArray ivOf(const QString& label)
-{
-    return bytesMd5(textToBytes(label));
 }
 
 // The length before the PKCS#7 padding of a decrypted, block-aligned, non-empty buffer.
@@ -112,12 +99,10 @@ QByteArray openAnyForm(QByteArray data, const QByteArray& key, const QByteArray&
 // content || SHA-256(content) || PKCS#7 padding, encrypted in place, then the IV.
 QByteArray seal(QByteArray content, const QByteArray& key, const QByteArray& iv)
 {
-    const qsizetype protectedSize = content.size() + kDigestSize;
-    const qsizetype padded = kBlockSize * (protectedSize / kBlockSize + 1);
-    const QByteArray digest = bytesSha256(content);
+    const QByteArray tail = detail::protectedTail(bytesSha256(content), content.size());
+    const qsizetype padded = content.size() + tail.size();
     content.reserve(padded + kIvSize);
-    content.append(digest);
-    content.append(padded - protectedSize, char(padded - protectedSize));
+    content.append(tail);
     detail::aes256CtrInPlace(key, iv, content.data(), padded);
     content.append(iv);
     return content;
@@ -135,23 +120,71 @@ PkeyPtr ed25519PrivateKey(const QByteArray& seed)
 
 namespace detail {
 
-void aes256CtrInPlace(const QByteArray& key, const QByteArray& iv, char* data, qsizetype size)
+QByteArray keyOf(const QString& secret)
+{
+    return bytesSha256(textToBytes(secret));
+}
+
+QByteArray ivOf(const QString& label)
+{
+    return bytesMd5(textToBytes(label));
+}
+
+QByteArray protectedTail(const QByteArray& contentDigest, qint64 contentSize)
+{
+    const int padding = int(kBlockSize - (contentSize + kDigestSize) % kBlockSize);
+    return contentDigest + QByteArray(padding, char(padding));
+}
+
+void Aes256Ctr::Free::operator()(evp_cipher_ctx_st* ctx) const
+{
+    EVP_CIPHER_CTX_free(ctx);
+}
+
+Aes256Ctr::Aes256Ctr(const QByteArray& key, const QByteArray& iv) : ctx_(EVP_CIPHER_CTX_new()), iv_(iv)
 {
     if (key.size() != 32 || iv.size() != kIvSize)
         throw ArgumentError(QStringLiteral("AES-256-CTR needs a 32-byte key and a 16-byte IV"));
-    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ctr(), nullptr, uchars(key), uchars(iv)) != 1)
+    if (!ctx_ || EVP_EncryptInit_ex(ctx_.get(), EVP_aes_256_ctr(), nullptr, uchars(key), uchars(iv)) != 1)
         throw StateError(QStringLiteral("AES set-up failed"));
+}
+
+Aes256Ctr::~Aes256Ctr() = default;
+
+void Aes256Ctr::apply(char* data, qint64 size)
+{
     auto* bytes = reinterpret_cast<unsigned char*>(data);
     // EVP counts in int; the counter carries on across updates.
-    constexpr qsizetype kStep = qsizetype(1) << 30;
-    for (qsizetype done = 0; done < size;) {
+    constexpr qint64 kStep = qint64(1) << 30;
+    for (qint64 done = 0; done < size;) {
         const int step = int(std::min(kStep, size - done));
         int written = 0;
-        if (EVP_EncryptUpdate(ctx.get(), bytes + done, &written, bytes + done, step) != 1 || written != step)
+        if (EVP_EncryptUpdate(ctx_.get(), bytes + done, &written, bytes + done, step) != 1 || written != step)
             throw StateError(QStringLiteral("AES failed"));
         done += step;
     }
+}
+
+void Aes256Ctr::seek(qint64 offset)
+{
+    // The counter block of the offset's block: the IV plus the block number, as one 128-bit
+    // big-endian number.
+    QByteArray counter = iv_;
+    quint64 carry = quint64(offset) / kBlockSize;
+    for (qsizetype i = counter.size() - 1; i >= 0 && carry != 0; --i) {
+        const quint64 sum = quint64(uchar(counter[i])) + (carry & 0xFF);
+        counter[i] = char(sum & 0xFF);
+        carry = (carry >> 8) + (sum >> 8);
+    }
+    if (EVP_EncryptInit_ex(ctx_.get(), nullptr, nullptr, nullptr, uchars(counter)) != 1)
+        throw StateError(QStringLiteral("AES set-up failed"));
+    char skipped[kBlockSize] = {};
+    apply(skipped, offset % kBlockSize);
+}
+
+void aes256CtrInPlace(const QByteArray& key, const QByteArray& iv, char* data, qsizetype size)
+{
+    Aes256Ctr(key, iv).apply(data, size);
 }
 
 QByteArray aes256Ctr(const QByteArray& key, const QByteArray& iv, QByteArray data)
@@ -161,6 +194,9 @@ QByteArray aes256Ctr(const QByteArray& key, const QByteArray& iv, QByteArray dat
 }
 
 } // namespace detail
+
+using detail::ivOf;
+using detail::keyOf;
 
 QString encryptString(const QString& secret, const QString& text)
 {

@@ -150,19 +150,28 @@ private:
 constexpr std::chrono::milliseconds kProgressInterval{10};
 
 struct Outcome {
-    QByteArray digest;
+    detail::SaltedDigests digests;
     std::optional<QString> error;
 };
+
+QByteArray finished(EVP_MD_CTX* ctx)
+{
+    QByteArray digest(32, Qt::Uninitialized);
+    EVP_DigestFinal_ex(ctx, reinterpret_cast<unsigned char*>(digest.data()), nullptr);
+    return digest;
+}
 
 // Runs on a worker, which has the device to itself until it returns.
 Outcome hashStream(QIODevice* device, qint64 length, ProgressRelay* relay, const QByteArray& salt)
 {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+    using Context = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+    Context ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    Context contentOnly(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || !contentOnly || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
         return {{}, QStringLiteral("SHA-256 set-up failed")};
+    qint64 done = 0;
     {
         ReadAhead chunks(*device);
-        qint64 done = 0;
         for (;;) {
             ReadAhead::Chunk chunk = chunks.take();
             if (chunk.error) return {{}, QStringLiteral("Reading the file failed: %1").arg(*chunk.error)};
@@ -174,18 +183,18 @@ Outcome hashStream(QIODevice* device, qint64 length, ProgressRelay* relay, const
             relay->push(length > 0 ? std::min(1.0, double(done) / double(length)) : 1.0);
         }
     }
+    // The contents' own digest comes from the same pass: the state before the salt goes in.
+    if (EVP_MD_CTX_copy_ex(contentOnly.get(), ctx.get()) != 1) return {{}, QStringLiteral("SHA-256 copy failed")};
     EVP_DigestUpdate(ctx.get(), salt.constData(), size_t(salt.size()));
-    QByteArray digest(32, Qt::Uninitialized);
-    EVP_DigestFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(digest.data()), nullptr);
-    return {digest, std::nullopt};
+    return {{finished(ctx.get()), {finished(contentOnly.get()), done}}, std::nullopt};
 }
 
 } // namespace
 
 namespace detail {
 
-QCoro::Task<QByteArray> sha256WithProgress(std::unique_ptr<QIODevice> device, Reader read, QString reqId,
-                                           QByteArray salt)
+QCoro::Task<SaltedDigests> sha256WithProgress(std::unique_ptr<QIODevice> device, Reader read, QString reqId,
+                                              QByteArray salt)
 {
     // The hashing runs off the loop, which stays free for the window; the progress entry is
     // still set on the loop, once per chunk.
@@ -198,12 +207,14 @@ QCoro::Task<QByteArray> sha256WithProgress(std::unique_ptr<QIODevice> device, Re
     relay.deliver(); // what is still queued, before the caller sees the result
     device.reset();
     if (outcome.error) throw Exception(*outcome.error);
-    co_return outcome.digest;
+    co_return outcome.digests;
 }
 
 } // namespace detail
 
-QCoro::Task<QByteArray> fileSha256WithProgress(QString path, Reader read, QString reqId, QByteArray salt)
+namespace {
+
+QCoro::Task<detail::SaltedDigests> fileDigestsWithProgress(QString path, Reader read, QString reqId, QByteArray salt)
 {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
@@ -211,11 +222,34 @@ QCoro::Task<QByteArray> fileSha256WithProgress(QString path, Reader read, QStrin
     co_return co_await detail::sha256WithProgress(std::move(file), read, std::move(reqId), std::move(salt));
 }
 
+} // namespace
+
+QCoro::Task<QByteArray> fileSha256WithProgress(QString path, Reader read, QString reqId, QByteArray salt)
+{
+    const detail::SaltedDigests digests =
+        co_await fileDigestsWithProgress(std::move(path), read, std::move(reqId), std::move(salt));
+    co_return digests.salted;
+}
+
 QCoro::Task<HashResult> getSingleAndDoubleHash(QString path, Reader read, QString reqId, QByteArray salt)
 {
-    const QByteArray single = co_await fileSha256WithProgress(std::move(path), read, std::move(reqId), std::move(salt));
-    const QByteArray doubleHash = bytesSha256(single);
-    co_return HashResult{toBase58(single), doubleHash, toBase58(doubleHash)};
+    const detail::SaltedDigests digests =
+        co_await fileDigestsWithProgress(std::move(path), read, std::move(reqId), std::move(salt));
+    const QByteArray doubleHash = bytesSha256(digests.salted);
+    co_return HashResult{toBase58(digests.salted), doubleHash, toBase58(doubleHash), digests.content};
+}
+
+QString doubleHashBase58(const QByteArray& content, const QByteArray& salt)
+{
+    // Fed in two parts rather than joined, so a download of 100 MB is not copied once more.
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    QByteArray single(32, Qt::Uninitialized);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1 ||
+        EVP_DigestUpdate(ctx.get(), content.constData(), size_t(content.size())) != 1 ||
+        EVP_DigestUpdate(ctx.get(), salt.constData(), size_t(salt.size())) != 1 ||
+        EVP_DigestFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(single.data()), nullptr) != 1)
+        throw StateError(QStringLiteral("Digest failed"));
+    return toBase58(bytesSha256(single));
 }
 
 } // namespace vandrel

@@ -67,4 +67,23 @@ qint64 getExtendedVersionNumber(const QString& version)
 
 const FutureProvider<bool> isAppOutdated{storeHasNewerVersion};
 
+QCoro::Task<bool> isAppOutdatedAskingAgain(Reader read)
+{
+    FutureValue<bool>& kept = read(isAppOutdated);
+    if (kept.state().hasError()) {
+        // The lookup the entry was made with: a test's stand-in where one is given.
+        using Lookup = FutureProvider<bool>::Factory;
+        const Lookup* given = read.container().overrideFor<Lookup>(&isAppOutdated);
+        const Lookup lookup = given ? *given : Lookup(storeHasNewerVersion);
+        kept.setState(AsyncValue<bool>::loading());
+        try {
+            const bool outdated = co_await lookup(read);
+            kept.setState(AsyncValue<bool>::data(outdated));
+        } catch (...) {
+            kept.setState(AsyncValue<bool>::error(std::current_exception()));
+        }
+    }
+    co_return co_await kept.future();
+}
+
 } // namespace vandrel

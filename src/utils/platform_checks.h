@@ -29,4 +29,9 @@ qint64 getExtendedVersionNumber(const QString& version);
 // current; a malformed answer or version text is the entry's failure.
 extern const FutureProvider<bool> isAppOutdated;
 
+// isAppOutdated for one about to act on it: when the kept lookup failed (a malformed answer,
+// say), it is made again first and the entry holds the new outcome, so that one failure does
+// not stand for the rest of the run. Rethrows the new lookup's failure.
+QCoro::Task<bool> isAppOutdatedAskingAgain(Reader read);
+
 } // namespace vandrel

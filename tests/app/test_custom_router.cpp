@@ -8,7 +8,9 @@
 #include "views/components/timer_lock_guard.h"
 #include "views/screen.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QVariantAnimation>
 
@@ -16,6 +18,7 @@ using namespace vandrel;
 using namespace vandrel::test;
 
 Q_DECLARE_METATYPE(vandrel::RouteTransition)
+Q_DECLARE_METATYPE(vandrel::User)
 Q_DECLARE_METATYPE(vandrel::Platform)
 
 namespace {
@@ -161,6 +164,52 @@ private slots:
         QCOMPARE(f.router().currentGuards(), guards);
         QCOMPARE(f.router().currentRouteNames(), names);
         QCOMPARE(insideScaffold(top), stack.first() == kShell);
+    }
+
+    // Each screen opens with the cursor in its first field, so that the first key typed lands
+    // there; a screen without a field holds the focus itself, with the keyboard on its page.
+    void theCursorStartsInTheFirstField_data()
+    {
+        QTest::addColumn<User>("user");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("field");
+        const User out = User::loggedOut();
+        QTest::newRow("login") << out << "/login"
+                               << "LoginUserKey";
+        QTest::newRow("register") << out << "/register"
+                                  << "SignUpEmailKey";
+        QTest::newRow("register, second step") << out << "/register/register2"
+                                               << "SignUpUsernameKey";
+        QTest::newRow("phrase") << out << "/enter_mnemonic"
+                                << "MneumonicField0UserKey";
+        QTest::newRow("password reset") << out << "/password_reset"
+                                        << "ResetPasswordTextKey";
+        QTest::newRow("lock screen") << User::locked({"ann"}) << "/lock_screen"
+                                     << "ViewMneumonicEnterPasswordKey";
+        QTest::newRow("search") << out << "/search"
+                                << "SearchBarInputKey";
+        QTest::newRow("home, no field") << out << "/"
+                                        << "";
+    }
+    void theCursorStartsInTheFirstField()
+    {
+        QFETCH(User, user);
+        QFETCH(QString, path);
+        QFETCH(QString, field);
+        ScreenFixture f;
+        f.show(user);
+        f.go(path);
+        QCOMPARE(f.router().currentPath(), path);
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QVERIFY(f.router().isAncestorOf(focused));
+        if (field.isEmpty()) {
+            QVERIFY(!qobject_cast<QLineEdit*>(focused));
+            return;
+        }
+        QCOMPARE(focused->objectName(), field);
+        QTest::keyClick(focused, Qt::Key_A);
+        QCOMPARE(qobject_cast<QLineEdit*>(focused)->text(), QStringLiteral("a"));
     }
 
     void transitionsRunForTheirDuration()

@@ -320,11 +320,6 @@ private slots:
         signature[0] = char(signature[0] ^ 1);
         QVERIFY(!ed25519Verify(publicKey, {}, signature));
 
-        QCOMPARE(backend::fromBase58(QStringLiteral("112")), QByteArray("\x00\x00\x01", 3));
-        QCOMPARE(backend::fromBase58(QString()), QByteArray());
-        QCOMPARE(backend::fromBase58(QStringLiteral("1I1")), std::nullopt); // 'I' is not in the alphabet
-        const QByteArray bytes = randomBytes(40);
-        QCOMPARE(backend::fromBase58(toBase58(QByteArray(2, '\0') + bytes)), QByteArray(2, '\0') + bytes);
         QCOMPARE(backend::fromHex(QStringLiteral("000F10ff")), QByteArray("\x00\x0f\x10\xff", 4));
         QCOMPARE(backend::fromHex(QStringLiteral("ABC")), std::nullopt);
         QCOMPARE(backend::fromHex(QStringLiteral("zz")), std::nullopt);
@@ -1045,7 +1040,7 @@ private slots:
         QByteArray output;
         QVERIFY(QTest::qWaitFor(
             [&] {
-                listening = QRegularExpression(QStringLiteral("^listening on (http://127\\.0\\.0\\.1:(\\d+))$"),
+                listening = QRegularExpression(QStringLiteral("^listening on (http://127\\.0\\.0\\.1:(\\d+))\\r?$"),
                                                QRegularExpression::MultilineOption)
                                 .match(QString::fromLatin1(output += process.readAllStandardOutput()));
                 return listening.hasMatch();

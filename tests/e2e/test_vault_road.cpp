@@ -1,5 +1,6 @@
 // A user's road through the vault, end to end over loopback with no widgets: each client is a
-// state container of its own (its own store and temporary directory, as on its own device),
+// state container of its own (its own store, temporary directory and copies folder, as on its
+// own device),
 // driven through the holders and services the screens call, against the local backend with
 // its real HTTP, WebSocket and gateway. Time is the fake clock the backend judges stamps by.
 #include "models/multi_page_forms.h"
@@ -103,10 +104,11 @@ private:
     QStringList appeared_;
 };
 
-// One installation of the client: its own store and temporary directory.
+// One installation of the client: its own store, temporary directory and private copies folder.
 struct Device {
     QTemporaryDir store;
     QTemporaryDir temporary;
+    QTemporaryDir copies;
     std::unique_ptr<ProviderContainer> container;
 
     Reader read() { return container->reader(); }
@@ -155,6 +157,10 @@ class VaultRoadTest : public QObject {
         const QString temporary = device->temporary.path();
         overrides.push_back(getTemporaryDirectoryProvider.overrideWith([temporary](Reader) {
             return GetTemporaryDirectory([temporary]() -> QCoro::Task<QString> { co_return temporary; });
+        }));
+        const QString copies = device->copies.path();
+        overrides.push_back(getPrivateCopiesDirectoryProvider.overrideWith([copies](Reader) {
+            return GetPrivateCopiesDirectory([copies]() -> QCoro::Task<QString> { co_return copies; });
         }));
         overrides.push_back(
             filePickerPackageProvider.overrideWith([](Reader) { return std::make_unique<ScriptedFilePicker>(); }));
@@ -330,7 +336,7 @@ private slots:
         QCOMPARE(upload[0].header("PublicKey"), account.publicKey.toUtf8());
         QCOMPARE(upload[0].header("ReqId"), reqId.toUtf8());
         const QString doubleHash = QString::fromUtf8(upload[0].header("DoubleHash"));
-        QTRY_VERIFY(!QFile::exists(device.temporary.filePath(doubleHash))); // the encrypted copy, once posted
+        QTRY_VERIFY(!QFile::exists(device.temporary.filePath(doubleHash))); // no encrypted copy is left
         QCOMPARE(backend().heldUploadResultCount(), 1);
         QVERIFY(!transaction(reqId));
 
@@ -360,7 +366,7 @@ private slots:
         DownloadedFileNotifier& download = device.container->read(downloadedFileProvider(result->cid()));
         QTRY_COMPARE(download.state(), DownloadedFile::notDownloaded());
         const QString copy = awaitTask(download.downloadAndDecrypt());
-        QCOMPARE(copy, device.temporary.path() + u'/' + decryptedCopyName(*result));
+        QCOMPARE(copy, device.copies.path() + u'/' + decryptedCopyName(*result));
         QCOMPARE(download.state(), DownloadedFile(DownloadedCopy(copy)));
         QCOMPARE(contentsOf(copy), bytes);
 
@@ -383,6 +389,7 @@ private slots:
         QVERIFY(!transaction(reqId));
         QCOMPARE(backend().state().pinnedBytes(result->cid()), std::nullopt);
         QVERIFY(!QFile::exists(copy));
+        QCOMPARE(QDir(device.copies.path()).entryList(QDir::Files), QStringList());
         QCOMPARE(QDir(device.temporary.path()).entryList(QDir::Files), QStringList());
         lockAndUnlock(device, account);
         STOP_IF_FAILED();

@@ -111,7 +111,9 @@ struct App {
     }
     QString reqIdOf(const QString& name)
     {
-        for (const auto& [reqId, file] : files().entries())
+        // Held: the loop would otherwise run over the entries of a map already gone.
+        const IpfsFileMap held = files();
+        for (const auto& [reqId, file] : held.entries())
             if (file.fullpath().endsWith(name)) return reqId;
         return {};
     }
@@ -173,14 +175,23 @@ private slots:
         HomePage* home = app.shown<HomePage>();
         QVERIFY(home);
         RowTrail trail(home->list()->fileModel());
+        // The results wait at the backend, so each row is seen uploading: on a busy machine a
+        // result could otherwise come in the same turn as its upload's start.
+        backend.setNextUploadOutcome(TestBackend::UploadOutcome::Hold);
+        backend.setNextUploadOutcome(TestBackend::UploadOutcome::Hold);
         app.click("speedDialCreateKey");
         app.click("AddFilesButtonKey");
-        QTRY_VERIFY_WITH_TIMEOUT(app.holdsStored(2), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((app.f.clock.advance(kUploadPause / 8), backend.heldUploadResultCount() == 2), 30000);
         QCOMPARE(openAlerts(app.f), QStringList{"Error: File too large, maximum of 100MB allowed."});
         closeOverlays(app.f);
-        const IpfsFileMap stored = app.files();
+        const IpfsFileMap uploading = app.files();
         QStringList reqIds;
-        for (const auto& [reqId, file] : stored.entries()) reqIds.append(reqId);
+        for (const auto& [reqId, file] : uploading.entries()) reqIds.append(reqId);
+        QCOMPARE(reqIds.size(), 2);
+        for (const QString& reqId : reqIds) QTRY_COMPARE(trail.seen.value(reqId).last(), "-");
+        backend.releaseUploadResults();
+        QTRY_VERIFY_WITH_TIMEOUT(app.holdsStored(2), 30000);
+        const IpfsFileMap stored = app.files();
 
         // Each row ends with its date; the first one was followed from "Pending" with its bar
         // through the upload (no date line) to it.

@@ -31,6 +31,13 @@ const AutoDisposeStateProvider<QList<int>> pagesProvider{[](Reader) { return QLi
 const DerivedProviderFamily<int, QString> lengthOfNameWith{
     [](Watch& w, const QString& suffix) { return int((w(nameProvider).state() + suffix).size()); }};
 
+// The names seen so far, each entry counting its own: what a memo keeps between computations.
+const DerivedProviderFamily<QStringList, QString> namesSeenWith{[](Watch& w, const QString& prefix) {
+    QStringList& seen = w.memo<QStringList>();
+    seen << prefix + w(nameProvider).state();
+    return seen;
+}};
+
 class Base {
 public:
     virtual ~Base() = default;
@@ -139,6 +146,17 @@ private slots:
         QCOMPARE(c.read(lengthOfNameWith(QStringLiteral("xyz"))), 5);
         c.read(nameProvider).setState(QStringLiteral("abcd"));
         QCOMPARE(c.read(lengthOfNameWith(QStringLiteral("x"))), 5);
+    }
+
+    void memoLastsFromOneComputationToTheNextOfItsOwnEntry()
+    {
+        ProviderContainer c;
+        ProviderContainer other;
+        QCOMPARE(c.read(namesSeenWith(QStringLiteral("a:"))), QStringList({"a:loading"}));
+        c.read(nameProvider).setState(QStringLiteral("bob"));
+        QCOMPARE(c.read(namesSeenWith(QStringLiteral("a:"))), QStringList({"a:loading", "a:bob"}));
+        QCOMPARE(c.read(namesSeenWith(QStringLiteral("b:"))), QStringList({"b:bob"}));
+        QCOMPARE(other.read(namesSeenWith(QStringLiteral("a:"))), QStringList({"a:loading"}));
     }
 
     void containersDoNotShareInstances()

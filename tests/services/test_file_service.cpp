@@ -1,6 +1,6 @@
 // The file pipeline against the local backend over loopback: the chooser and the screens'
-// hooks are the recording ones, the temporary directory a fresh one per test, time a fake
-// clock the backend shares.
+// hooks are the recording ones, the temporary directory and the private copies folder fresh
+// ones per test, time a fake clock the backend shares.
 #include "services/file_service.h"
 
 #include "constants.h"
@@ -24,9 +24,12 @@
 #include "support/test_backend.h"
 #include "utils/bytes.h"
 #include "utils/crypto.h"
+#include "utils/crypto_detail.h"
+#include "utils/file_hash.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -55,6 +58,15 @@ void writeContents(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// The file in the older form: the padded content alone, no digest, no IV, under the IV the MD5 of
+// the record's hash.
+QByteArray olderForm(const QByteArray& content, const QString& phrase, const QString& hash)
+{
+    QByteArray padded = content;
+    padded.append(16 - content.size() % 16, char(16 - content.size() % 16));
+    return detail::aes256Ctr(bytesSha256(textToBytes(phrase)), bytesMd5(textToBytes(hash)), padded);
+}
+
 // The variant names of a record, in the order the list took them.
 const char* variantName(const IpfsFile& file)
 {
@@ -68,10 +80,11 @@ class TestFileService : public QObject, public ClientSession {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> home;    // the user's own files
-    std::unique_ptr<QTemporaryDir> tmpRoot; // holds the client's temporary directory
+    std::unique_ptr<QTemporaryDir> tmpRoot; // holds the client's temporary directory and copies folder
     Reader read;
 
     QString tempDir() const { return tmpRoot->filePath(QStringLiteral("vandrel-tmp")); }
+    QString copiesDir() const { return tmpRoot->filePath(QStringLiteral("vandrel-copies")); }
     FileService& files() { return read(fileServiceProvider); }
     ScriptedFilePicker& picker() { return static_cast<ScriptedFilePicker&>(read(filePickerPackageProvider)); }
     RecordingAlertPresenter& alerts() { return static_cast<RecordingAlertPresenter&>(read(alertPresenterProvider)); }
@@ -111,6 +124,15 @@ class TestFileService : public QObject, public ClientSession {
 
     qsizetype requestsTo(const QString& path) { return backend.requestsTo(path).size(); }
 
+    // A file of the user's outside the folders the client writes, holding "planted", mode 0600.
+    QString writtenElsewhere()
+    {
+        const QString path = tmpRoot->filePath(QStringLiteral("elsewhere.txt"));
+        writeContents(path, "planted");
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return path;
+    }
+
     std::optional<backend::Transaction> transaction(const QString& reqId)
     {
         for (const auto& t : backend.state().transactions())
@@ -119,13 +141,18 @@ class TestFileService : public QObject, public ClientSession {
     }
 
     // A stored file of the account's as the backend keeps it: encrypted under `phrase`, listed with
-    // `key` (empty: a private upload).
+    // `key` (empty: a private upload) and identified by its salted double hash. A hash given
+    // instead comes without a salt, as records did before hashes were kept.
     UploadedFile seedUpload(const QString& path, const QByteArray& content, const QString& phrase,
                             const QString& key = QString(), QString hash = QString())
     {
         const QString reqId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        if (hash.isEmpty()) hash = toBase58(bytesSha256(random16Bytes()));
-        const QString salt = toBase58(random16Bytes());
+        QString salt;
+        if (hash.isEmpty()) {
+            const QByteArray saltBytes = random16Bytes();
+            salt = toBase58(saltBytes);
+            hash = doubleHashBase58(content, saltBytes);
+        }
         const QString encryptedPath = encryptString(phrase, path);
         const QByteArray encrypted = encryptFile({content, phrase, toBase58(random16Bytes())});
         const QString cid = backend.state().addUpload(
@@ -166,9 +193,13 @@ private slots:
         home = std::make_unique<QTemporaryDir>();
         tmpRoot = std::make_unique<QTemporaryDir>();
         const QString temporary = tempDir();
+        const QString copies = copiesDir();
         startTest(
             {getTemporaryDirectoryProvider.overrideWith([temporary](Reader) {
                  return GetTemporaryDirectory([temporary]() -> QCoro::Task<QString> { co_return temporary; });
+             }),
+             getPrivateCopiesDirectoryProvider.overrideWith([copies](Reader) {
+                 return GetPrivateCopiesDirectory([copies]() -> QCoro::Task<QString> { co_return copies; });
              }),
              filePickerPackageProvider.overrideWith([](Reader) { return std::make_unique<ScriptedFilePicker>(); }),
              alertPresenterProvider.overrideWith([](Reader) { return std::make_unique<RecordingAlertPresenter>(); }),
@@ -184,7 +215,7 @@ private slots:
     void cleanup()
     {
         awaitTask(read(wsProvider).disconnect());
-        container.reset();
+        endTest();
         QTRY_COMPARE(backend.webSocketCount(), 0);
     }
 
@@ -378,6 +409,8 @@ private slots:
         QCOMPARE(decryptFile({*backend.state().pinnedBytes(stored.cid()), user.dek(), stored.hash()}), content);
         QCOMPARE(backend.requestsTo(QStringLiteral("/transaction/upload")).last().header("DoubleHash"),
                  stored.hash().toUtf8());
+        // Encrypted as it was sent: no copy was ever written to the temporary directory.
+        QVERIFY(!QFileInfo::exists(tempDir()));
     }
 
     void publishingIntoASharedVaultUsesItsKeyAndPhrase()
@@ -458,32 +491,26 @@ private slots:
         QVERIFY(list().isEmpty());
     }
 
-    // ----- the encrypted temporary copy -------------------------------------------------
-
-    void theEncryptedCopyIsNamedByTheDoubleHash()
+    // The hash and the post read the file at different times: a file whose length changed
+    // between them is not sent with a digest that is not its own.
+    void aFileChangedAfterItsHashFailsTheUpload()
     {
-        const QByteArray content = randomBytes(70'000);
-        const QString path = homeFile(QStringLiteral("photo.jpg"), content);
-        QVERIFY(!QFileInfo::exists(tempDir()));
-        const QString copy =
-            awaitTask(files().writeTempEncryptedFile(QStringLiteral("DoubleHashBase58"), user.dek(), path));
-        QCOMPARE(copy, tempDir() + QStringLiteral("/DoubleHashBase58"));
-        const QByteArray encrypted = contentsOf(copy);
-        // The content and its digest padded to whole blocks, then the IV.
-        QCOMPARE(encrypted.size(), 16 * ((content.size() + 32) / 16 + 1) + 16);
-        QCOMPARE(decryptFile({encrypted, user.dek(), QString()}), content);
-    }
-
-    void anExistingCopyIsKeptAsItIs()
-    {
-        LogCapture log;
-        QVERIFY(QDir().mkpath(tempDir()));
-        writeContents(tempDir() + QStringLiteral("/Taken"), "earlier");
-        const QString copy = awaitTask(
-            files().writeTempEncryptedFile(QStringLiteral("Taken"), user.dek(), homeFile(QStringLiteral("a"), "new")));
-        QCOMPARE(copy, tempDir() + QStringLiteral("/Taken"));
-        QCOMPARE(contentsOf(copy), QByteArray("earlier"));
-        QVERIFY(log.lines().contains(QStringLiteral("PROBABLE ERROR? TEMP FILE ALREADY EXISTS")));
+        const QByteArray content = randomBytes(200'000);
+        const QString path = homeFile(QStringLiteral("growing.log"), content);
+        QObject::connect(&read(ipfsFileProvider), &ChangeNotifier::changed, [&] {
+            if (!list().isEmpty() && std::holds_alternative<UploadingFile>(list().entries().first().second.variant()))
+                QFile::resize(path, content.size() + 10);
+        });
+        const qsizetype uploads = requestsTo(QStringLiteral("/transaction/upload"));
+        try {
+            awaitTask(files().publishIpfsFile(path, false, nullptr));
+            QFAIL("the changed file was sent");
+        } catch (const FileSystemError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("changed after it was hashed")), qPrintable(e.message()));
+        }
+        QVERIFY(std::holds_alternative<FailedUpload>(list().entries().first().second.variant()));
+        QCOMPARE(requestsTo(QStringLiteral("/transaction/upload")), uploads);
+        QVERIFY(events().isEmpty());
     }
 
     void aWriteThatFailsLeavesNothingBehind()
@@ -584,43 +611,159 @@ private slots:
 
     // ----- downloads --------------------------------------------------------------------
 
-    void downloadsAndDecryptsIntoTheTemporaryDirectoryOnly()
+    void downloadsAndDecryptsIntoThePrivateFolderOnly()
     {
         const QByteArray content = randomBytes(50'000);
         const UploadedFile file = seedUpload(QStringLiteral("/docs/a.pdf"), content, user.dek());
         const QString written = awaitTask(files().downloadAndDecryptFile(file, QStringLiteral("../../escape.pdf")));
-        QCOMPARE(written, tempDir() + QStringLiteral("/.._.._escape.pdf"));
+        QCOMPARE(written, copiesDir() + QStringLiteral("/.._.._escape.pdf"));
         QCOMPARE(contentsOf(written), content);
+        QCOMPARE(QDir(copiesDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral(".._.._escape.pdf")});
+        QVERIFY(!QFileInfo::exists(tempDir()));
         QVERIFY(!QFileInfo::exists(tmpRoot->filePath(QStringLiteral("escape.pdf"))));
         QVERIFY(!QFileInfo::exists(QFileInfo(tmpRoot->path()).dir().filePath(QStringLiteral("escape.pdf"))));
     }
 
 #ifdef Q_OS_UNIX
-    // Other users share the temporary directory: with a umask that lets everyone read, the
-    // decrypted and the encrypted copies are still the owner's alone from their first byte, and
-    // a partial file planted under the copy's name (here a link to another file) is not written
-    // through.
-    void copiesInTheTemporaryDirectoryAreTheOwnersAlone()
+    // With a umask that lets everyone read, the folder is made 0700 and the copy 0600; a name
+    // planted in the shared temporary directory, where copies used to go, is neither written
+    // through nor taken for the copy.
+    void theCopiesFolderAndTheCopyAreTheOwnersAlone()
     {
         using test::fileMode;
         const test::PermissiveUmask permissive;
         const UploadedFile file = seedUpload(QStringLiteral("/docs/secret.txt"), "secret", user.dek());
-        const QString copy = tempDir() + u'/' + decryptedCopyName(file);
-        const QString elsewhere = tmpRoot->filePath(QStringLiteral("elsewhere.txt"));
+        const QString elsewhere = writtenElsewhere();
         QVERIFY(QDir().mkpath(tempDir()));
-        QFile planted(elsewhere);
-        QVERIFY(planted.open(QIODevice::WriteOnly) && planted.write("planted") == 7);
-        planted.close();
-        QVERIFY(QFile::link(elsewhere, copy + QStringLiteral(".part")));
+        for (const QString& planted : {decryptedCopyName(file), decryptedCopyName(file) + QStringLiteral(".part")})
+            QVERIFY(QFile::link(elsewhere, tempDir() + u'/' + planted));
 
-        QCOMPARE(awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file))), copy);
+        const QString copy = awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
+        QCOMPARE(copy, copiesDir() + u'/' + decryptedCopyName(file));
         QCOMPARE(contentsOf(copy), QByteArray("secret"));
+        QCOMPARE(fileMode(copiesDir()), mode_t(0700));
         QCOMPARE(fileMode(copy), mode_t(0600));
         QCOMPARE(contentsOf(elsewhere), QByteArray("planted"));
+    }
 
-        const QString encrypted = awaitTask(
-            files().writeTempEncryptedFile(QStringLiteral("DoubleHashOfThirtyTwoBytesInBase58xx"), user.dek(), copy));
-        QCOMPARE(fileMode(encrypted), mode_t(0600));
+    // Whatever lies at a name the download writes, the copy or its partial file: what a link
+    // there points to is left untouched, and the download either refuses, saying which name is
+    // in the way, or writes a private file of its own in the private folder.
+    void whatIsPlantedAtACopysNamesIsNeverWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("suffix"); // of the name, after the copy's
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("written");
+        for (const char* suffix : {"", ".part"}) {
+            const QString name = *suffix ? QStringLiteral("the partial file") : QStringLiteral("the copy");
+            const auto row = [&](const char* what, bool written) {
+                QTest::addRow("%s: %s", qPrintable(name), what) << QString::fromLatin1(suffix) << what << written;
+            };
+            row("a link to a file elsewhere", false);
+            row("a dangling link", false);
+            row("a file of the user's with mode 0644", false);
+            row("a folder", false);
+            if (::geteuid() == 0) row("a file of another user's", false);
+            row("a private file of the user's", true);
+        }
+    }
+    void whatIsPlantedAtACopysNamesIsNeverWrittenThrough()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, planted);
+        QFETCH(bool, written);
+        using test::fileMode;
+        const UploadedFile file = seedUpload(QStringLiteral("/docs/secret.txt"), "the secret", user.dek());
+        const QString copy = copiesDir() + u'/' + decryptedCopyName(file);
+        const QString name = copy + suffix;
+        const QString elsewhere = writtenElsewhere();
+        const QDateTime elsewhereModified = QFileInfo(elsewhere).lastModified();
+        QVERIFY(QDir().mkpath(copiesDir()));
+        QVERIFY(QFile::setPermissions(copiesDir(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        if (planted.contains(QLatin1String("link")))
+            QVERIFY(QFile::link(planted.contains(QLatin1String("dangling")) ? tmpRoot->filePath(QStringLiteral("none"))
+                                                                            : elsewhere,
+                                name));
+        if (planted == QLatin1String("a folder")) QVERIFY(QDir().mkdir(name));
+        if (planted.startsWith(QLatin1String("a file")) || planted.startsWith(QLatin1String("a private"))) {
+            writeContents(name, "was here");
+            QVERIFY(::chmod(QFile::encodeName(name).constData(), planted.contains(u"0644") ? 0644 : 0600) == 0);
+            if (planted.contains(QLatin1String("another user")))
+                QVERIFY(::chown(QFile::encodeName(name).constData(), 65534, 65534) == 0);
+        }
+        const QFileInfo before(name);
+
+        if (written) {
+            QCOMPARE(awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file))), copy);
+            QCOMPARE(contentsOf(copy), QByteArray("the secret"));
+            QCOMPARE(fileMode(copy), mode_t(0600));
+            QVERIFY(!QFileInfo::exists(copy + QStringLiteral(".part")));
+        } else {
+            const QString message =
+                failureOf<FileSystemError>(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
+            QCOMPARE(message,
+                     QStringLiteral("Cannot write %1: a link, a folder or a file that is not a private file of yours "
+                                    "is in its place")
+                         .arg(name));
+            // The name keeps what was planted, and nothing else was written.
+            QFileInfo after(name);
+            QCOMPARE(after.isSymLink(), before.isSymLink());
+            QCOMPARE(after.isDir(), before.isDir());
+            QCOMPARE(after.symLinkTarget(), before.symLinkTarget());
+            if (before.isFile() && !before.isSymLink()) QCOMPARE(contentsOf(name), QByteArray("was here"));
+            QCOMPARE(QDir(copiesDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                     QStringList{QFileInfo(name).fileName()});
+        }
+        QCOMPARE(contentsOf(elsewhere), QByteArray("planted"));
+        QCOMPARE(QFileInfo(elsewhere).lastModified(), elsewhereModified);
+        QCOMPARE(fileMode(elsewhere), mode_t(0600));
+    }
+
+    // The folder is the user's own or nothing is written: a link in its place (to a private
+    // folder elsewhere or to nothing), a file, a folder others may open, or one of another user.
+    void aCopiesFolderThatIsNotPrivateIsRefused_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a link to a private folder elsewhere") << "link";
+        QTest::newRow("a dangling link") << "dangling";
+        QTest::newRow("a file") << "file";
+        QTest::newRow("a folder with mode 0755") << "0755";
+        QTest::newRow("a folder with mode 0701") << "0701";
+        if (::geteuid() == 0) QTest::newRow("a folder of another user's") << "foreign";
+    }
+    void aCopiesFolderThatIsNotPrivateIsRefused()
+    {
+        QFETCH(QString, planted);
+        const UploadedFile file = seedUpload(QStringLiteral("/docs/secret.txt"), "the secret", user.dek());
+        const QString target = tmpRoot->filePath(QStringLiteral("target"));
+        QVERIFY(QDir().mkdir(target));
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0700) == 0);
+        const QByteArray folder = QFile::encodeName(copiesDir());
+        if (planted == u"link") QVERIFY(QFile::link(target, copiesDir()));
+        if (planted == u"dangling") QVERIFY(QFile::link(tmpRoot->filePath(QStringLiteral("none")), copiesDir()));
+        if (planted == u"file") writeContents(copiesDir(), "a file");
+        if (planted.startsWith(u'0') || planted == u"foreign") {
+            QVERIFY(QDir().mkdir(copiesDir()));
+            QVERIFY(::chmod(folder.constData(), planted == u"foreign" ? 0700 : planted.toUInt(nullptr, 8)) == 0);
+        }
+        if (planted == u"foreign") QVERIFY(::chown(folder.constData(), 65534, 65534) == 0);
+        const QFileInfo before(copiesDir());
+        const mode_t modeBefore = test::fileMode(copiesDir());
+
+        const QString message =
+            failureOf<FileSystemError>(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
+        QCOMPARE(message, copiesDir() + QStringLiteral(" cannot hold downloaded files: it must be a folder of your own "
+                                                       "that only you can open"));
+        QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(QFileInfo(copiesDir()).isSymLink(), before.isSymLink());
+        // Refused, not narrowed: the folder keeps its mode and holds nothing.
+        QCOMPARE(test::fileMode(copiesDir()), modeBefore);
+        if (before.isDir() && !before.isSymLink())
+            QCOMPARE(QDir(copiesDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList());
     }
 #endif
 
@@ -657,7 +800,207 @@ private slots:
             QCOMPARE(e.message(), QStringLiteral("Cannot decrypt the file, shared key not found"));
         }
         QCOMPARE(requestsTo(QStringLiteral("/ipfs")), downloads);
-        QVERIFY(!QFileInfo::exists(tempDir() + QStringLiteral("/H-a.txt")));
+        QVERIFY(!QFileInfo::exists(copiesDir() + QStringLiteral("/H-a.txt")));
+    }
+
+    // ----- what the gateway serves -----------------------------------------------------
+
+    // The gateway's answer for the file is `bytes`, whatever it stores.
+    void serve(const UploadedFile& file, const QByteArray& bytes)
+    {
+        backend.answerNext(QStringLiteral("/ipfs/") + file.cid(), {200, {}, "application/octet-stream", bytes});
+    }
+    QStringList copiesLeft() const
+    {
+        return QDir(copiesDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    void expectRefused(const UploadedFile& file)
+    {
+        QCOMPARE(failureOf<APIException>(files().downloadAndDecryptFile(file, decryptedCopyName(file))),
+                 kNotWhatWasUploadedMessage);
+        QCOMPARE(copiesLeft(), QStringList());
+    }
+
+    // Bytes that are not what was uploaded are refused in every form, in a personal vault and in
+    // a shared one, and leave no copy (nor partial file) behind.
+    void aDownloadThatIsNotWhatWasUploadedIsRefused_data()
+    {
+        QTest::addColumn<QString>("tampering");
+        QTest::addColumn<bool>("shared");
+        for (bool shared : {false, true}) {
+            const char* vault = shared ? "shared vault" : "own vault";
+            for (const char* tampering : {"another file of the vault", "truncated by a byte", "truncated by a block",
+                                          "cut to its IV", "extended by a byte", "extended by a block", "empty",
+                                          "a byte of the IV changed", "the IV changed so that the older form unpads"})
+                QTest::addRow("%s, %s", vault, tampering) << QString::fromLatin1(tampering) << shared;
+        }
+    }
+    void aDownloadThatIsNotWhatWasUploadedIsRefused()
+    {
+        QFETCH(QString, tampering);
+        QFETCH(bool, shared);
+        QString phrase = user.dek();
+        QString key;
+        if (shared) {
+            phrase = Bip39Service().generateMnemonic();
+            key = createVault(phrase);
+        }
+        const UploadedFile file = seedUpload(QStringLiteral("/docs/mine.txt"), randomBytes(1000), phrase, key);
+        const UploadedFile other = seedUpload(QStringLiteral("/docs/other.txt"), randomBytes(1000), phrase, key);
+        QByteArray bytes = *backend.state().pinnedBytes(file.cid());
+        if (tampering == u"another file of the vault") bytes = *backend.state().pinnedBytes(other.cid());
+        if (tampering == u"truncated by a byte") bytes.chop(1);
+        if (tampering == u"truncated by a block") bytes.chop(16);
+        if (tampering == u"cut to its IV") bytes = bytes.right(16);
+        if (tampering == u"extended by a byte") bytes.append('\0');
+        if (tampering == u"extended by a block") bytes.append(random16Bytes());
+        if (tampering == u"empty") bytes.clear();
+        if (tampering == u"a byte of the IV changed") bytes[bytes.size() - 5] = char(bytes[bytes.size() - 5] ^ 0x40);
+        if (tampering == u"the IV changed so that the older form unpads") {
+            // Read whole under the older form's IV, the last byte becomes 1: a valid padding, so
+            // the older form's decryption gives garbage where it could have failed.
+            const QByteArray older =
+                detail::aes256Ctr(bytesSha256(textToBytes(phrase)), bytesMd5(textToBytes(file.hash())), bytes);
+            bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ older[older.size() - 1] ^ 0x01);
+            if (bytes == *backend.state().pinnedBytes(file.cid()))
+                bytes[bytes.size() - 2] = char(bytes[bytes.size() - 2] ^ 0x01);
+            QCOMPARE(
+                detail::aes256Ctr(bytesSha256(textToBytes(phrase)), bytesMd5(textToBytes(file.hash())), bytes).back(),
+                '\x01');
+        }
+        serve(file, bytes);
+        expectRefused(file);
+        // The same file, served as stored, opens.
+        QCOMPARE(contentsOf(awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)))).size(), 1000);
+    }
+
+    // Any one byte changed, anywhere in the file: every position of a small file and of the
+    // first, the last and some middle blocks of one of several blocks.
+    void aDownloadWithAnyByteChangedIsRefused()
+    {
+        const UploadedFile small = seedUpload(QStringLiteral("/docs/small.txt"), "a few words", user.dek());
+        const UploadedFile large = seedUpload(QStringLiteral("/docs/large.bin"), randomBytes(5000), user.dek());
+        for (const UploadedFile& file : {small, large}) {
+            const QByteArray stored = *backend.state().pinnedBytes(file.cid());
+            QList<qsizetype> positions;
+            for (qsizetype i = 0; i < stored.size(); ++i)
+                if (stored.size() < 200 || i < 64 || i >= stored.size() - 64 || i % 97 == 0) positions << i;
+            for (qsizetype position : positions) {
+                QByteArray bytes = stored;
+                bytes[position] = char(bytes[position] ^ (1 << (position % 8)));
+                serve(file, bytes);
+                try {
+                    awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
+                    QFAIL(qPrintable(
+                        QStringLiteral("byte %1 of %2 changed was accepted").arg(position).arg(stored.size())));
+                } catch (const APIException& e) {
+                    QCOMPARE(e.message(), kNotWhatWasUploadedMessage);
+                }
+            }
+        }
+        QCOMPARE(copiesLeft(), QStringList());
+    }
+
+    // Of many files with one byte changed, some unpad under the older form's decryption and
+    // give garbage rather than failing; none is accepted.
+    void noneOfManyFilesWithAByteChangedIsAccepted()
+    {
+        QRandomGenerator& random = *QRandomGenerator::global();
+        int olderFormUnpadded = 0;
+        for (int i = 0; i < 20'000; ++i) {
+            const QByteArray content = randomBytes(1 + random.bounded(300));
+            const QByteArray salt = random16Bytes();
+            const UploadedFile file({.hash = doubleHashBase58(content, salt), .salt = toBase58(salt)});
+            QByteArray bytes = encryptFile({content, user.dek(), QStringLiteral("iv")});
+            const qsizetype position = random.bounded(int(bytes.size()));
+            bytes[position] = char(bytes[position] ^ (1 + random.bounded(255)));
+            try {
+                decryptFile({bytes, user.dek(), file.hash()});
+                ++olderFormUnpadded;
+            } catch (const ArgumentError&) {}
+            try {
+                decryptDownload(bytes, user.dek(), file);
+                QFAIL(qPrintable(QStringLiteral("a file of %1 bytes with byte %2 changed was accepted")
+                                     .arg(bytes.size())
+                                     .arg(position)));
+            } catch (const APIException& e) {
+                QCOMPARE(e.message(), kNotWhatWasUploadedMessage);
+            }
+        }
+        // About one in 256 unpads; none at all would mean the older form was never reached.
+        QVERIFY2(olderFormUnpadded > 0, "no changed file reached the older form's decryption");
+    }
+
+    // The older form carries no digest, and counter mode lets a changed byte of the ciphertext
+    // change only that byte of the content: only the record's hash tells. A file in the older
+    // form whose hash matches still opens.
+    void aFileInTheOlderFormOpensOnlyWhenItsHashMatches_data()
+    {
+        QTest::addColumn<int>("changed"); // the position of the byte changed; -1 for none
+        QTest::newRow("as uploaded") << -1;
+        QTest::newRow("its first byte changed") << 0;
+        QTest::newRow("a byte in the middle changed") << 700;
+        QTest::newRow("the last byte of the content changed") << 1499;
+    }
+    void aFileInTheOlderFormOpensOnlyWhenItsHashMatches()
+    {
+        QFETCH(int, changed);
+        const QByteArray content = randomBytes(1500);
+        const QByteArray salt = random16Bytes();
+        const QString hash = doubleHashBase58(content, salt);
+        QByteArray bytes = olderForm(content, user.dek(), hash);
+        if (changed >= 0) bytes[changed] = char(bytes[changed] ^ 0x20);
+        const QString reqId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString encryptedPath = encryptString(user.dek(), QStringLiteral("/docs/old.bin"));
+        const QString cid = backend.state().addUpload(
+            user.username(), {reqId, hash, toBase58(salt), encryptedPath, bytes, QString(), std::nullopt});
+        const UploadedFile file({.reqId = reqId,
+                                 .hash = hash,
+                                 .salt = toBase58(salt),
+                                 .cid = cid,
+                                 .fileSizeBytes = bytes.size(),
+                                 .fullpath = QStringLiteral("/docs/old.bin"),
+                                 .encryptedFilepath = encryptedPath,
+                                 .encryptionCorrespondingPubkey = user.publicKey()});
+        if (changed < 0) {
+            QCOMPARE(contentsOf(awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)))), content);
+        } else {
+            // Without the hash this decrypts, padding and all, to the content with one byte changed.
+            QByteArray garbled = content;
+            garbled[changed] = char(garbled[changed] ^ 0x20);
+            QCOMPARE(decryptFile({bytes, user.dek(), hash}), garbled);
+            expectRefused(file);
+        }
+    }
+
+    // Records from before hashes and salts were kept cannot be checked: they open as they
+    // decrypt, and bytes that do not decrypt fail as they always did.
+    void recordsWithoutHashOrSaltOpenAsBefore_data()
+    {
+        QTest::addColumn<bool>("hash");
+        QTest::addColumn<bool>("salt");
+        QTest::newRow("no salt") << true << false;
+        QTest::newRow("no hash") << false << true;
+        QTest::newRow("neither") << false << false;
+    }
+    void recordsWithoutHashOrSaltOpenAsBefore()
+    {
+        QFETCH(bool, hash);
+        QFETCH(bool, salt);
+        const QByteArray content = randomBytes(3000);
+        const UploadedFile stored = seedUpload(QStringLiteral("/docs/early.txt"), content, user.dek());
+        const UploadedFile file({.reqId = stored.reqId(),
+                                 .hash = hash ? stored.hash() : QString(),
+                                 .salt = salt ? stored.salt() : QString(),
+                                 .cid = stored.cid(),
+                                 .fileSizeBytes = stored.fileSizeBytes(),
+                                 .fullpath = stored.fullpath(),
+                                 .encryptedFilepath = stored.encryptedFilepath(),
+                                 .encryptionCorrespondingPubkey = stored.encryptionCorrespondingPubkey()});
+        QCOMPARE(contentsOf(awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)))), content);
+        serve(file, QByteArray(17, 'x'));
+        const QString message = failureOf<ArgumentError>(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
+        QCOMPARE(message, QStringLiteral("Input data length must be a multiple of cipher's block size"));
     }
 
     // ----- renaming ---------------------------------------------------------------------
@@ -767,7 +1110,7 @@ private slots:
         const QString copy = awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
         const QString neighbourCopy =
             awaitTask(files().downloadAndDecryptFile(neighbour, decryptedCopyName(neighbour)));
-        const QString encryptedCopy = tempDir() + u'/' + file.hash(); // an upload's, named by the hash alone
+        const QString encryptedCopy = copiesDir() + u'/' + file.hash(); // named by the hash alone
         writeContents(encryptedCopy, "e");
         awaitTask(files().renameUpload(file, QStringLiteral("final")));
         const UploadedFile renamed = std::get<UploadedFile>(list().find(file.reqId())->variant());
@@ -785,7 +1128,7 @@ private slots:
             seedUpload(QStringLiteral("/docs/a.txt"), "a", user.dek(), QString(), QStringLiteral("ab"));
         setList({file});
         const QString copy = awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
-        const QString stranger = tempDir() + QStringLiteral("/ab-notes.txt");
+        const QString stranger = copiesDir() + QStringLiteral("/ab-notes.txt");
         writeContents(stranger, "someone else's");
         awaitTask(files().unpin(file, decryptedCopyName(file)));
         QVERIFY(!QFileInfo::exists(copy));

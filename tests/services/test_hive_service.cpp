@@ -2,9 +2,12 @@
 #include "services/hive_service.h"
 #include "state/user_device_settings_provider.h"
 #include "support/await_task.h"
+#include "support/file_contents.h"
+#include "support/file_size_limit.h"
 #include "support/store_override.h"
 #include "utils/exceptions.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +70,76 @@ private slots:
         restart();
         QCOMPARE(awaitTask(hive().readUsernames()), QStringList{QStringLiteral("bob")});
         QCOMPARE(awaitTask(hive().readEncryptedMnemonic(QStringLiteral("bob"))), QStringLiteral("enc-b"));
+    }
+
+#ifdef Q_OS_UNIX
+    // The writes of the saved accounts are awaited and whole: when the disk refuses them (with
+    // room for no frame, or for part of the change), the call fails and the saved accounts are
+    // as they were, in memory and on disk.
+    void refusedAccountWritesFailAndChangeNothing_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("roomForOneFrame");
+        QTest::newRow("caching a new account") << QStringLiteral("cache new") << false;
+        QTest::newRow("caching a new account, room for its phrase") << QStringLiteral("cache new") << true;
+        QTest::newRow("caching a saved account again") << QStringLiteral("cache again") << false;
+        QTest::newRow("removing a saved account") << QStringLiteral("remove") << false;
+        QTest::newRow("removing a saved account, room for the list") << QStringLiteral("remove") << true;
+    }
+    void refusedAccountWritesFailAndChangeNothing()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, roomForOneFrame);
+        const QString carolsPhrase(40, QLatin1Char('c'));
+        // The first frame of the write: the phrase when caching, the shorter list when removing.
+        const Frame first = operation == QStringLiteral("remove")
+                                ? Frame{QStringLiteral("!username"), QStringLiteral("[\"bob\"]")}
+                                : Frame{QStringLiteral("carol"), carolsPhrase};
+        const qint64 spareBytes = roomForOneFrame ? encodeFrame(first).size() : 0;
+        awaitTask(hive().writeUsernameAndEncryptedMnemonic(QStringLiteral("alice"), QStringLiteral("enc-a")));
+        awaitTask(hive().writeUsernameAndEncryptedMnemonic(QStringLiteral("bob"), QStringLiteral("enc-b")));
+        const QString store = dir_->filePath(QStringLiteral("mnemonic.hive"));
+        const QByteArray before = test::contentsOf(store);
+        QString failure;
+        {
+            const test::FileSizeLimit full(before.size() + spareBytes);
+            try {
+                if (operation == QStringLiteral("cache new"))
+                    awaitTask(hive().writeUsernameAndEncryptedMnemonic(QStringLiteral("carol"), carolsPhrase));
+                else if (operation == QStringLiteral("cache again"))
+                    awaitTask(
+                        hive().writeUsernameAndEncryptedMnemonic(QStringLiteral("alice"), QStringLiteral("enc-a2")));
+                else
+                    awaitTask(hive().deleteUsernameAndMnemonic(QStringLiteral("alice")));
+            } catch (const Exception& e) {
+                failure = e.message();
+            }
+        }
+        QVERIFY2(failure.startsWith(QStringLiteral("Could not write")), qPrintable(failure));
+        for (int run = 0; run < 2; ++run) { // in memory, then read back from disk
+            QCOMPARE(awaitTask(hive().readUsernames()), (QStringList{QStringLiteral("alice"), QStringLiteral("bob")}));
+            QCOMPARE(awaitTask(hive().readEncryptedMnemonic(QStringLiteral("alice"))), QStringLiteral("enc-a"));
+            QCOMPARE(awaitTask(hive().readEncryptedMnemonic(QStringLiteral("carol"))), std::nullopt);
+            QCOMPARE(test::contentsOf(store), before);
+            restart();
+        }
+    }
+#endif
+
+    // Start-up opens the stores that have a file, and creates none for those that have not.
+    void openStoresOnDiskOpensOnlyThoseWithAFile()
+    {
+        awaitTask(box(QStringLiteral("fullPaths"))->put(QStringLiteral("cid"), QStringLiteral("p")));
+        awaitTask(box(QStringLiteral("mnemonic"))->put(QStringLiteral("!username"), QStringList{}));
+        restart();
+        awaitTask(hive().openStoresOnDisk());
+        const BoxEngine& engine = c_->read(hivePackageProvider);
+        for (const char* name : {"mnemonic", "fullPaths"}) QVERIFY2(engine.isBoxOpen(QLatin1String(name)), name);
+        for (const char* name : {"localSettings", "ipfsFiles", "user"})
+            QVERIFY2(!engine.isBoxOpen(QLatin1String(name)), name);
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"fullpaths.hive", "fullpaths.lock", "mnemonic.hive", "mnemonic.lock"}));
+        QCOMPARE(hive().takeDamageNotice(), QString());
     }
 
     void usernameJsonTextSkipsNonTexts()

@@ -105,7 +105,7 @@ private slots:
     void cleanup()
     {
         awaitTask(ws().disconnect());
-        container.reset();
+        endTest();
         QTRY_COMPARE(backend.webSocketCount(), 0);
     }
 
@@ -264,7 +264,46 @@ private slots:
         deliver(Json{{"reqId", kHeldReqId.toStdString()}, {"shared", false}, {"error", "Pinning failed"}});
         QTRY_VERIFY(std::holds_alternative<FailedUpload>(file(kHeldReqId)->variant()));
         QCOMPARE(std::get<FailedUpload>(file(kHeldReqId)->variant()).fields(), uploading.fields());
-        QVERIFY(log.lines().contains(QStringLiteral("Failed TX ") + IpfsFile(uploading).toString()));
+        QVERIFY2(log.lines().contains(QStringLiteral("Failed TX ") + kHeldReqId), qPrintable(log.lines().join(u'\n')));
+    }
+
+    // The console names a message by its request id: never the local path of the user's file,
+    // its temporary copy, or the rest of its record.
+    void consoleLinesNameTheRequestOnly_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("expectedLine");
+        Json withoutCid = resultMessage(kHeldReqId, QStringLiteral("ENCRYPTED-PATH"), QStringLiteral("K"), false);
+        withoutCid.erase("cid");
+        withoutCid["fullpath"] = "/home/alice/taxes/return.pdf";
+        QTest::newRow("a failure of the upload being sent")
+            << jsonText(Json{{"reqId", kHeldReqId.toStdString()}, {"shared", false}, {"error", "Pinning failed"}})
+            << QStringLiteral("Failed TX ") + kHeldReqId;
+        QTest::newRow("a result that does not read")
+            << jsonText(withoutCid) << QStringLiteral("Dropped WebSocket message for ") + kHeldReqId;
+        const QString numberedId = QStringLiteral("{\"reqId\": 7, \"fullpath\": \"/home/alice/taxes/return.pdf\"}");
+        QTest::newRow("a result without a readable request id")
+            << numberedId << QStringLiteral("Dropped WebSocket message of %1 characters").arg(numberedId.size());
+        const QString cutShort = QStringLiteral("{\"fullpath\": \"/home/alice/taxes/return.pdf\", \"reqId\": ");
+        QTest::newRow("a frame that is not JSON")
+            << cutShort << QStringLiteral("Dropped WebSocket message of %1 characters").arg(cutShort.size());
+    }
+    void consoleLinesNameTheRequestOnly()
+    {
+        QFETCH(QString, frame);
+        QFETCH(QString, expectedLine);
+        const UploadingFile uploading =
+            uploadingRecord(kHeldReqId, QStringLiteral("/home/alice/taxes/return.pdf"), user.publicKey());
+        LogCapture log;
+        connectNow();
+        setFiles({uploading});
+        backend.sendWebSocketText(user.username(), frame);
+        deliverSentinelAndWait();
+        const QString all = log.lines().join(u'\n');
+        QVERIFY2(log.contains(expectedLine), qPrintable(all));
+        for (const QString& part : {QStringLiteral("/home/alice"), QStringLiteral("return.pdf"),
+                                    QStringLiteral("ENCRYPTED-PATH"), QStringLiteral("SALT"), QStringLiteral("DOUBLE")})
+            QVERIFY2(!all.contains(part), qPrintable(all));
     }
 
     void failureOfAnUploadMadeElsewhereListsNothing()

@@ -108,7 +108,7 @@ private slots:
         startTest(overridesWith());
     }
 
-    void cleanup() { container.reset(); }
+    void cleanup() { endTest(); }
 
     // ----- starting, pages and their merge -----
 

@@ -29,7 +29,7 @@ class SharedVaultNotifierTest : public QObject, public ClientSession {
 private slots:
     void initTestCase() { QVERIFY(startBackend()); }
     void init() { startTest(); }
-    void cleanup() { container.reset(); }
+    void cleanup() { endTest(); }
 
     void loadingShowsUntilTheBackendAnswers()
     {

@@ -1,4 +1,5 @@
 #include "models/multi_page_forms.h"
+#include "platform/alert_presenter.h"
 #include "services/hive_service.h"
 #include "services/mnemonic_service.h"
 #include "services/networking/api_service.h"
@@ -8,6 +9,8 @@
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
 #include "support/backend_fixture.h"
+#include "support/file_contents.h"
+#include "support/file_size_limit.h"
 #include "support/log_capture.h"
 #include "utils/crypto.h"
 
@@ -338,6 +341,82 @@ private slots:
         QCOMPARE(resetPhrase(), decryptString(*kept, kPassword));
         QTRY_VERIFY(auth().isUnlocked());
     }
+
+#ifdef Q_OS_UNIX
+    // Caching the phrase after an unlock waits for the store: when the disk refuses it the user
+    // is told, the account stays unlocked and the store keeps what it had.
+    void aRefusedCacheIsToldAndChangesNothing()
+    {
+        std::vector<Override> overrides = fixture_->clientOverrides(dir_->path());
+        overrides.push_back(
+            alertPresenterProvider.overrideWith([](Reader) { return std::make_unique<RecordingAlertPresenter>(); }));
+        c_ = std::make_unique<ProviderContainer>(std::move(overrides));
+        auto& alerts = static_cast<RecordingAlertPresenter&>(c_->read(alertPresenterProvider)).alerts;
+        const QString user = cachedAccount();
+        HiveService& hive = c_->read(hiveServiceProvider);
+        const std::optional<QString> cached = awaitTask(hive.readEncryptedMnemonic(user));
+        const QString store = dir_->filePath(QStringLiteral("mnemonic.hive"));
+        const QByteArray before = test::contentsOf(store);
+        {
+            const test::FileSizeLimit full(before.size());
+            awaitTask(auth().unlock(kPassword, user));
+            QTRY_COMPARE(alerts.size(), 1);
+        }
+        QCOMPARE(alerts[0].title, QStringLiteral("Account not saved on this device"));
+        QVERIFY2(alerts[0].body.startsWith(QStringLiteral("\"%1\" is unlocked, but saving it on this device failed, "
+                                                          "so what this device keeps of it is unchanged. Could not "
+                                                          "write")
+                                               .arg(user)),
+                 qPrintable(alerts[0].body));
+        QVERIFY(auth().isUnlocked());
+        QCOMPARE(test::contentsOf(store), before);
+        QCOMPARE(awaitTask(hive.readEncryptedMnemonic(user)), cached);
+        QCOMPARE(awaitTask(hive.readUsernames()), QStringList{user});
+    }
+
+    void removingASavedUserWaitsForTheStore_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("written") << false;
+        QTest::newRow("refused by the disk") << true;
+    }
+    void removingASavedUserWaitsForTheStore()
+    {
+        QFETCH(bool, refused);
+        HiveService& hive = c_->read(hiveServiceProvider);
+        for (const char* name : {"ann", "bea"})
+            awaitTask(hive.writeUsernameAndEncryptedMnemonic(QLatin1String(name), QStringLiteral("sealed")));
+        awaitTask(auth().updateBasedOnCacheState());
+        const QByteArray before = test::contentsOf(dir_->filePath(QStringLiteral("mnemonic.hive")));
+        std::optional<test::FileSizeLimit> full;
+        if (refused) full.emplace(before.size());
+        std::optional<QString> failure;
+        bool removed = false;
+        try {
+            removed = awaitTask(auth().removeSavedUser(QStringLiteral("ann")));
+        } catch (const APIException& e) {
+            failure = e.userMessage();
+        }
+        full.reset();
+        QCOMPARE(removed, !refused);
+        QCOMPARE(auth().asLockedUserAuth().usernames(),
+                 refused ? (QStringList{QStringLiteral("ann"), QStringLiteral("bea")}) : QStringList{"bea"});
+        restartClient();
+        HiveService& after = c_->read(hiveServiceProvider);
+        if (!refused) {
+            QCOMPARE(failure, std::nullopt);
+            QCOMPARE(awaitTask(after.readUsernames()), QStringList{QStringLiteral("bea")});
+            QCOMPARE(awaitTask(after.readEncryptedMnemonic(QStringLiteral("ann"))), std::nullopt);
+            return;
+        }
+        QVERIFY(failure);
+        QVERIFY2(failure->startsWith(
+                     QStringLiteral("This device could not forget \"ann\", so it stays saved. Could not write")),
+                 qPrintable(*failure));
+        QCOMPARE(awaitTask(after.readUsernames()), (QStringList{QStringLiteral("ann"), QStringLiteral("bea")}));
+        QCOMPARE(awaitTask(after.readEncryptedMnemonic(QStringLiteral("ann"))), QStringLiteral("sealed"));
+    }
+#endif
 
     void lockWithoutCachedPhraseStaysUnlocked()
     {

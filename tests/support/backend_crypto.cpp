@@ -4,14 +4,11 @@
 
 #include <openssl/rand.h>
 
-#include <cstring>
 #include <stdexcept>
 
 namespace vandrel::backend {
 
 namespace {
-constexpr char kBase58Alphabet[] = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
-
 QByteArray randomBytes(int count)
 {
     QByteArray bytes(count, Qt::Uninitialized);
@@ -20,34 +17,6 @@ QByteArray randomBytes(int count)
     return bytes;
 }
 } // namespace
-
-std::optional<QByteArray> fromBase58(const QString& text)
-{
-    // Decoding is quadratic in the length; nothing the backend decodes comes near this.
-    if (text.size() > 256) return std::nullopt;
-    // Big-endian base-256 accumulator, multiplied by 58 and added to per character.
-    QByteArray number;
-    for (QChar c : text) {
-        const char* found =
-            c.unicode() < 128 && c.unicode() != 0 ? std::strchr(kBase58Alphabet, char(c.unicode())) : nullptr;
-        if (!found) return std::nullopt;
-        int carry = int(found - kBase58Alphabet);
-        for (qsizetype i = number.size() - 1; i >= 0; --i) {
-            carry += 58 * quint8(number[i]);
-            number[i] = char(carry & 0xFF);
-            carry >>= 8;
-        }
-        while (carry > 0) {
-            number.prepend(char(carry & 0xFF));
-            carry >>= 8;
-        }
-    }
-    qsizetype leadingOnes = 0;
-    while (leadingOnes < text.size() && text[leadingOnes] == QLatin1Char('1')) ++leadingOnes;
-    qsizetype leadingZeroBytes = 0;
-    while (leadingZeroBytes < number.size() && number[leadingZeroBytes] == 0) ++leadingZeroBytes;
-    return QByteArray(leadingOnes, '\0') + number.mid(leadingZeroBytes);
-}
 
 std::optional<QByteArray> fromHex(const QString& text)
 {

@@ -5,14 +5,9 @@
 
 #include <optional>
 
-// Byte helpers of the local backend. The client only ever encodes Base58; the backend is the
-// side that decodes, so these live here rather than in src/ (signatures and digests use the
-// client's own ed25519Verify and bytesSha256).
+// Byte helpers of the local backend (Base58, signatures and digests use the client's own
+// fromBase58, ed25519Verify and bytesSha256).
 namespace vandrel::backend {
-
-// Bitcoin-alphabet Base58; nothing for a text with a character outside the alphabet, or
-// longer than 256 characters (keys, hashes and salts are far shorter).
-std::optional<QByteArray> fromBase58(const QString& text);
 
 // Hex of either case; nothing for an odd length or a non-hex character.
 std::optional<QByteArray> fromHex(const QString& text);

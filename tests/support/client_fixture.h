@@ -9,6 +9,7 @@
 #include "platform/provider.h"
 #include "services/bip39_service.h"
 #include "state/user_auth_notifier.h"
+#include "support/settle.h"
 #include "support/test_backend.h"
 #include "utils/crypto.h"
 
@@ -98,9 +99,15 @@ struct ClientSession {
         backend.clearRequests();
         switchTo(createAccount(backend), std::move(overrides));
     }
+    // After each test: the container goes once the work it gave the pool has come back.
+    void endTest()
+    {
+        finishPoolWork();
+        container.reset();
+    }
     void switchTo(const UnlockedUserAuth& account, std::vector<Override> overrides = {})
     {
-        container.reset();
+        endTest();
         container = makeContainer(clock, std::move(overrides));
         user = account;
         unlock(*container, user);

@@ -22,6 +22,13 @@ inline QStringList openAlerts(ScreenFixture& f)
     return alerts;
 }
 
+// The text of the snack bar on show, if one is.
+inline QString snackText(ScreenFixture& f)
+{
+    auto* bar = qobject_cast<QLabel*>(f.host->snackBar());
+    return bar && bar->isVisible() ? bar->text() : QString();
+}
+
 // The body of each open register prompt, oldest first.
 inline QStringList openRegisterPrompts(ScreenFixture& f)
 {

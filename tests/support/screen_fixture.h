@@ -21,6 +21,7 @@
 #include "platform/ui/theme.h"
 #include "platform/ui/window_hooks.h"
 #include "services/analytics_service.h"
+#include "services/file_service.h"
 #include "services/hive_service.h"
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
@@ -83,6 +84,9 @@ struct ScreenFixture {
                 platformProvider.overrideWith([platform](Reader) { return platform; }),
                 analyticsProvider.overrideWith([](Reader) { return std::make_unique<RecordingAnalyticsClient>(); }),
                 filePickerPackageProvider.overrideWith([](Reader) { return std::make_unique<ScriptedFilePicker>(); }),
+                getPrivateCopiesDirectoryProvider.overrideWith([this](Reader) {
+                    return GetPrivateCopiesDirectory([this]() -> QCoro::Task<QString> { co_return copiesDir(); });
+                }),
             });
         for (auto& o : options.overrides) overrides.push_back(std::move(o));
         c = std::make_unique<ProviderContainer>(std::move(overrides));
@@ -95,8 +99,14 @@ struct ScreenFixture {
         window->activateWindow();
         (void)QTest::qWaitForWindowExposed(window.get());
     }
+    // The window and the container go once the work they gave the pool has come back.
+    ~ScreenFixture() { finishPoolWork(); }
+    ScreenFixture(const ScreenFixture&) = delete;
+    ScreenFixture& operator=(const ScreenFixture&) = delete;
 
     Reader read() { return c->reader(); }
+    // The private folder of the decrypted copies, in the fixture's folder.
+    QString copiesDir() const { return dir.filePath(QStringLiteral("copies")); }
     UserAuthNotifier& auth() { return c->read(userAuthProvider); }
     AppLifecycle& lifecycle() { return c->read(appLifecycleProvider); }
     RecordingAnalyticsClient& analytics()

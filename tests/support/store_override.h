@@ -10,11 +10,7 @@ namespace vandrel::test {
 // The store engine of a client whose stores live in directory.
 inline Override storeIn(const QString& directory)
 {
-    return hivePackageProvider.overrideWith([directory](Reader) {
-        auto engine = std::make_unique<BoxEngine>();
-        engine->init(directory);
-        return engine;
-    });
+    return hivePackageProvider.overrideWith([directory](Reader read) { return makeBoxEngine(read, directory); });
 }
 
 } // namespace vandrel::test

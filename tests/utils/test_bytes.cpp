@@ -55,6 +55,33 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
         QCOMPARE(vandrel::toBase58(bytes), text);
+        QCOMPARE(vandrel::fromBase58(text), std::optional<QByteArray>(bytes));
+    }
+
+    void fromBase58OfRandomBytesGivesThemBack()
+    {
+        for (int zeros = 0; zeros < 3; ++zeros) {
+            const QByteArray bytes = QByteArray(zeros, '\0') + random16Bytes() + random16Bytes();
+            QCOMPARE(vandrel::fromBase58(vandrel::toBase58(bytes)), std::optional<QByteArray>(bytes));
+        }
+    }
+
+    void fromBase58RefusesWhatIsNoBase58_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("I is not in the alphabet") << "1I1";
+        QTest::newRow("nor is 0") << "10";
+        QTest::newRow("nor l") << "2l";
+        QTest::newRow("nor O") << "O";
+        QTest::newRow("a space") << "2g ";
+        QTest::newRow("a letter above ASCII") << QStringLiteral("2\u00e9");
+        QTest::newRow("a letter whose low byte is in the alphabet") << QStringLiteral("2\u0131");
+        QTest::newRow("longer than 256 characters") << QString(257, QLatin1Char('2'));
+    }
+    void fromBase58RefusesWhatIsNoBase58()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(vandrel::fromBase58(text), std::nullopt);
     }
 
     void base64RoundTrip()

@@ -83,6 +83,38 @@ private slots:
                  detail::aes256Ctr(key, next, QByteArray(16, '\0')));
     }
 
+    // Starting the keystream at any byte gives what a pass from the start gives there, carries
+    // into the IV's upper bytes included.
+    void aes256CtrFromAnyOffset_data()
+    {
+        QTest::addColumn<QByteArray>("iv");
+        QTest::addColumn<qint64>("offset");
+        const QByteArray plainIv = QByteArray::fromHex("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
+        const QByteArray nearCarry = QByteArray::fromHex("00000000000000fffffffffffffffffe");
+        for (const qint64 offset : {0, 1, 15, 16, 17, 255, 256 * 16 + 3, 70'001})
+            QTest::addRow("offset %lld", offset) << plainIv << offset;
+        for (const qint64 offset : {16, 31, 32, 33, 4096})
+            QTest::addRow("carry, offset %lld", offset) << nearCarry << offset;
+        QTest::newRow("wraps to zero") << QByteArray(16, char(0xFF)) << qint64(40);
+    }
+    void aes256CtrFromAnyOffset()
+    {
+        QFETCH(QByteArray, iv);
+        QFETCH(qint64, offset);
+        const QByteArray key = sha256("offset key");
+        QByteArray plain(int(offset) + 100, Qt::Uninitialized);
+        for (qsizetype i = 0; i < plain.size(); ++i) plain[i] = char(i * 7 + 3);
+        const QByteArray whole = detail::aes256Ctr(key, iv, plain);
+
+        detail::Aes256Ctr cipher(key, iv);
+        cipher.apply(QByteArray(5, '\0').data(), 5); // somewhere else first
+        cipher.seek(offset);
+        QByteArray rest = plain.sliced(offset);
+        cipher.apply(rest.data(), 37); // in pieces that cross block edges
+        cipher.apply(rest.data() + 37, rest.size() - 37);
+        QCOMPARE(rest, whole.sliced(offset));
+    }
+
     void encryptedTextLayout_data()
     {
         QTest::addColumn<QString>("text");

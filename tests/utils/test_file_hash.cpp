@@ -188,6 +188,47 @@ private slots:
         QCOMPARE(result.doubleHashBase58, toBase58(sha256(single)));
     }
 
+    // What a download is checked against must be what the upload of the same bytes recorded.
+    void theDoubleHashOfBytesIsTheOneTheirFileGets_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("short") << QByteArray("some document");
+        QTest::newRow("several chunks and a part") << QByteArray(2 * detail::kHashChunkSize + 7, 'z');
+    }
+    void theDoubleHashOfBytesIsTheOneTheirFileGets()
+    {
+        QFETCH(QByteArray, content);
+        ProviderContainer c;
+        const QByteArray salt = random16Bytes();
+        const QString path = writeFile(QStringLiteral("same"), content);
+        const HashResult file = awaitTask(getSingleAndDoubleHash(path, c.reader(), QStringLiteral("d"), salt));
+        QCOMPARE(doubleHashBase58(content, salt), file.doubleHashBase58);
+        QCOMPARE(doubleHashBase58(content, salt), toBase58(sha256(sha256(content + salt))));
+        QVERIFY(doubleHashBase58(content, random16Bytes()) != file.doubleHashBase58);
+    }
+
+    // The encrypted form's trailer is the digest of the contents alone: the same pass gives it.
+    void contentDigestComesWithTheSaltedHash_data()
+    {
+        QTest::addColumn<qint64>("size");
+        for (const qint64 size : {qint64(0), qint64(1), detail::kHashChunkSize, 3 * detail::kHashChunkSize + 5})
+            QTest::addRow("%lld bytes", size) << size;
+    }
+    void contentDigestComesWithTheSaltedHash()
+    {
+        QFETCH(qint64, size);
+        ProviderContainer c;
+        QByteArray contents(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i) contents[i] = char(i % 253);
+        const QString path = writeFile(QStringLiteral("contents-%1").arg(size), contents);
+        const QByteArray salt = random16Bytes();
+        const HashResult result = awaitTask(getSingleAndDoubleHash(path, c.reader(), QStringLiteral("c"), salt));
+        QCOMPARE(result.content.sha256, sha256(contents));
+        QCOMPARE(result.content.size, size);
+        QCOMPARE(result.singleHashBase58, toBase58(sha256(contents + salt)));
+    }
+
     void uploadsHashedAtOnceKeepTheirOwnProgress()
     {
         ProviderContainer c;

@@ -56,7 +56,7 @@ private slots:
         startTest();
         backend.state().setAppStoreVersion("1.0.0");
     }
-    void cleanup() { container.reset(); }
+    void cleanup() { endTest(); }
 
     void desktops_data()
     {
@@ -218,6 +218,22 @@ private slots:
         switchTo(user, {runningOn(Platform::Linux), installedVersion("1.0.0")});
         QVERIFY_THROWS_EXCEPTION(Exception, outdated());
         QVERIFY(container->read(isAppOutdated).state().hasError());
+    }
+
+    // One who acts on the answer has a failed lookup made again, and the entry then holds
+    // the new answer; an answer that came is not asked again.
+    void aFailedLookupIsAskedAgainByWhoActsOnIt()
+    {
+        backend.answerNext("/lookup", {200, {}, "application/json", QByteArray("<html>")});
+        backend.state().setAppStoreVersion("1.0.1");
+        switchTo(user, {runningOn(Platform::Linux), installedVersion("1.0.0")});
+        QVERIFY_THROWS_EXCEPTION(Exception, outdated());
+        QCOMPARE(lookups(), 1);
+        QCOMPARE(awaitTask(isAppOutdatedAskingAgain(container->reader())), true);
+        QCOMPARE(lookups(), 2);
+        QCOMPARE(outdated(), true);
+        QCOMPARE(awaitTask(isAppOutdatedAskingAgain(container->reader())), true);
+        QCOMPARE(lookups(), 2);
     }
 };
 

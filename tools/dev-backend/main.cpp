@@ -10,6 +10,9 @@
 
 int main(int argc, char** argv)
 {
+    // Its messages (the SMS codes) are what it is for. On Windows Qt sends them to the debugger
+    // unless a console is attached, and a child started by a program without one has none.
+    qputenv("QT_FORCE_STDERR_LOGGING", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vandrel-dev-backend"));
 

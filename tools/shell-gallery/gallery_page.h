@@ -43,5 +43,15 @@ struct GalleryPages {
 };
 
 const std::vector<GalleryPage>& allPages();
+// The page of that name, or nullptr.
+const GalleryPage* findPage(const QString& name);
+// Whether a transition of window's (one that ends) still runs: a page is ready to look at once
+// none does.
+bool finiteAnimationRuns(const QWidget& window);
+// What the page's container is made with: the window's hooks, then the page's own entries.
+std::vector<Override> overridesOf(const GalleryPage& page);
+// Starts the local backend the shared-vault pages run on. The client reads the backend's address
+// once a run, so a process that shows several pages starts it before the first one.
+void startLocalBackend();
 
 } // namespace vandrel::gallery

@@ -10,10 +10,10 @@
 
 #include "platform/fire_and_forget.h"
 #include "platform/ui/theme.h"
-#include "platform/ui/window_hooks.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,32 +26,13 @@ using namespace vandrel::gallery;
 
 namespace {
 
-std::vector<GalleryPage>& registry()
+QCoro::Task<> markDone(QCoro::Task<> task, bool& done)
 {
-    static std::vector<GalleryPage> pages;
-    return pages;
+    co_await std::move(task);
+    done = true;
 }
 
 } // namespace
-
-namespace vandrel::gallery {
-
-GalleryPages::GalleryPages(std::vector<GalleryPage> pages)
-{
-    for (auto& page : pages) {
-        // Two areas naming a page alike would hide one of them.
-        for (const GalleryPage& known : registry())
-            if (known.name == page.name) qFatal("Two gallery pages are named %s", qPrintable(page.name));
-        registry().push_back(std::move(page));
-    }
-}
-
-const std::vector<GalleryPage>& allPages()
-{
-    return registry();
-}
-
-} // namespace vandrel::gallery
 
 int main(int argc, char* argv[])
 {
@@ -73,30 +54,37 @@ int main(int argc, char* argv[])
     }
     theme::applyTheme(app);
 
-    const auto found = std::find_if(allPages().begin(), allPages().end(),
-                                    [&](const GalleryPage& page) { return page.name == args.value("page"); });
-    if (found == allPages().end()) {
+    const GalleryPage* found = findPage(args.value("page"));
+    if (!found) {
         std::fprintf(stderr, "no page %s (see --list)\n", qPrintable(args.value("page")));
         return 2;
     }
     const QStringList size = args.value("size").split(u'x');
     QTemporaryDir store;
 
-    std::vector<Override> overrides = windowHookOverrides();
-    if (found->overrides)
-        for (auto& o : found->overrides()) overrides.push_back(std::move(o));
-    ProviderContainer root(std::move(overrides));
+    ProviderContainer root(overridesOf(*found));
     QWidget window;
     window.setWindowTitle(QStringLiteral("Vandrel"));
     window.resize(size.value(0).toInt(), size.value(1).toInt());
     GalleryContext context{root.reader(), window, store.path()};
-    fireAndForget(found->prepare(context), "Preparing the page");
+    bool prepared = false;
+    fireAndForget(markDone(found->prepare(context), prepared), "Preparing the page");
 
-    QTimer::singleShot(900, &app, [&] {
+    // The shot waits for the page (however long a busy machine takes) and for its transitions
+    // to end, and is taken after 20 s in any case.
+    QElapsedTimer waited;
+    waited.start();
+    int calm = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        calm = prepared && !finiteAnimationRuns(window) ? calm + 1 : 0;
+        if (calm < 3 && waited.elapsed() < 20000) return;
+        poll.stop();
         QPixmap shot = window.screen()->grabWindow(window.winId());
         if (shot.isNull()) shot = window.grab();
         if (!shot.save(args.value("out"))) qWarning() << "could not save" << args.value("out");
         app.quit();
     });
+    poll.start(100);
     return app.exec();
 }

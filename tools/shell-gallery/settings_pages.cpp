@@ -34,8 +34,9 @@ UnlockedUserAuth alice()
 }
 
 // The application started, the account as given, the router at path; a moment later (once the
-// page has come in) then runs on the window.
-QCoro::Task<> showAt(GalleryContext& g, const User& state, const QString& path, std::function<void(QWidget&)> then = {})
+// page has come in) then runs on the window. The state and path are kept by value: the start
+// waits for the window's first frame, and a caller's temporaries are gone by then.
+QCoro::Task<> showAt(GalleryContext& g, User state, QString path, std::function<void(QWidget&)> then = {})
 {
     AppRoot* root = co_await g.start();
     g.read(userAuthProvider).setState(state);

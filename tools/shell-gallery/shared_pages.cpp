@@ -158,4 +158,9 @@ const GalleryPages pages{{
 }};
 
 } // namespace
+
+void startLocalBackend()
+{
+    backend();
+}
 } // namespace vandrel::gallery

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace vandrel {
@@ -22,9 +24,40 @@ constexpr int kCompactionDeadEntries = 60;
 // ...and they are more than this share of the live ones.
 constexpr double kCompactionDeadRatio = 0.15;
 
+// Copies of damaged store files kept beside each store; older ones are removed.
+constexpr int kDamagedCopiesKept = 3;
+// Names tried for a new copy when others of the same second are in the way.
+constexpr int kDamagedCopyNameAttempts = 100;
+
 QString heldElsewhere(const QString& name)
 {
     return QStringLiteral("The box \"%1\" is open in another process.").arg(name);
+}
+
+// A copy of a damaged store file: "<store file>.damaged-<UTC time>", then "-2", "-3" ... for
+// further copies made in the same second.
+struct DamagedCopy {
+    QString fileName;
+    QString time;
+    int number;
+};
+
+// The copies beside the store file, oldest first.
+QList<DamagedCopy> damagedCopiesOf(const QString& storeFile)
+{
+    const QFileInfo store(storeFile);
+    const QRegularExpression pattern(QStringLiteral("\\A%1\\.damaged-(\\d{8}T\\d{6}Z)(?:-(\\d{1,9}))?\\z")
+                                         .arg(QRegularExpression::escape(store.fileName())));
+    QList<DamagedCopy> copies;
+    for (const QString& name : store.dir().entryList(QDir::Files | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch()) continue;
+        copies.append({name, match.captured(1), match.hasCaptured(2) ? match.captured(2).toInt() : 1});
+    }
+    std::sort(copies.begin(), copies.end(), [](const DamagedCopy& a, const DamagedCopy& b) {
+        return std::tie(a.time, a.number) < std::tie(b.time, b.number);
+    });
+    return copies;
 }
 
 } // namespace
@@ -42,19 +75,27 @@ Box::Paths Box::pathsFor(const QString& directory, const QString& name)
             dir.filePath(name + QStringLiteral(".lock"))};
 }
 
-std::shared_ptr<Box> Box::open(const QString& name, const QString& directory, CompactionStepHook hook)
+void Box::requirePlainFiles(const Paths& paths)
+{
+    for (const QString& path : {paths.store, paths.compaction, paths.lock}) requirePlainFileOrNothing(path);
+}
+
+std::shared_ptr<Box> Box::open(const QString& name, const QString& directory, CompactionStepHook hook,
+                               const QDateTime& now)
 {
     if (!QDir().mkpath(directory))
         throw BoxError(
             QStringLiteral("Could not create the directory \"%1\".").arg(QDir::toNativeSeparators(directory)));
     Paths paths = pathsFor(directory, name);
+    // Before anything is created beside them.
+    requirePlainFiles(paths);
     // The lock comes before anything touches the files, so another process's compaction in
     // progress is never settled from under it.
     std::optional<NativeFile> lock = NativeFile::lockExclusive(paths.lock);
     if (!lock) throw BoxHeldElsewhereError(heldElsewhere(name));
     std::shared_ptr<Box> box(new Box(name, std::move(paths), std::move(*lock), std::move(hook)));
     try {
-        box->settleAndLoad();
+        box->settleAndLoad(now);
     } catch (...) {
         box->closeNow();
         throw;
@@ -62,7 +103,7 @@ std::shared_ptr<Box> Box::open(const QString& name, const QString& directory, Co
     return box;
 }
 
-void Box::settleAndLoad()
+void Box::settleAndLoad(const QDateTime& now)
 {
     const bool hadStore = QFileInfo::exists(paths_.store);
     if (hadStore) {
@@ -77,13 +118,57 @@ void Box::settleAndLoad()
 
     QByteArray bytes(storeFile_->size(), Qt::Uninitialized);
     bytes.truncate(storeFile_->readAt(0, bytes.data(), bytes.size()));
-    appendPosition_ = readFrames(
+    const FrameScan scan = readFrames(
         bytes, [this](Frame&& frame, qint64 offset, quint32 length) { apply(std::move(frame), offset, length); });
-    if (appendPosition_ < bytes.size()) {
-        qInfo().noquote() << "Recovering corrupted box.";
-        storeFile_->truncate(appendPosition_);
+    appendPosition_ = scan.goodEnd;
+    if (!scan.firstDamage) return;
+
+    qInfo().noquote() << "Recovering corrupted box.";
+    // What could not be read may still be recovered by hand, or tell what happened.
+    damagedCopy_ = keepDamagedCopy(bytes, now);
+    if (scan.goodEnd <= *scan.firstDamage) {
+        storeFile_->truncate(*scan.firstDamage);
         storeFile_->sync();
+    } else {
+        rewrite(); // good frames lie behind the damage
     }
+}
+
+QString Box::keepDamagedCopy(const QByteArray& bytes, const QDateTime& now)
+{
+    const QString time = now.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    int number = 1;
+    for (const DamagedCopy& copy : damagedCopiesOf(paths_.store))
+        if (copy.time == time) number = std::max(number, copy.number + 1);
+
+    QString path;
+    std::optional<NativeFile> copy;
+    for (int attempt = 0; !copy && attempt < kDamagedCopyNameAttempts; ++attempt, ++number) {
+        path = paths_.store + QStringLiteral(".damaged-") + time +
+               (number > 1 ? QStringLiteral("-%1").arg(number) : QString());
+        copy = NativeFile::createNew(path);
+    }
+    try {
+        if (!copy) throw BoxError(QStringLiteral("Every name for the copy is taken."));
+        copy->writeAt(0, bytes);
+        copy->sync();
+        copy.reset();
+        syncDirectory(paths_.directory);
+    } catch (const BoxError& e) {
+        if (copy) {
+            copy.reset();
+            QFile::remove(path);
+        }
+        throw BoxError(
+            QStringLiteral("The box \"%1\" is damaged and no copy of it could be kept, so it was left as it is: %2")
+                .arg(name_, e.message()));
+    }
+
+    const QList<DamagedCopy> copies = damagedCopiesOf(paths_.store);
+    const QDir directory(paths_.directory);
+    for (qsizetype i = 0; i + kDamagedCopiesKept < copies.size(); ++i)
+        QFile::remove(directory.filePath(copies[i].fileName));
+    return path;
 }
 
 NativeFile& Box::file()
@@ -153,9 +238,15 @@ void Box::apply(Frame&& frame, qint64 offset, quint32 length)
         if (index_.erase(frame.key) > 0) ++deletedCount_;
         return;
     }
-    const auto [it, created] =
-        index_.insert_or_assign(std::move(frame.key), Entry{std::move(*frame.value), offset, length});
-    if (!created) ++deletedCount_;
+    // Hinted at the end: a key above every other (keys that grow, a file in key order) goes in
+    // after one comparison, without a search. The entry is built in its node; a key already
+    // present is left alone and its entry replaced.
+    const std::size_t sizeBefore = index_.size();
+    const auto it = index_.try_emplace(index_.end(), std::move(frame.key), std::move(*frame.value), offset, length);
+    if (index_.size() == sizeBefore) {
+        it->second = Entry(std::move(*frame.value), offset, length);
+        ++deletedCount_;
+    }
 }
 
 QCoro::Task<> Box::put(BoxKey key, BoxValue value)
@@ -257,6 +348,11 @@ QCoro::Task<> Box::compact()
 void Box::compactNow()
 {
     if (deletedCount_ == 0) return;
+    rewrite();
+}
+
+void Box::rewrite()
+{
     std::vector<Entry*> live;
     for (auto& [key, entry] : index_) live.push_back(&entry);
     std::sort(live.begin(), live.end(), [](const Entry* a, const Entry* b) { return a->offset < b->offset; });

@@ -5,6 +5,7 @@
 #include "platform/store/native_file.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 
 #include <functional>
@@ -32,7 +33,9 @@ using CompactionStepHook = std::function<void(CompactionStep)>;
 // An open store: a map from keys to values held wholly in memory and kept on disk as an
 // append-only log of frames. Every change is applied to memory at the call, then appended to the
 // file with one write, synced, and only then announced to watchers; a write the file refuses is
-// undone in memory. Opened through BoxEngine; all calls run on the thread that opened it.
+// undone in memory. A file found damaged at the open is first copied aside, then recovered: the
+// good frames stay, the damaged bytes go. Opened through BoxEngine; all calls run on the thread
+// that opened it.
 class Box : public QObject {
     Q_OBJECT
 public:
@@ -60,6 +63,8 @@ public:
     // Absent keys are skipped; deleting only absent keys writes nothing.
     QCoro::Task<> deleteKey(BoxKey key);
     QCoro::Task<> deleteAll(QList<BoxKey> keys);
+    // Puts and deletes in one write, in order: on disk they all happen or none does.
+    QCoro::Task<> write(QList<Frame> frames);
 
     // Rewrites the file with the live frames only (nothing happens when no entry is dead).
     QCoro::Task<> compact();
@@ -84,6 +89,11 @@ private:
         QString directory, store, compaction, lock;
     };
     struct Entry {
+        // A constructor, not aggregate initialisation, so that the index can build an entry in
+        // its node (parenthesised aggregate initialisation is not in every compiler we build with).
+        Entry(BoxValue&& value, qint64 offset, quint32 length) : value(std::move(value)), offset(offset), length(length)
+        {}
+
         BoxValue value;
         qint64 offset;  // of the frame that wrote it, in the store file
         quint32 length; // of that frame
@@ -91,22 +101,31 @@ private:
 
     Box(QString name, Paths paths, NativeFile lock, CompactionStepHook hook);
     static Paths pathsFor(const QString& directory, const QString& name);
-    static std::shared_ptr<Box> open(const QString& name, const QString& directory, CompactionStepHook hook);
+    // Raises BoxFileRefusedError unless each of the store's file names holds a plain file or
+    // nothing.
+    static void requirePlainFiles(const Paths& paths);
+    // `now` names the copy of a damaged file.
+    static std::shared_ptr<Box> open(const QString& name, const QString& directory, CompactionStepHook hook,
+                                     const QDateTime& now);
     static void deleteClosed(const Paths& paths, const QString& name);
     static bool removeFiles(const Paths& paths);
 
-    void settleAndLoad();
+    void settleAndLoad(const QDateTime& now);
+    QString keepDamagedCopy(const QByteArray& bytes, const QDateTime& now);
     void ensureOpen() const;
     NativeFile& file();
     void apply(Frame&& frame, qint64 offset, quint32 length);
-    QCoro::Task<> write(QList<Frame> frames);
     bool shouldCompact() const;
     void compactNow();
+    // Writes the live frames to a new file that replaces the store file.
+    void rewrite();
     void copyFrames(const std::vector<Entry*>& live, NativeFile& out);
     void closeNow();
 
     QString name_;
     Paths paths_;
+    // The copy kept of a file found damaged when the store was opened.
+    std::optional<QString> damagedCopy_;
     std::optional<NativeFile> lockFile_;
     std::optional<NativeFile> storeFile_;
     std::map<BoxKey, Entry> index_;

@@ -2,6 +2,8 @@
 
 #include "utils/exceptions.h"
 
+#include <QFileInfo>
+
 namespace vandrel {
 
 BoxEngine::~BoxEngine()
@@ -35,9 +37,24 @@ QCoro::Task<std::shared_ptr<Box>> BoxEngine::openBox(QString name)
     std::shared_ptr<Box> box;
     if (const auto it = open_.find(key); it != open_.end()) box = it->second;
     if (box) co_return box;
-    box = Box::open(key, directory_, compactionStepHook_);
+    box = Box::open(key, directory_, compactionStepHook_, now_());
     box->unregister_ = [this, key] { open_.erase(key); };
     open_.emplace(key, box);
+    if (box->damagedCopy_) damage_.append({key, *box->damagedCopy_});
+    co_return box;
+}
+
+void BoxEngine::checkFiles(const QString& name) const
+{
+    Box::requirePlainFiles(Box::pathsFor(directory_, storeName(name)));
+}
+
+QCoro::Task<std::shared_ptr<Box>> BoxEngine::openIfOnDisk(QString name)
+{
+    checkFiles(name);
+    const Box::Paths paths = Box::pathsFor(directory_, storeName(name));
+    std::shared_ptr<Box> box;
+    if (QFileInfo::exists(paths.store) || QFileInfo::exists(paths.compaction)) box = co_await openBox(name);
     co_return box;
 }
 

@@ -17,4 +17,12 @@ public:
     using BoxError::BoxError;
 };
 
+// Something other than a plain file of the store's own lies at one of its file names: a link, a
+// folder, a pipe or device, or a file that has other names too. The store refuses it untouched
+// and unread, since opening it would write through to whatever it leads to.
+class BoxFileRefusedError : public BoxError {
+public:
+    using BoxError::BoxError;
+};
+
 } // namespace vandrel

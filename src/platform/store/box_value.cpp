@@ -24,14 +24,6 @@ QString BoxKey::toString() const
     return isInt() ? QString::number(toInt()) : QStringLiteral("\"%1\"").arg(toText());
 }
 
-std::strong_ordering BoxKey::operator<=>(const BoxKey& other) const
-{
-    if (isInt() != other.isInt()) return isInt() ? std::strong_ordering::less : std::strong_ordering::greater;
-    if (isInt()) return toInt() <=> other.toInt();
-    // QString compares UTF-16 code units, not code points: the order the stores list keys in.
-    return QString::compare(std::get<QString>(key_), std::get<QString>(other.key_)) <=> 0;
-}
-
 BoxMap::BoxMap(std::initializer_list<std::pair<BoxValue, BoxValue>> entries)
 {
     for (const auto& [key, value] : entries) insert(key, value);

@@ -5,9 +5,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QtEndian>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <compare>
 #include <concepts>
 #include <cstddef>
@@ -29,9 +31,29 @@ public:
     QString toString() const; // readable form for messages
 
     bool operator==(const BoxKey&) const = default;
-    std::strong_ordering operator<=>(const BoxKey& other) const;
+    // Inline and in place: loading a store orders every key it reads.
+    std::strong_ordering operator<=>(const BoxKey& other) const
+    {
+        if (key_.index() != other.key_.index()) return key_.index() <=> other.key_.index(); // integers first
+        if (const quint32* integer = std::get_if<quint32>(&key_)) return *integer <=> std::get<quint32>(other.key_);
+        return compareCodeUnits(std::get<QString>(key_), std::get<QString>(other.key_));
+    }
 
 private:
+    // UTF-16 code units, not code points: the order the stores list keys in.
+    static std::strong_ordering compareCodeUnits(QStringView a, QStringView b)
+    {
+        const char16_t* x = a.utf16();
+        const char16_t* y = b.utf16();
+        const qsizetype common = std::min(a.size(), b.size());
+        qsizetype i = 0;
+        // Four code units at a time up to the first that differ.
+        while (i + 4 <= common && qFromUnaligned<quint64>(x + i) == qFromUnaligned<quint64>(y + i)) i += 4;
+        for (; i < common; ++i)
+            if (x[i] != y[i]) return x[i] <=> y[i];
+        return a.size() <=> b.size();
+    }
+
     std::variant<quint32, QString> key_;
 };
 

@@ -184,6 +184,19 @@ private:
     QByteArray& out_;
 };
 
+// Eight bytes at a time: texts are read by the hundred thousand when a store opens.
+bool isAscii(QByteArrayView data)
+{
+    const char* p = data.data();
+    const char* const end = p + data.size();
+    quint64 bits = 0;
+    for (; end - p >= 8; p += 8) bits |= qFromUnaligned<quint64>(p);
+    for (; p != end; ++p) bits |= uchar(*p);
+    return (bits & 0x8080808080808080u) == 0;
+}
+
+const QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
+
 [[noreturn]] void corrupted(const QString& what)
 {
     throw FormatError(what + QStringLiteral(" Frame might be corrupted."));
@@ -202,12 +215,15 @@ public:
     QByteArray bytes(quint64 n) { return QByteArray(take(n), qsizetype(n)); }
     QString utf8(quint64 n)
     {
-        const char* data = take(n);
-        QStringDecoder decoder(QStringDecoder::Utf8,
-                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-        QString text = decoder(QByteArrayView(data, qsizetype(n)));
-        if (decoder.hasError()) corrupted(QStringLiteral("A text is not valid UTF-8."));
-        return text;
+        const QByteArrayView data(take(n), qsizetype(n));
+        // Most stored texts are ASCII, which converts as Latin-1 without the UTF-8 decoder.
+        if (isAscii(data)) return QString::fromLatin1(data);
+        if (!data.isValidUtf8()) corrupted(QStringLiteral("A text is not valid UTF-8."));
+        // QString::fromUtf8 drops a byte-order mark at the start, which in a stored text is a
+        // character of its own; only such a text pays for a decoder that keeps it.
+        if (!data.startsWith(kByteOrderMark)) return QString::fromUtf8(data);
+        return QStringDecoder(QStringDecoder::Utf8,
+                              QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom)(data);
     }
 
     // An integer is stored as a double and read back truncated toward zero.
@@ -351,24 +367,83 @@ QByteArray encodeFrame(const Frame& frame)
     return out;
 }
 
-qint64 readFrames(QByteArrayView bytes, const std::function<void(Frame&&, qint64, quint32)>& apply)
+namespace {
+
+// The length of the frame at p when the whole frame lies in the bytes and its checksum holds;
+// 0 otherwise.
+quint32 checkedLength(const char* data, qint64 size, qint64 p)
 {
+    if (size - p < 4) return 0;
+    const quint32 length = qFromLittleEndian<quint32>(data + p);
+    if (length < 8 || length > size - p) return 0;
+    const char* crcAt = data + p + length - 4;
+    return checksum(data + p, length - 4) == qFromLittleEndian<quint32>(crcAt) ? length : 0;
+}
+
+Frame decodeFrame(const char* at, quint32 length)
+{
+    Reader reader(at + 4, at + length - 4);
+    Frame frame{reader.key(), std::nullopt};
+    if (!reader.atEnd()) frame.value = reader.value(0);
+    return frame;
+}
+
+// Behind damage, where a spot that checks but does not decode is taken for more of the damage.
+// Only such spots are decoded twice.
+bool decodes(const char* at, quint32 length)
+{
+    try {
+        decodeFrame(at, length);
+        return true;
+    } catch (const FormatError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+FrameScan readFrames(QByteArrayView bytes, const std::function<void(Frame&&, qint64, quint32)>& apply)
+{
+    // A spot inside damage passes for a frame by chance only when the 32-bit checksum over the
+    // length it claims matches and what it holds decodes: about one chance in four billion per
+    // spot, so the next real frame is in practice the first spot that passes.
     const char* data = bytes.data();
     const qint64 size = bytes.size();
+    FrameScan scan;
+    // Up to the first damage, every checksum is checked in one pass and the frames are decoded in
+    // a second: the checksum's tables then stay in the cache, where decoding between frames would
+    // push them out.
+    qint64 intactEnd = 0;
+    while (const quint32 length = checkedLength(data, size, intactEnd)) intactEnd += length;
     qint64 p = 0;
-    while (p < size) {
-        if (size - p < 4) return p;
+    while (p < intactEnd) {
         const quint32 length = qFromLittleEndian<quint32>(data + p);
-        if (length < 8 || length > size - p) return p;
-        const char* crcAt = data + p + length - 4;
-        if (checksum(data + p, length - 4) != qFromLittleEndian<quint32>(crcAt)) return p;
-        Reader reader(data + p + 4, crcAt);
-        Frame frame{reader.key(), std::nullopt};
-        if (!reader.atEnd()) frame.value = reader.value(0);
-        apply(std::move(frame), p, length);
+        apply(decodeFrame(data + p, length), p, length);
         p += length;
     }
-    return p;
+    scan.goodEnd = p;
+
+    bool resynchronising = false;
+    while (p < size) {
+        const quint32 length = checkedLength(data, size, p);
+        if (length == 0) {
+            if (!scan.firstDamage) scan.firstDamage = p;
+            resynchronising = true;
+            ++p;
+            continue;
+        }
+        if (resynchronising) {
+            if (!decodes(data + p, length)) {
+                ++p;
+                continue;
+            }
+            resynchronising = false;
+        }
+        apply(decodeFrame(data + p, length), p, length);
+        p += length;
+        scan.goodEnd = p;
+    }
+    return scan;
 }
 
 } // namespace vandrel

@@ -29,10 +29,18 @@ inline constexpr int kMaxValueNesting = 64;
 // value that cannot be written, naming its kind.
 QByteArray encodeFrame(const Frame& frame);
 
+// What reading a store file found.
+struct FrameScan {
+    std::optional<qint64> firstDamage; // offset of the first bad frame (cut short or failing its checksum)
+    qint64 goodEnd = 0;                // where the last good frame ends
+};
+
 // Decodes the frames of a store file from its start, handing each to `apply` with its offset and
-// length. Returns the offset of the first bad frame (cut short or failing its checksum), or the
-// size of `bytes` when every frame is good. A frame whose checksum holds but whose contents do
-// not decode raises a FormatError: that is not damage from an interrupted write.
-qint64 readFrames(QByteArrayView bytes, const std::function<void(Frame&&, qint64 offset, quint32 length)>& apply);
+// length. Past a bad frame the reading goes on at the next offset where a whole frame checks
+// and decodes, so one damaged frame does not take the good ones behind it along; damage at the
+// end leaves goodEnd at firstDamage. A frame whose checksum holds but whose contents do not
+// decode raises a FormatError: that is not damage from an interrupted write (behind a bad frame,
+// such a spot is taken for part of the damage instead).
+FrameScan readFrames(QByteArrayView bytes, const std::function<void(Frame&&, qint64 offset, quint32 length)>& apply);
 
 } // namespace vandrel

@@ -7,7 +7,9 @@
 #include <QFile>
 
 #ifdef Q_OS_WIN
+#ifndef NOMINMAX // MinGW's C++ library defines it already
 #define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <cerrno>
@@ -54,16 +56,38 @@ int lastError()
                        .arg(QLatin1String(action), QDir::toNativeSeparators(path), qt_error_string(error)));
 }
 
+const char* const kLink = "a link";
+const char* const kFolder = "a folder";
+const char* const kSpecialFile = "a special file (a pipe, socket or device)";
+const char* const kManyNames = "a file that has other names too (a hard link)";
+
+[[noreturn]] void refuse(const QString& path, const char* what)
+{
+    throw BoxFileRefusedError(QStringLiteral("\"%1\" is %2, not a store file; it was left as it is, unread.")
+                                  .arg(QDir::toNativeSeparators(path), QLatin1String(what)));
+}
+
+#ifndef Q_OS_WIN
+// Only the user may read or write a store file: the cached phrases are encrypted under a single
+// hash of the password, which a right guess confirms. Files made before were readable by all.
+// (On Windows the file keeps the access list of its folder: the user's documents and temporary
+// folders are the user's own there.)
+constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+
 void warnNotOwnerOnly(const QString& path, const QString& reason)
 {
     qWarning().noquote() << "Could not make" << QDir::toNativeSeparators(path)
                          << "readable by its owner only:" << reason;
 }
 
-#ifndef Q_OS_WIN
-// Only the user may read or write a store file: the cached phrases are encrypted under a single
-// hash of the password, which a right guess confirms. Files made before were readable by all.
-constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+int openRetrying(const QString& path, int flags)
+{
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), flags, kOwnerOnly);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
 
 void tightenToOwner(int fd, const QString& path)
 {
@@ -77,26 +101,102 @@ void tightenToOwner(int fd, const QString& path)
 
 NativeFile NativeFile::open(const QString& path, Mode mode)
 {
+    // Looked at first, so that a pipe or device is never opened at all; the checks on the open
+    // handle then cover a swap between the look and the open. The file is emptied only after
+    // them: emptying at the open would cut whatever a link leads to.
+    requirePlainFileOrNothing(path);
 #ifdef Q_OS_WIN
-    HANDLE handle = CreateFileW(
-        nativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, mode == Mode::CreateEmpty ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(nativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) failAt(path, "open", lastError());
-    // On Windows Qt sets no access list here, it only clears the read-only attribute: the file
-    // keeps the one it inherits from its folder.
-    QFile file(path);
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        warnNotOwnerOnly(path, file.errorString());
+    NativeFile file(path, reinterpret_cast<qintptr>(handle));
+    file.requirePlainFile();
+    // Where Unix gets 0600, the file keeps the access list it inherits from its folder: the
+    // user's documents folder is private to the user on Windows.
+#else
+    const int fd = openRetrying(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP) refuse(path, kLink);
+        if (error == EISDIR) refuse(path, kFolder);
+        if (error == ENXIO) refuse(path, kSpecialFile);
+        failAt(path, "open", error);
+    }
+    NativeFile file(path, fd);
+    file.requirePlainFile();
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) file.fail("open");
+    tightenToOwner(fd, path);
+#endif
+    if (mode == Mode::CreateEmpty) file.truncate(0);
+    return file;
+}
+
+std::optional<NativeFile> NativeFile::createNew(const QString& path)
+{
+#ifdef Q_OS_WIN
+    HANDLE handle = CreateFileW(nativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const int error = lastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return std::nullopt;
+        failAt(path, "create", error);
+    }
+    // The access list of the folder, as for every store file (see open).
     return NativeFile(path, reinterpret_cast<qintptr>(handle));
 #else
-    const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (mode == Mode::CreateEmpty ? O_TRUNC : 0);
-    int fd;
-    do {
-        fd = ::open(QFile::encodeName(path).constData(), flags, kOwnerOnly);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) failAt(path, "open", lastError());
+    // O_EXCL refuses a link at the name as well, dangling or not.
+    const int fd = openRetrying(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno == EEXIST) return std::nullopt;
+        failAt(path, "create", lastError());
+    }
+    NativeFile file(path, fd);
     tightenToOwner(fd, path);
-    return NativeFile(path, fd);
+    return file;
+#endif
+}
+
+void NativeFile::requirePlainFile() const
+{
+#ifdef Q_OS_WIN
+    if (GetFileType(asHandle(handle_)) != FILE_TYPE_DISK) refuse(path_, kSpecialFile);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(asHandle(handle_), &information)) fail("inspect");
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) refuse(path_, kLink);
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) refuse(path_, kFolder);
+    if (information.nNumberOfLinks > 1) refuse(path_, kManyNames);
+#else
+    struct stat status {};
+    if (::fstat(int(handle_), &status) != 0) fail("inspect");
+    if (S_ISDIR(status.st_mode)) refuse(path_, kFolder);
+    if (!S_ISREG(status.st_mode)) refuse(path_, kSpecialFile);
+    if (status.st_nlink > 1) refuse(path_, kManyNames);
+#endif
+}
+
+void requirePlainFileOrNothing(const QString& path)
+{
+#ifdef Q_OS_WIN
+    const DWORD attributes = GetFileAttributesW(nativePath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const int error = lastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+        failAt(path, "inspect", error);
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) refuse(path, kLink);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) refuse(path, kFolder);
+    if (attributes & FILE_ATTRIBUTE_DEVICE) refuse(path, kSpecialFile);
+#else
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        if (errno == ENOENT) return;
+        failAt(path, "inspect", lastError());
+    }
+    if (S_ISLNK(status.st_mode)) refuse(path, kLink);
+    if (S_ISDIR(status.st_mode)) refuse(path, kFolder);
+    if (!S_ISREG(status.st_mode)) refuse(path, kSpecialFile);
+    if (status.st_nlink > 1) refuse(path, kManyNames);
 #endif
 }
 
@@ -128,7 +228,7 @@ std::optional<NativeFile> NativeFile::lockExclusive(const QString& path)
         struct stat locked {
         }, current{};
         if (::fstat(int(file.handle_), &locked) != 0) file.fail("inspect");
-        if (::stat(QFile::encodeName(path).constData(), &current) == 0 && locked.st_dev == current.st_dev &&
+        if (::lstat(QFile::encodeName(path).constData(), &current) == 0 && locked.st_dev == current.st_dev &&
             locked.st_ino == current.st_ino) {
             file.truncate(0);
             return file;

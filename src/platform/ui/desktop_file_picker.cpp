@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoroSignal>
 #include <QFileDialog>
+#include <QScreen>
 
 namespace vandrel {
 
@@ -13,6 +14,12 @@ QCoro::Task<std::optional<PickedPaths>> DesktopFilePicker::pickFiles()
     QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
     dialog->setObjectName(QStringLiteral("FilePickerDialog"));
     dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setViewMode(QFileDialog::Detail);
+    // The toolkit's own dialog opens at a size that cuts the Size, Type and Date columns; it
+    // gets room for all of them, inside the window it belongs to. (A native dialog sizes itself.)
+    const QSize room =
+        dialog->parentWidget() ? dialog->parentWidget()->size() : dialog->screen()->availableGeometry().size();
+    dialog->resize(QSize(980, 620).boundedTo(room * 0.92).expandedTo(dialog->minimumSizeHint()));
     // Closing the dialog, or losing it with its window, ends the wait.
     ChangeNotifier closed;
     int result = QDialog::Rejected;

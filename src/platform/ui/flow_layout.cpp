@@ -44,6 +44,8 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
     int x = area.x();
     int y = area.y();
     int rowHeight = 0;
+    int widestRow = 0;
+    QList<std::pair<QLayoutItem*, QRect>> places;
     for (QLayoutItem* item : items_) {
         if (item->widget() && item->widget()->isHidden()) continue;
         const QSize hint = item->sizeHint();
@@ -52,9 +54,14 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
             y += rowHeight + gap_;
             rowHeight = 0;
         }
-        if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
+        places.append({item, QRect(QPoint(x, y), hint)});
+        widestRow = qMax(widestRow, x + hint.width() - area.x());
         x += hint.width() + gap_;
         rowHeight = qMax(rowHeight, hint.height());
+    }
+    if (apply) {
+        const int shift = centred_ ? qMax(0, (area.width() - widestRow) / 2) : 0;
+        for (const auto& [item, place] : std::as_const(places)) item->setGeometry(place.translated(shift, 0));
     }
     return y + rowHeight - rect.y() + contentsMargins().bottom();
 }

@@ -5,10 +5,14 @@
 
 namespace vandrel {
 
-// Lays its items out in rows, as many per row as fit, wrapping to the next row.
+// Lays its items out in rows, as many per row as fit, wrapping to the next row. The rows start
+// at the left edge; centred, the block of rows sits in the middle of the width instead (the
+// rows still start alike, at the block's left edge).
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(QWidget* parent = nullptr, int spacing = 12);
+
+    void setCentred(bool centred) { centred_ = centred; }
     ~FlowLayout() override;
 
     void addItem(QLayoutItem* item) override;
@@ -27,6 +31,7 @@ private:
 
     QList<QLayoutItem*> items_;
     int gap_;
+    bool centred_ = false;
 };
 
 } // namespace vandrel

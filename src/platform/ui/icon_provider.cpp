@@ -61,15 +61,27 @@ const QHash<QString, AssetEntry>& assetMap()
     return map;
 }
 
+// The embedded icon font itself, read once. Matching the family by name would take whatever
+// the system has installed under it, a compressed web font say, that costs a start-up many
+// milliseconds to unpack.
+const QRawFont& iconFont()
+{
+    static const QRawFont font = [] {
+        theme::loadFonts(); // also registers the resources
+        QFile file(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        if (!file.open(QIODevice::ReadOnly)) qWarning() << "The icon font is missing from the resources";
+        return QRawFont(file.readAll(), 256);
+    }();
+    return font;
+}
+
 // The outline of a glyph, scaled into the unit square of its em box.
 const QPainterPath& glyphPath(const QString& name)
 {
     static QHash<QString, QPainterPath> cache;
     if (auto it = cache.constFind(name); it != cache.constEnd()) return *it;
-    constexpr int kUnit = 256;
-    QFont font(theme::iconFamily());
-    font.setPixelSize(kUnit);
-    QTextLayout layout(name, font);
+    QTextLayout layout(name);
+    layout.setRawFont(iconFont());
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();

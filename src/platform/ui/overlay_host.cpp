@@ -72,6 +72,14 @@ void OverlayRoute::close()
     deleteLater();
 }
 
+void OverlayRoute::closeWith(QObject* owner)
+{
+    connect(owner, &QObject::destroyed, this, [this, owner] {
+        disconnect(this, nullptr, owner, nullptr);
+        close();
+    });
+}
+
 void OverlayRoute::layoutContent(bool animate)
 {
     const QSize area = parentWidget()->size();

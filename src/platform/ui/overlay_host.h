@@ -39,6 +39,9 @@ public:
     // Takes the route off the window; the content is deleted on a later turn of the loop, so
     // a button of the content may close its own route.
     void close();
+    // Closes the route when owner goes (the screen that asked for it). What owner connected to
+    // closed() is not called then: its destructor has run, so it is no longer what it was.
+    void closeWith(QObject* owner);
 
 signals:
     // Once, when the route leaves the window.

@@ -2,10 +2,11 @@
 
 #include "platform/fire_and_forget.h"
 #include "platform/ui/overlay_host.h"
+#include "platform/ui/surface_effects.h"
 
 #include <QApplication>
 #include <QDebug>
-#include <QGraphicsOpacityEffect>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QShortcut>
@@ -251,16 +252,14 @@ private:
         animation->setEndValue(entering ? 1.0 : 0.0);
         animation->setEasingCurve(transition == RouteTransition::slideLeft ? QEasingCurve::OutCubic
                                                                            : QEasingCurve::Linear);
-        QGraphicsOpacityEffect* fade = nullptr;
+        SurfaceFade* fade = nullptr;
         if (transition == RouteTransition::fade) {
-            fade = new QGraphicsOpacityEffect(frame);
-            fade->setOpacity(entering ? 0.0 : 1.0);
-            frame->setGraphicsEffect(fade);
+            fade = new SurfaceFade(frame, entering ? 0.0 : 1.0);
         } else {
             frame->slide = entering ? 1.0 : 0.0;
             place(frame);
         }
-        QPointer<QGraphicsOpacityEffect> fadeRef(fade);
+        QPointer<SurfaceFade> fadeRef(fade);
         connect(animation, &QVariantAnimation::valueChanged, frame,
                 [this, frame, fadeRef, transition](const QVariant& v) {
                     const qreal progress = v.toReal();
@@ -272,8 +271,8 @@ private:
                     }
                 });
         QPointer<PageFrame> after(goesAfter);
-        connect(animation, &QVariantAnimation::finished, frame, [this, frame, after] {
-            frame->setGraphicsEffect(nullptr);
+        connect(animation, &QVariantAnimation::finished, frame, [this, frame, after, fadeRef] {
+            delete fadeRef.data();
             frame->slide = 0;
             place(frame);
             if (after) discard(after);
@@ -312,6 +311,18 @@ std::vector<PagePlan> plansOf(const std::vector<const RouteDef*>& nodes, const s
         if (def->kind == RouteDef::Kind::shell) level = &level->back().inner;
     }
     return root;
+}
+
+// The first field of the page's Tab order that takes typing.
+QLineEdit* firstTextField(QWidget* page)
+{
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+        auto* field = qobject_cast<QLineEdit*>(w);
+        if (field && page->isAncestorOf(field) && field->isVisibleTo(page) && field->isEnabled() &&
+            !field->isReadOnly() && (field->focusPolicy() & Qt::TabFocus))
+            return field;
+    }
+    return nullptr;
 }
 
 PageFrame* frameOf(const QWidget* widget)
@@ -498,8 +509,13 @@ void Router::commit(const Chain& chain, Kind kind)
     const bool focusWasHere = !QApplication::focusWidget() || isAncestorOf(QApplication::focusWidget());
     pages_->setPages(plansOf(chain.nodes, chain.patterns, chain.match));
     if (focusWasHere) {
-        // The keyboard starts on the new page, so Tab walks its fields from the first one.
-        if (PageFrame* page = frameOf(topScreen())) page->setFocus(Qt::OtherFocusReason);
+        // The keyboard starts on the new page: in its first text field when it has one, so
+        // that the first key typed lands there, else on the page, so that Tab walks it from
+        // the top.
+        if (PageFrame* page = frameOf(topScreen())) {
+            QLineEdit* field = firstTextField(page);
+            (field ? static_cast<QWidget*>(field) : page)->setFocus(Qt::OtherFocusReason);
+        }
     }
     emit locationChanged();
     if (config_.afterNavigation) config_.afterNavigation(from, chain.match.url);

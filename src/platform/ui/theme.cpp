@@ -46,17 +46,13 @@ QString displayFamily()
 {
     return QStringLiteral("Inter Display");
 }
-QString iconFamily()
-{
-    return QStringLiteral("Material Icons");
-}
 
 void loadFonts()
 {
     static const bool loaded = [] {
         registerUiResources();
         for (const char* file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf",
-                                 "InterDisplay-SemiBold.otf", "InterDisplay-Bold.otf", "MaterialIcons-Regular.ttf"}) {
+                                 "InterDisplay-SemiBold.otf", "InterDisplay-Bold.otf"}) {
             if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + QLatin1String(file)) < 0)
                 qWarning().noquote() << "Could not load the embedded font" << file;
         }
@@ -201,6 +197,7 @@ QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: 
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
 QScrollBar::handle:vertical { background: %6; border-radius: 3px; min-height: 32px; margin: 0 2px; }
 QScrollBar::handle:vertical:hover { background: %7; }
+QScrollBar[idle="true"]::handle:vertical { background: transparent; }
 QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
 QScrollBar::handle:horizontal { background: %6; border-radius: 3px; min-width: 32px; margin: 2px 0; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
@@ -217,13 +214,25 @@ QLabel#SnackBar { background: %1; color: %3; border-radius: 10px; padding: 12px 
         .arg(text, raised, page, accent, moss, handle, handleHover);
 }
 
+void applyWindowLook(QApplication& app)
+{
+    static const bool applied = [&app] {
+        app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        app.setPalette(darkPalette());
+        return true;
+    }();
+    Q_UNUSED(applied);
+}
+
 void applyTheme(QApplication& app)
 {
-    loadFonts();
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    app.setPalette(darkPalette());
-    app.setFont(textFont(15));
-    app.setStyleSheet(styleSheet());
+    applyWindowLook(app);
+    static const bool applied = [&app] {
+        app.setFont(textFont(15));
+        app.setStyleSheet(styleSheet());
+        return true;
+    }();
+    Q_UNUSED(applied);
 }
 
 } // namespace vandrel::theme

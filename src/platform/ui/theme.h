@@ -32,10 +32,9 @@ QColor withAlpha(QRgb argb, qreal opacity);
 QColor hintColor();
 QColor dividerColor();
 
-// The families of the embedded fonts.
+// The families of the embedded text fonts (the icon provider reads the icon font itself).
 QString textFamily();    // "Inter"; "SF-Pro-Text" maps onto it
 QString displayFamily(); // "Inter Display"; "SF-Pro-Display" maps onto it
-QString iconFamily();    // "Material Icons"
 
 QFont textFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 QFont displayFont(int pixelSize, QFont::Weight weight = QFont::DemiBold);
@@ -71,12 +70,17 @@ inline constexpr int kGapSmall = 8;
 inline constexpr int kGap = 16;
 inline constexpr int kGapLarge = 24;
 
-// Registers the embedded fonts once; safe to call again.
+// Registers the embedded text fonts and the resources once; safe to call again.
 void loadFonts();
 
 QString styleSheet();
 
-// Fonts, the Fusion style, the dark palette, the default font and the style sheet.
+// What an empty window needs for its first frame: the Fusion style and the dark palette. Once
+// per run; applyTheme does it too.
+void applyWindowLook(QApplication& app);
+
+// The window's look, then the fonts, the default font and the style sheet the screens need.
+// Once per run: what a later call would set is already there.
 void applyTheme(QApplication& app);
 
 } // namespace vandrel::theme

@@ -1,16 +1,16 @@
 #include "services/networking/api_service.h"
 
 #include "constants.h"
-#include "platform/fire_and_forget.h"
-#include "services/file_service.h"
 #include "services/mnemonic_service.h"
 #include "state/user_auth_notifier.h"
+#include "utils/bytes.h"
 #include "utils/crypto.h"
+#include "utils/encrypted_file_reader.h"
 #include "utils/exceptions.h"
 #include "utils/validation.h"
 
 #include <QDebug>
-#include <QFile>
+#include <QPointer>
 #include <QUrl>
 
 namespace vandrel {
@@ -85,14 +85,6 @@ void appendVaultSettings(Json& body, const SharedVault& vault)
 }
 
 } // namespace
-
-const Provider<std::function<QCoro::Task<>(QString)>> deleteFileProvider{[](Reader) {
-    return std::function<QCoro::Task<>(QString)>([](QString path) -> QCoro::Task<> {
-        QFile file(path);
-        if (!file.remove()) qWarning().noquote() << "Could not delete" << path << file.errorString();
-        co_return;
-    });
-}};
 
 ApiService::ApiService(Reader read) : read_(read), _http(read(httpServiceProvider)) {}
 
@@ -283,7 +275,8 @@ QCoro::Task<QByteArray> ApiService::downloadFile(QString cid)
 }
 
 QCoro::Task<Json> ApiService::encryptAndUploadFile(QString doubleHash, QString fullpath, QString mnemonic,
-                                                   QString reqId, QString salt, QString singleHash)
+                                                   QString reqId, QString salt, QString singleHash,
+                                                   ContentDigest content)
 {
     const UnlockedUserAuth user = unlockedUser();
     const SignedTimestamp stamp = co_await stampOf(mnemonic);
@@ -296,11 +289,21 @@ QCoro::Task<Json> ApiService::encryptAndUploadFile(QString doubleHash, QString f
         {QStringLiteral("ReqId"), reqId},
         {QStringLiteral("EncryptedFilepath"), encryptString(mnemonic, fullpath)},
     });
-    const QString encryptedCopy =
-        co_await read_(fileServiceProvider).writeTempEncryptedFile(doubleHash, mnemonic, fullpath);
+    // Encrypted while it is sent: no copy of the file is written or held.
+    auto encrypted =
+        std::make_unique<EncryptedFileReader>(fullpath, mnemonic, toBase58(random16Bytes()), std::move(content));
+    if (!encrypted->open(QIODevice::ReadOnly)) throw FileSystemError(encrypted->errorString());
+    const QPointer<EncryptedFileReader> reader(encrypted.get());
     Json answer;
     try {
-        answer = co_await _http.uploadFile(encryptedCopy, headers);
+        try {
+            answer = co_await _http.uploadFile(std::move(encrypted), doubleHash, headers);
+        } catch (...) {
+            // A file that changed under the post cuts it off; that, not the broken transfer, is
+            // what the user can act on.
+            if (reader && reader->failure()) throw FileSystemError(*reader->failure());
+            throw;
+        }
     } catch (const HttpFailure& failure) {
         throw APIException(failure.message());
     } catch (const SocketException&) {
@@ -309,7 +312,6 @@ QCoro::Task<Json> ApiService::encryptAndUploadFile(QString doubleHash, QString f
     } catch (const TimeoutException&) {
         throw APIException(kConnectionTimeoutMessage);
     }
-    fireAndForget(read_(deleteFileProvider)(encryptedCopy), "Deleting the temporary encrypted copy");
     co_return answer;
 }
 

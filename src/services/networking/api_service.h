@@ -6,6 +6,7 @@
 #include "models/user.h"
 #include "platform/provider.h"
 #include "services/networking/http_service.h"
+#include "utils/file_hash.h"
 #include "utils/json.h"
 
 #include <QByteArray>
@@ -52,12 +53,13 @@ public:
     // The encrypted bytes from the storage gateway. An answer other than 200 is an error page,
     // never the file: APIException. Connection failures pass unchanged.
     QCoro::Task<QByteArray> downloadFile(QString cid);
-    // Signs with mnemonic (a shared vault's phrase for an upload into it, else the account's),
-    // writes the encrypted temporary copy and posts it; removes the copy once posted (not
-    // waited for) and keeps it after a failure. Refusals (the reason phrase) and connection
-    // failures leave as APIException.
+    // Signs with mnemonic (a shared vault's phrase for an upload into it, else the account's)
+    // and posts the file encrypted under it, encrypting while the request is sent. `content` is
+    // what the hash found: a file whose length is no longer that fails with FileSystemError
+    // before anything is accepted. Refusals (the reason phrase) and connection failures leave
+    // as APIException.
     QCoro::Task<Json> encryptAndUploadFile(QString doubleHash, QString fullpath, QString mnemonic, QString reqId,
-                                           QString salt, QString singleHash);
+                                           QString salt, QString singleHash, ContentDigest content);
     // The app store's answer for this application's bundle id.
     QCoro::Task<Json> getAppStoreData();
 
@@ -89,9 +91,6 @@ private:
     Reader read_;
     HttpService& _http;
 };
-
-// Hands out the function that deletes a local file; a failure is written to the console.
-extern const Provider<std::function<QCoro::Task<>(QString path)>> deleteFileProvider;
 
 inline const Provider<ApiService> apiServiceProvider{[](Reader read) { return std::make_unique<ApiService>(read); }};
 

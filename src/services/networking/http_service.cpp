@@ -4,8 +4,6 @@
 #include "utils/exceptions.h"
 
 #include <QCoroNetworkReply>
-#include <QFile>
-#include <QFileInfo>
 #include <QNetworkReply>
 #include <QStringDecoder>
 #include <QUrl>
@@ -139,21 +137,20 @@ const Provider<std::function<MultipartRequest()>> httpMultipartProvider{[](Reade
     });
 }};
 
-const Provider<std::function<QCoro::Task<QHttpPart>(QString, QHttpMultiPart*)>> httpMultipartFileProvider{[](Reader) {
-    return std::function<QCoro::Task<QHttpPart>(QString, QHttpMultiPart*)>(
-        [](QString path, QHttpMultiPart* owner) -> QCoro::Task<QHttpPart> {
-            auto* file = new QFile(path, owner);
-            if (!file->open(QIODevice::ReadOnly))
-                throw FileSystemError(QStringLiteral("Cannot open file %1: %2").arg(path, file->errorString()));
-            QHttpPart part;
-            part.setRawHeader("Content-Type", "application/octet-stream");
-            part.setRawHeader("Content-Disposition", QStringLiteral("form-data; name=\"file\"; filename=\"%1\"")
-                                                         .arg(quotedFileName(QFileInfo(path).fileName()))
-                                                         .toUtf8());
-            part.setBodyDevice(file);
-            co_return part;
-        });
-}};
+const Provider<std::function<QHttpPart(std::unique_ptr<QIODevice>, QString, QHttpMultiPart*)>>
+    httpMultipartFileProvider{[](Reader) {
+        return std::function<QHttpPart(std::unique_ptr<QIODevice>, QString, QHttpMultiPart*)>(
+            [](std::unique_ptr<QIODevice> content, QString fileName, QHttpMultiPart* owner) {
+                QHttpPart part;
+                part.setRawHeader("Content-Type", "application/octet-stream");
+                part.setRawHeader("Content-Disposition", QStringLiteral("form-data; name=\"file\"; filename=\"%1\"")
+                                                             .arg(quotedFileName(std::move(fileName)))
+                                                             .toUtf8());
+                content->setParent(owner);
+                part.setBodyDevice(content.release());
+                return part;
+            });
+    }};
 
 QCoro::Task<HttpService::Answer> HttpService::exchange(QByteArray verb, QString url, HttpParams headers,
                                                        std::optional<QByteArray> body, qint64 limit)
@@ -202,17 +199,20 @@ QCoro::Task<QString> HttpService::deleteRequest(QString url, QString jwtToken, H
     return send("DELETE", url, jsonHeaders(false, jwtToken, params), std::nullopt);
 }
 
-QCoro::Task<Json> HttpService::uploadFile(QString path, HttpParams headers)
+QCoro::Task<Json> HttpService::uploadFile(std::unique_ptr<QIODevice> content, QString fileName, HttpParams headers)
 {
     MultipartRequest upload = read_(httpMultipartProvider)();
     for (const auto& [name, value] : headers) upload.request.setRawHeader(name.toUtf8(), value.toUtf8());
-    const QHttpPart part = co_await read_(httpMultipartFileProvider)(path, upload.body.get());
-    upload.body->append(part);
+    upload.body->append(read_(httpMultipartFileProvider)(std::move(content), std::move(fileName), upload.body.get()));
 
     auto client = read_(httpClientProvider);
     const Reply reply = keptUntilLater(client->post(upload.request, upload.body.get()), client);
-    upload.body.release()->setParent(reply.get());
+    QHttpMultiPart* body = upload.body.release();
+    body->setParent(reply.get());
     co_await finishedWithin(reply.get(), read_(answerLimitsProvider).jsonBytes);
+    // The body goes later, with the reply, but the file it streamed is closed now: the caller
+    // removes it next, which Windows refuses for a file still open.
+    for (QIODevice* device : body->findChildren<QIODevice*>(Qt::FindDirectChildrenOnly)) device->close();
     const int status = answeredStatus(reply.get());
     if (status != 200)
         throw HttpFailure(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), status);

@@ -31,8 +31,10 @@ inline const AutoDisposeProvider<QNetworkAccessManager> httpClientProvider{
 
 // Makes a new multipart POST to the upload endpoint, with no headers and no parts yet.
 extern const Provider<std::function<MultipartRequest()>> httpMultipartProvider;
-// Makes the file part of an upload from a local path; the file is streamed when sent.
-extern const Provider<std::function<QCoro::Task<QHttpPart>(QString path, QHttpMultiPart* owner)>>
+// Makes the file part of an upload: named `fileName`, its content read from the open device
+// while the request is sent. The part's multipart request takes the device over.
+extern const Provider<
+    std::function<QHttpPart(std::unique_ptr<QIODevice> content, QString fileName, QHttpMultiPart* owner)>>
     httpMultipartFileProvider;
 
 // The transport of the backend client. Succeeds only on status 200; raises HttpFailure for
@@ -49,8 +51,9 @@ public:
                               HttpParams params = {});
     QCoro::Task<QString> put(QString url, Json body, QString jwtToken, HttpParams params = {});
     QCoro::Task<QString> deleteRequest(QString url, QString jwtToken, HttpParams params);
-    // Posts the file as the one part of a multipart request; gives the answer's JSON object.
-    QCoro::Task<Json> uploadFile(QString path, HttpParams headers);
+    // Posts the open device as the one part of a multipart request, a file named `fileName`,
+    // read as it is sent; gives the answer's JSON object.
+    QCoro::Task<Json> uploadFile(std::unique_ptr<QIODevice> content, QString fileName, HttpParams headers);
     // A GET without headers; gives the body's bytes as they came (HttpFailure carries the body as text).
     QCoro::Task<QByteArray> getBytes(QString url);
 

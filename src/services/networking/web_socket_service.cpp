@@ -126,10 +126,15 @@ void WebSocketService::reconnectToBackend()
 
 void WebSocketService::handleFrame(const QString& text)
 {
+    // Named by its request id, never by its content: a result holds the record of a user's file.
+    QString name = QStringLiteral("of %1 characters").arg(text.size());
     try {
-        handleMessage(parseJsonObject(text));
+        Json message = parseJsonObject(text);
+        if (const auto reqId = message.find("reqId"); reqId != message.end() && reqId->is_string())
+            name = QStringLiteral("for ") + logExcerpt(QString::fromStdString(reqId->get<std::string>()));
+        handleMessage(std::move(message));
     } catch (const std::exception& e) {
-        qWarning().noquote() << "Dropped WebSocket message" << logExcerpt(text) << "-" << e.what();
+        qWarning().noquote() << "Dropped WebSocket message" << name << "-" << e.what();
     }
 }
 
@@ -164,8 +169,8 @@ void WebSocketService::handleMessage(Json message)
         qWarning().noquote() << "Ignoring shared vault update on unknown shared vault";
     }
     if (error) {
-        qWarning().noquote() << QStringLiteral("Failed TX ") +
-                                    (followed ? followed->toString() : QStringLiteral("null"));
+        // The request id, not the record: the record holds the file's local path.
+        qWarning().noquote() << QStringLiteral("Failed TX ") + (followed ? followed->reqId() : QStringLiteral("null"));
         if (!followed) return;
         const auto* uploading = std::get_if<UploadingFile>(&followed->variant());
         if (!uploading) throw StateError(QStringLiteral("Not Implemented"));

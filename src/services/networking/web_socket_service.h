@@ -26,7 +26,7 @@ public:
     QCoro::Task<> disconnect();
     bool initialized() const { return initialized_; }
     // Applies one text message of the backend; one that is not JSON, or not a message this
-    // client knows, is logged (cut short) and dropped. The channel calls it for every message.
+    // client knows, is logged by its request id and dropped. The channel calls it for every message.
     void handleFrame(const QString& text);
 
 private:

@@ -4,11 +4,11 @@
 #include "platform/haptics.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/surface_effects.h"
 #include "platform/ui/theme.h"
 #include "routes.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -87,11 +87,6 @@ BottomNavigationMenu::BottomNavigationMenu(Reader read, QWidget* parent) : QWidg
         row->addWidget(tab, 1);
         tabs_.append(tab);
     }
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0, 0, 0, 110));
-    shadow->setOffset(0, 6);
-    shadow->setBlurRadius(24);
-    setGraphicsEffect(shadow);
     setFixedWidth(barWidthFor(450));
 }
 
@@ -116,6 +111,11 @@ void BottomNavigationMenu::showEvent(QShowEvent*)
 // The navigator and the window are found once the bar sits in its window.
 void BottomNavigationMenu::follow()
 {
+    // The bar keeps its size, so its shadow lies beside it, on the widget it floats over.
+    if (parentWidget() && (!shadow_ || shadow_->parentWidget() != parentWidget())) {
+        delete shadow_;
+        shadow_ = new ShadowUnder(this, BoxShadow{QColor(0, 0, 0, 110), QPointF(0, 6), 24});
+    }
     if (window_ != window()) {
         if (window_) window_->removeEventFilter(this);
         window_ = window();

@@ -62,6 +62,7 @@ private:
     QList<NavigationButton*> tabs_;
     QPointer<Navigator> navigator_;
     QPointer<QWidget> window_;
+    QPointer<QWidget> shadow_;
 };
 
 } // namespace vandrel

@@ -10,6 +10,9 @@ FittingScrollArea::FittingScrollArea(QWidget* content, QWidget* parent) : QScrol
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A frame around a dialog's fields, not a control: the first field is where the focus
+    // starts and Tab goes, and the wheel scrolls without it.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 int FittingScrollArea::heightForWidth(int w) const

@@ -79,10 +79,18 @@ bool SwipeBack::eventFilter(QObject* watched, QEvent* event)
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease &&
         type != QEvent::Wheel && type != QEvent::KeyPress)
         return false;
-    if (!concerns(watched)) return false;
+    // With no widget holding the focus (the one that had it went with a closed dialog), the
+    // window itself receives the keys: they are the shown page's as well.
+    const bool toTheWindow =
+        type == QEvent::KeyPress && screen_ && screen_->isVisible() && watched == screen_->window();
+    if (!toTheWindow && !concerns(watched)) return false;
     if (type == QEvent::KeyPress) {
+        // Alt+Left, and Escape as a desktop user expects of a page opened over another; a
+        // dialog or sheet above the page takes its own Escape, being no child of the page.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Left || key->modifiers() != Qt::AltModifier) return false;
+        const bool altLeft = key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier;
+        const bool escape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+        if (!altLeft && !escape) return false;
         goBack();
         return true;
     }

@@ -2,8 +2,8 @@
 
 // Going back from the file details and the vault file systems with a gesture: a horizontal
 // swipe towards the right that ends faster than 200 logical pixels per second. On a desktop
-// the swipe is a mouse drag or a two-finger horizontal scroll; Alt+Left and the mouse's back
-// button go back too.
+// the swipe is a mouse drag or a two-finger horizontal scroll; Alt+Left, Escape and the mouse's
+// back button go back too.
 
 #include "platform/clock.h"
 #include "platform/provider.h"

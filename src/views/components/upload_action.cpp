@@ -17,6 +17,8 @@
 #include "utils/platform_checks.h"
 #include "views/components/modals/custom_alert_dialog.h"
 
+#include <QDebug>
+#include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 
@@ -43,6 +45,19 @@ int recordCount(Reader read)
     }
 }
 
+// Whether the store offers a newer build. A lookup that failed (a malformed answer, say) is
+// asked again by the next action rather than kept for the run, and meanwhile counts as
+// current: an unknown version is no reason to refuse the upload.
+QCoro::Task<bool> isOutdated(Reader read)
+{
+    try {
+        co_return co_await isAppOutdatedAskingAgain(read);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "The version lookup failed:" << e.what();
+        co_return false;
+    }
+}
+
 } // namespace
 
 QCoro::Task<> decidePressAction(Reader read, QWidget* context)
@@ -63,8 +78,7 @@ QCoro::Task<> decidePressAction(Reader read, QWidget* context)
         co_return;
     }
     if (isDesktop(read(platformProvider))) {
-        const bool outdated = co_await read(isAppOutdated).future();
-        if (outdated) {
+        if (co_await isOutdated(read)) {
             showAlertDialog(window, {.title = QStringLiteral("App out of Date"),
                                      .body = QStringLiteral("Please update your App"),
                                      .isChoice = true,
@@ -93,16 +107,21 @@ QCoro::Task<> decidePressAction(Reader read, QWidget* context)
     }
 
     for (const QString& path : *paths) {
-        std::optional<QString> refusal;
+        std::optional<QString> failure;
         try {
             co_await read(fileServiceProvider)
                 .publishIpfsFile(path, read(userAuthProvider).isLoggedOut(), window, vaultPhrase);
         } catch (const APIException& e) {
-            refusal = e.userMessage().value_or(QString());
+            failure = e.userMessage().value_or(QString());
         } catch (const ArgumentError& e) {
-            refusal = e.message();
+            failure = e.message();
+        } catch (const std::exception& e) {
+            // A file that went away or cannot be read meanwhile: the user hears of it, and
+            // the files chosen with it still go.
+            failure =
+                QStringLiteral("Could not upload %1: %2").arg(QFileInfo(path).fileName(), QString::fromUtf8(e.what()));
         }
-        if (refusal) showAlertDialog(window, {.body = *refusal});
+        if (failure) showAlertDialog(window, {.body = *failure});
         if (paths->size() >= 2) co_await read(clockProvider).delay(kUploadPause);
     }
 }

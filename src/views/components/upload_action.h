@@ -18,8 +18,8 @@ inline constexpr std::chrono::milliseconds kUploadPause{2000};
 
 // context: the screen that asked. Where the files go (the shared vault whose file system is
 // shown, else the account's own vault) is read once, when the action starts, and holds for
-// the whole choice, whatever the user opens meanwhile. A refused file or a bad one (too large)
-// is shown and the next goes on; any other failure ends the action and is passed on.
+// the whole choice, whatever the user opens meanwhile. A file that fails, refused, too large or
+// unreadable, is shown and the next goes on.
 QCoro::Task<> decidePressAction(Reader read, QWidget* context);
 
 } // namespace vandrel

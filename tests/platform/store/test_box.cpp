@@ -3,7 +3,9 @@
 #include "support/await_task.h"
 #include "support/file_contents.h"
 #include "support/file_mode.h"
+#include "support/file_size_limit.h"
 #include "support/log_capture.h"
+#include "support/planted_files.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -13,15 +15,13 @@
 
 #include <zlib.h>
 
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
-
 using namespace vandrel;
 using vandrel::test::awaitTask;
 
 Q_DECLARE_METATYPE(vandrel::BoxValue)
+#ifdef Q_OS_UNIX
+Q_DECLARE_METATYPE(vandrel::test::Planted)
+#endif
 
 namespace {
 
@@ -58,42 +58,25 @@ QString failureOf(const std::function<void()>& action)
     return QStringLiteral("<no failure>");
 }
 
-#ifdef Q_OS_UNIX
-// Makes every write past `bytes` in any file of this process fail, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(qint64 bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = rlim_t(bytes);
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
-#endif
-
 } // namespace
 
 class BoxTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
+    QTemporaryDir elsewhere_; // the user's files that planted links lead to
     std::unique_ptr<BoxEngine> engine_;
+    // The engine's time, which names the copies of damaged files.
+    QDateTime now_;
     // The console lines of the test, for the lines the engine must (or must not) print.
     std::optional<test::LogCapture> console_;
     const QStringList& console() const { return console_->lines(); }
 
     QString path(const QString& file) const { return dir_.filePath(file); }
+    QStringList filesInDirectory() const
+    {
+        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
     std::shared_ptr<Box> open(const QString& name = QStringLiteral("box")) { return awaitTask(engine_->openBox(name)); }
     std::shared_ptr<Box> reopen(const std::shared_ptr<Box>& box)
     {
@@ -101,13 +84,53 @@ class BoxTest : public QObject {
         return open(box->name());
     }
 
+    // Opens `damaged` as the store file: a copy of it lies beside it (owner-only), told of
+    // once; the store holds the text keys `kept`, and the file exactly the frames `left`, which
+    // a second open reads back the same, without recovering anything.
+    void checkRecovery(const QByteArray& damaged, const QByteArray& left, const QStringList& kept)
+    {
+        writeFile(path("box.hive"), damaged);
+        const QString copy = path("box.hive.damaged-20261216T083000Z");
+        std::shared_ptr<Box> box = open();
+        QCOMPARE(console().count(QStringLiteral("Recovering corrupted box.")), 1);
+        QCOMPARE(test::contentsOf(copy), damaged);
+#ifdef Q_OS_UNIX
+        QCOMPARE(test::fileMode(copy), mode_t(0600));
+#endif
+        QCOMPARE(engine_->takeDamage(), (QList<BoxDamage>{{QStringLiteral("box"), copy}}));
+        QCOMPARE(engine_->takeDamage(), QList<BoxDamage>{});
+
+        QStringList keys;
+        for (const BoxKey& key : box->keys()) keys << key.toText();
+        QCOMPARE(keys, kept);
+        QCOMPARE(test::contentsOf(path("box.hive")), left);
+
+        const auto entries = box->entries();
+        console_->clear();
+        box = reopen(box);
+        QCOMPARE(box->entries(), entries);
+        QVERIFY(!console().contains(QStringLiteral("Recovering corrupted box.")));
+        QVERIFY(engine_->takeDamage().isEmpty());
+        // New frames go at the end of what was kept.
+        awaitTask(box->put(QStringLiteral("d"), 4));
+        QCOMPARE(test::contentsOf(path("box.hive")), left + put(QStringLiteral("d"), 4));
+    }
+
 private slots:
     void init()
     {
         QVERIFY(dir_.isValid());
-        for (const QString& name : QDir(dir_.path()).entryList(QDir::Files)) QFile::remove(path(name));
+        for (const QFileInfo& entry :
+             QDir(dir_.path()).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                QFile::remove(entry.filePath());
+        }
+        now_ = QDateTime(QDate(2026, 12, 16), QTime(8, 30), Qt::UTC);
         engine_ = std::make_unique<BoxEngine>();
         engine_->init(dir_.path());
+        engine_->setClock([this] { return now_; });
         console_.emplace();
     }
     void cleanup()
@@ -168,41 +191,263 @@ private slots:
         QVERIFY(!console().contains(QStringLiteral("Recovering corrupted box.")));
     }
 
-    void damagedTailIsCutOff_data()
+    // Many frames, their keys in any order: at the open, later frames win, deletes remove, and
+    // every entry replaced or removed counts as dead; a compaction right after the open then keeps
+    // exactly the frames that won. Steps are "key=value" puts and "-key" deletes; a key "#n" is
+    // the integer n.
+    void theOpenBuildsTheIndexFromEveryFrame_data()
     {
-        QTest::addColumn<int>("damagedFrame");
-        QTest::addColumn<bool>("dropLastByte");
-        QTest::newRow("last frame lacks its last byte") << 2 << true;
-        QTest::newRow("flipped byte in the first of three") << 0 << false;
-        QTest::newRow("flipped byte in the middle frame") << 1 << false;
+        QTest::addColumn<QStringList>("steps");
+        const auto keyOf = [](int i) { return QStringLiteral("key%1").arg(i, 4, 10, QLatin1Char('0')); };
+        QStringList ascending, descending, outOfOrder, lastReplaced, churn;
+        for (int i = 0; i < 300; ++i) {
+            ascending << keyOf(i) + QStringLiteral("=a%1").arg(i);
+            descending << keyOf(299 - i) + QStringLiteral("=d%1").arg(i);
+            outOfOrder << keyOf(i * 7 % 300) + QStringLiteral("=o%1").arg(i);
+            // The newest key, above all others, is put again at once.
+            lastReplaced << keyOf(i) + QStringLiteral("=first") << keyOf(i) + QStringLiteral("=second");
+            churn << keyOf(i) + QStringLiteral("=c%1").arg(i);
+            if (i % 3 == 0) churn << QStringLiteral("-") + keyOf(i / 2);
+            if (i % 5 == 0) churn << keyOf(i / 4) + QStringLiteral("=again%1").arg(i);
+        }
+        QTest::newRow("ascending keys") << ascending;
+        QTest::newRow("descending keys") << descending;
+        QTest::newRow("keys out of order") << outOfOrder;
+        QTest::newRow("the highest key put twice") << lastReplaced;
+        QTest::newRow("keys replaced and deleted all along") << churn;
+        // Integer keys list before every text, whichever comes first in the file.
+        QTest::newRow("integer and text keys mixed") << QStringList{
+            QStringLiteral("b=1"),  QStringLiteral("#7=2"), QStringLiteral("a=3"),  QStringLiteral("#2=4"),
+            QStringLiteral("#7=5"), QStringLiteral("-a"),   QStringLiteral("#9=6"), QStringLiteral("-#2"),
+            QStringLiteral("#2=7"), QStringLiteral("c=8"),  QStringLiteral("#0=9"), QStringLiteral("-#9")};
+        // Keys and values of several UTF-8 lengths, long ones sharing their first eight units;
+        // by UTF-16 code units the emoji (D83D DE00) comes before U+FF5E.
+        QTest::newRow("multi-byte texts") << QStringList{
+            QStringLiteral("café=crème brûlée"), QStringLiteral("～=wave"),
+            QStringLiteral("😀=smile 😀"),         QStringLiteral("long key 中=中文 text past eight bytes"),
+            QStringLiteral("long key a=ascii"),  QStringLiteral("-café"),
+            QStringLiteral("～=wave again"),     QStringLiteral("café=﻿kept mark"),
+            QStringLiteral("long key=shorter")};
     }
-    void damagedTailIsCutOff()
+    void theOpenBuildsTheIndexFromEveryFrame()
     {
-        QFETCH(int, damagedFrame);
-        QFETCH(bool, dropLastByte);
-        const QList<QByteArray> frames{put(QStringLiteral("a"), 1), put(QStringLiteral("b"), 2),
-                                       put(QStringLiteral("c"), 3)};
-        QByteArray file = frames.join();
-        qint64 damageAt = 0;
-        for (int i = 0; i < damagedFrame; ++i) damageAt += frames[i].size();
-        if (dropLastByte)
-            file.chop(1);
-        else
-            file[damageAt + 8] = char(file[damageAt + 8] ^ 0x40);
+        QFETCH(QStringList, steps);
+        QByteArray file;
+        // Integer keys ascending, then texts ordered by UTF-16 code units, as the store lists.
+        QMap<quint32, QString> expectedInts;
+        QMap<QString, QString> expectedTexts;
+        QMap<QString, qint64> lastFrames; // where the frame that put each live key starts, by step key
+        int dead = 0;
+        for (const QString& step : steps) {
+            const bool deletes = step.startsWith(QLatin1Char('-'));
+            const QString name = step.mid(deletes ? 1 : 0).section(QLatin1Char('='), 0, 0);
+            const bool isInt = name.startsWith(QLatin1Char('#'));
+            const BoxKey key = isInt ? BoxKey(name.mid(1).toUInt()) : BoxKey(name);
+            const bool present = isInt ? expectedInts.contains(key.toInt()) : expectedTexts.contains(name);
+            dead += int(present);
+            if (deletes) {
+                file += encodeFrame(Frame{key, std::nullopt});
+                if (isInt)
+                    expectedInts.remove(key.toInt());
+                else
+                    expectedTexts.remove(name);
+                lastFrames.remove(name);
+                continue;
+            }
+            const QString value = step.section(QLatin1Char('='), 1);
+            lastFrames.insert(name, file.size());
+            file += encodeFrame(Frame{key, BoxValue(value)});
+            if (isInt)
+                expectedInts.insert(key.toInt(), value);
+            else
+                expectedTexts.insert(name, value);
+        }
         writeFile(path("box.hive"), file);
+        QList<BoxKey> keys;
+        QList<BoxValue> values;
+        for (auto it = expectedInts.cbegin(); it != expectedInts.cend(); ++it) {
+            keys << BoxKey(it.key());
+            values << it.value();
+        }
+        for (auto it = expectedTexts.cbegin(); it != expectedTexts.cend(); ++it) {
+            keys << BoxKey(it.key());
+            values << it.value();
+        }
 
         auto box = open();
-        QCOMPARE(box->length(), damagedFrame);
-        QCOMPARE(console().count(QStringLiteral("Recovering corrupted box.")), 1);
-        QCOMPARE(test::contentsOf(path("box.hive")), file.left(damageAt));
-
-        console_->clear();
-        box = reopen(box);
-        QCOMPARE(box->length(), damagedFrame);
+        QCOMPARE(box->keys(), keys);
+        QCOMPARE(box->values(), values);
+        QCOMPARE(box->deletedCount(), dead);
         QVERIFY(!console().contains(QStringLiteral("Recovering corrupted box.")));
-        // New frames go where the damage was.
-        awaitTask(box->put(QStringLiteral("d"), 4));
-        QCOMPARE(test::contentsOf(path("box.hive")), file.left(damageAt) + put(QStringLiteral("d"), 4));
+
+        // The compaction copies each live entry's frame from where the open found it, in file
+        // order: a wrong offset or length left by a replacement shows in the bytes.
+        awaitTask(box->compact());
+        QList<qint64> starts = lastFrames.values();
+        std::sort(starts.begin(), starts.end());
+        QByteArray compacted;
+        for (const qint64 start : starts)
+            compacted += file.mid(start, qFromLittleEndian<quint32>(file.constData() + start));
+        QCOMPARE(test::contentsOf(path("box.hive")), compacted);
+        box = reopen(box);
+        QCOMPARE(box->keys(), keys);
+        QCOMPARE(box->values(), values);
+        QCOMPARE(box->deletedCount(), 0);
+    }
+
+    // Three frames with one damaged in each way: the file is copied aside whole before anything
+    // is cut, and every frame that still checks stays, those behind the damage too.
+    void damageIsCopiedAsideAndEveryGoodFrameKept_data()
+    {
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::addColumn<QByteArray>("left");
+        QTest::addColumn<QStringList>("kept");
+        const QByteArray a = put(QStringLiteral("a"), 1), b = put(QStringLiteral("b"), QStringLiteral("two")),
+                         c = put(QStringLiteral("c"), QStringList{QStringLiteral("three")});
+        const QByteArray all = a + b + c;
+        QByteArray middleFlipped = all;
+        middleFlipped[a.size() + 7] = char(middleFlipped[a.size() + 7] ^ 0x40);
+        QVERIFY(a.size() < all.size() / 2 && a.size() + b.size() > all.size() / 2);
+        QTest::newRow("last frame lacks its last byte") << all.chopped(1) << a + b << QStringList{"a", "b"};
+        QTest::newRow("flipped byte in the middle frame") << middleFlipped << a + c << QStringList{"a", "c"};
+        QTest::newRow("garbage at the head")
+            << QByteArray::fromHex("9307") + "GARBAGE" + QByteArray::fromHex("00ff10") + all << all
+            << QStringList{"a", "b", "c"};
+        QTest::newRow("cut in half") << all.left(all.size() / 2) << a << QStringList{"a"};
+        QTest::newRow("not a store at all")
+            << QByteArray("{\"accounts\": [\"alice\", \"bob\"]}\n") << QByteArray() << QStringList{};
+    }
+    void damageIsCopiedAsideAndEveryGoodFrameKept()
+    {
+        QFETCH(QByteArray, damaged);
+        QFETCH(QByteArray, left);
+        QFETCH(QStringList, kept);
+        checkRecovery(damaged, left, kept);
+    }
+
+    void aFlipOfAnyBitOfTheFirstFrameLosesThatFrameOnly()
+    {
+        const QByteArray first = put(QStringLiteral("alice"), QStringLiteral("sealed"));
+        const QByteArray rest = put(QStringLiteral("bob"), QStringLiteral("other phrase")) +
+                                put(QStringLiteral("!username"), QStringList{"alice", "bob"});
+        for (int bit = 0; bit < first.size() * 8; ++bit) {
+            QByteArray damaged = first + rest;
+            damaged[bit / 8] = char(damaged[bit / 8] ^ (1 << (bit % 8)));
+            checkRecovery(damaged, rest, {"!username", "bob"});
+            if (QTest::currentTestFailed()) QFAIL(qPrintable(QStringLiteral("with bit %1 flipped").arg(bit)));
+            cleanup();
+            init();
+        }
+    }
+
+    void anEmptyFileIsAnEmptyStoreNotDamage()
+    {
+        writeFile(path("box.hive"), QByteArray());
+        auto box = open();
+        QCOMPARE(box->length(), 0);
+        QCOMPARE(filesInDirectory(), (QStringList{"box.hive", "box.lock"}));
+        QVERIFY(engine_->takeDamage().isEmpty());
+        QVERIFY(!console().contains(QStringLiteral("Recovering corrupted box.")));
+    }
+
+    void theNewestThreeCopiesAreKept()
+    {
+        const QByteArray damaged = put(QStringLiteral("a"), 1) + QByteArray("\x01\x02\x03");
+        const QList<QDateTime> times{now_, now_.addSecs(3600), now_.addDays(1), now_.addDays(1), now_.addDays(2)};
+        for (const QDateTime& time : times) {
+            now_ = time;
+            writeFile(path("box.hive"), damaged);
+            auto box = open();
+            awaitTask(box->close());
+        }
+        QCOMPARE(filesInDirectory(),
+                 (QStringList{"box.hive", "box.hive.damaged-20261217T083000Z", "box.hive.damaged-20261217T083000Z-2",
+                              "box.hive.damaged-20261218T083000Z"}));
+        // Copies of another store are its own.
+        writeFile(path("other.hive"), damaged);
+        open(QStringLiteral("other"));
+        QCOMPARE(filesInDirectory().filter(QStringLiteral(".damaged-")).size(), 4);
+    }
+
+#ifdef Q_OS_UNIX
+    void aCopyThatCannotBeMadeLeavesTheFileAsItIs()
+    {
+        const QByteArray damaged = put(QStringLiteral("a"), 1) + put(QStringLiteral("b"), 2).chopped(2);
+        writeFile(path("box.hive"), damaged);
+        QString failure;
+        {
+            test::FileSizeLimit limit(damaged.size() - 1);
+            failure = failureOf<BoxError>([&] { open(); });
+        }
+        QVERIFY2(failure.startsWith(QStringLiteral(
+                     "The box \"box\" is damaged and no copy of it could be kept, so it was left as it is: "
+                     "Could not write")),
+                 qPrintable(failure));
+        QCOMPARE(test::contentsOf(path("box.hive")), damaged);
+        QCOMPARE(filesInDirectory(), QStringList{"box.hive"});
+        QVERIFY(engine_->takeDamage().isEmpty());
+    }
+
+    void theCopyIsNeverWrittenThroughALink()
+    {
+        const test::PlantedFile planted(test::Planted::link, path("box.hive.damaged-20261216T083000Z"),
+                                        elsewhere_.filePath(QStringLiteral("notes.txt")));
+        QVERIFY(planted.planted());
+        const QByteArray damaged = put(QStringLiteral("a"), 1) + QByteArray("\xff\xff");
+        writeFile(path("box.hive"), damaged);
+        open();
+        QVERIFY(planted.targetUntouched());
+        QVERIFY(planted.inPlace());
+        QCOMPARE(test::contentsOf(path("box.hive.damaged-20261216T083000Z-2")), damaged);
+        QCOMPARE(engine_->takeDamage(), (QList<BoxDamage>{
+                                            { QStringLiteral("box"),
+                                              path("box.hive.damaged-20261216T083000Z-2") }}));
+    }
+
+    // Whatever lies at one of the store's file names when it is not a plain file of its own is
+    // refused, with the thing itself, and what a link leads to, left as they were.
+    void plantedFilesAreRefusedUntouched_data()
+    {
+        QTest::addColumn<test::Planted>("planted");
+        QTest::addColumn<QString>("file");
+        for (const test::Planted planted : {test::Planted::link, test::Planted::danglingLink, test::Planted::folder,
+                                            test::Planted::fifo, test::Planted::hardLink})
+            for (const char* file : {"box.hive", "box.lock", "box.hivec"})
+                QTest::addRow("%s at %s", test::plantedName(planted), file) << planted << QString::fromLatin1(file);
+    }
+    void plantedFilesAreRefusedUntouched()
+    {
+        QFETCH(test::Planted, planted);
+        QFETCH(QString, file);
+        const QString target = elsewhere_.filePath(QStringLiteral("notes.txt"));
+        QFile::remove(target);
+        const test::PlantedFile plant(planted, path(file), target);
+        QVERIFY(plant.planted());
+        const QStringList before = filesInDirectory();
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QCOMPARE(failureOf<BoxFileRefusedError>([&] { open(); }),
+                     QStringLiteral("\"%1\" is %2, not a store file; it was left as it is, unread.")
+                         .arg(path(file), test::plantedKind(planted)));
+            QVERIFY(!engine_->isBoxOpen(QStringLiteral("box")));
+        }
+        QCOMPARE(failureOf<BoxFileRefusedError>([&] { awaitTask(engine_->openIfOnDisk(QStringLiteral("box"))); }),
+                 QStringLiteral("\"%1\" is %2, not a store file; it was left as it is, unread.")
+                     .arg(path(file), test::plantedKind(planted)));
+        QVERIFY(plant.targetUntouched());
+        QVERIFY(plant.inPlace());
+        QCOMPARE(filesInDirectory(), before);
+    }
+#endif
+
+    void openIfOnDiskCreatesNothingForAStoreWithoutFiles()
+    {
+        QCOMPARE(awaitTask(engine_->openIfOnDisk(QStringLiteral("box"))), std::shared_ptr<Box>());
+        QVERIFY(filesInDirectory().isEmpty());
+        writeFile(path("box.hivec"), put(QStringLiteral("k"), 1));
+        auto box = awaitTask(engine_->openIfOnDisk(QStringLiteral("Box")));
+        QVERIFY(box && box->isOpen());
+        QCOMPARE(box->get(QStringLiteral("k")), BoxValue(1));
     }
 
     void undecodableFrameFailsTheOpenAndCutsNothing()
@@ -363,7 +608,7 @@ private slots:
 
         QString failure;
         {
-            FileSizeLimit limit(before.size() + spareBytes);
+            test::FileSizeLimit limit(before.size() + spareBytes);
             failure = failureOf<BoxError>([&] {
                 if (operation == QStringLiteral("new"))
                     awaitTask(box->put(QStringLiteral("c"), 3));

@@ -6,7 +6,6 @@
 #include "support/await_task.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -30,14 +29,25 @@ namespace {
 const QString kBox = QStringLiteral("box");
 constexpr int kKeys = 6;
 
+// The code a writer that kills itself ends with on Windows, which no return of a child uses.
+constexpr int kKilledItself = 9;
+
 [[noreturn]] void dieNow()
 {
 #ifdef Q_OS_WIN
-    TerminateProcess(GetCurrentProcess(), 9);
+    TerminateProcess(GetCurrentProcess(), kKilledItself);
 #else
     std::raise(SIGKILL);
 #endif
     std::abort();
+}
+
+// Whether the writer was killed, by the test or by itself, rather than returning. QProcess reports
+// a kill as a crash exit, except that of a process ending itself with TerminateProcess on
+// Windows: a normal exit with the code it gave.
+bool wasKilled(const QProcess& child)
+{
+    return child.exitStatus() == QProcess::CrashExit || child.exitCode() == kKilledItself;
 }
 
 // The value of write number `seq`: large enough that a kill can land inside its frame.
@@ -148,11 +158,24 @@ class BoxProcessTest : public QObject {
 
     QString path(const QString& file) const { return dir_.filePath(file); }
 
+    // Starts this program again with arguments. A start can fail for a moment on a loaded
+    // machine (Wine's process creation above all), which says nothing of the store: it is tried
+    // three times before the test gives up with the reason.
+    static bool startChild(QProcess& child, const QStringList& arguments)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            child.start(QCoreApplication::applicationFilePath(), arguments);
+            if (child.waitForStarted()) return true;
+            qWarning().noquote() << "Starting a child failed:" << child.errorString();
+        }
+        return false;
+    }
+
     QByteArray runOpener(int* exitCode)
     {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), dir_.path()});
-        child.waitForFinished(10000);
+        if (!startChild(child, {QStringLiteral("--open"), dir_.path()})) return child.errorString().toUtf8();
+        child.waitForFinished(-1);
         *exitCode = child.exitCode();
         return child.readAllStandardOutput().trimmed();
     }
@@ -173,22 +196,21 @@ class BoxProcessTest : public QObject {
     {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--write"), dir_.path(), QString::number(seed), mode});
-        QVERIFY(child.waitForStarted());
+        QVERIFY2(startChild(child, {QStringLiteral("--write"), dir_.path(), QString::number(seed), mode}),
+                 qPrintable(child.errorString()));
         QList<QByteArray> lines;
         int completed = 0;
-        const QDeadlineTimer deadline(10000);
-        while (child.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        // Until the writer ends, by the kill or by its own hand, however long a busy machine
+        // makes its writes take.
+        while (child.state() != QProcess::NotRunning) {
             child.waitForReadyRead(100);
             while (child.canReadLine()) {
                 lines.append(child.readLine().trimmed());
                 if (lines.last().startsWith("D ") && ++completed == killAfter) child.kill();
             }
         }
-        QVERIFY2(child.state() == QProcess::NotRunning || child.waitForFinished(5000), "the writer did not end");
         while (child.canReadLine()) lines.append(child.readLine().trimmed());
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(wasKilled(child), qPrintable(QStringLiteral("the writer ended with %1").arg(child.exitCode())));
 
         if (mode == QStringLiteral("written")) {
             QVERIFY(QFile::exists(path("box.hive")) && QFile::exists(path("box.hivec")));

@@ -8,10 +8,45 @@
 using namespace vandrel;
 
 Q_DECLARE_METATYPE(vandrel::BoxValue)
+Q_DECLARE_METATYPE(vandrel::BoxKey)
 
 class BoxValueTest : public QObject {
     Q_OBJECT
 private slots:
+    // Integer keys first, then texts by UTF-16 code units; the first unit that differs decides,
+    // however far in it lies, and a text that is the start of another comes first.
+    void keysOrderAsTheStoreListsThem_data()
+    {
+        QTest::addColumn<BoxKey>("lower");
+        QTest::addColumn<BoxKey>("higher");
+        QTest::newRow("integers by value") << BoxKey(9u) << BoxKey(10u);
+        QTest::newRow("the largest integer before any text") << BoxKey(4294967295u) << BoxKey(QString());
+        QTest::newRow("empty text first") << BoxKey(QString()) << BoxKey(QStringLiteral("a"));
+        QTest::newRow("start of the other") << BoxKey(QStringLiteral("abcd")) << BoxKey(QStringLiteral("abcde"));
+        QTest::newRow("long start of the other")
+            << BoxKey(QStringLiteral("abcdefgh")) << BoxKey(QStringLiteral("abcdefgh0"));
+        QTest::newRow("first unit decides over later ones")
+            << BoxKey(QStringLiteral("azzz")) << BoxKey(QStringLiteral("bAAA"));
+        QTest::newRow("difference in the second four units")
+            << BoxKey(QStringLiteral("abcdefzh")) << BoxKey(QStringLiteral("abcdegah"));
+        QTest::newRow("difference past eight units")
+            << BoxKey(QStringLiteral("abcdefgh1zz")) << BoxKey(QStringLiteral("abcdefgh2"));
+        QTest::newRow("units above 7FFF")
+            << BoxKey(QStringLiteral("abcd\u7fff")) << BoxKey(QStringLiteral("abcd\u8000"));
+        QTest::newRow("code units, not code points")
+            << BoxKey(QStringLiteral("abcd\U0001F600")) << BoxKey(QStringLiteral("abcd\uFF5E"));
+    }
+    void keysOrderAsTheStoreListsThem()
+    {
+        QFETCH(BoxKey, lower);
+        QFETCH(BoxKey, higher);
+        QVERIFY(lower < higher);
+        QVERIFY(higher > lower);
+        QVERIFY(lower != higher);
+        QVERIFY((lower <=> BoxKey(lower)) == 0);
+        QVERIFY((higher <=> BoxKey(higher)) == 0);
+    }
+
     void jsonGoesBothWays_data()
     {
         QTest::addColumn<QByteArray>("json");

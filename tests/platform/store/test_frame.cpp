@@ -41,13 +41,13 @@ const QByteArray kKeyK = QByteArray::fromHex("01016b");
 struct Read {
     QList<Frame> frames;
     QList<std::pair<qint64, quint32>> places;
-    qint64 goodUpTo = 0;
+    FrameScan scan;
 };
 
 Read readAll(const QByteArray& bytes)
 {
     Read read;
-    read.goodUpTo = readFrames(bytes, [&](Frame&& frame, qint64 offset, quint32 length) {
+    read.scan = readFrames(bytes, [&](Frame&& frame, qint64 offset, quint32 length) {
         read.frames.append(std::move(frame));
         read.places.append({offset, length});
     });
@@ -88,7 +88,8 @@ private slots:
         QCOMPARE(encodeFrame(Frame{QStringLiteral("k"), std::nullopt}), del);
 
         const Read read = readAll(put + del);
-        QCOMPARE(read.goodUpTo, 28);
+        QCOMPARE(read.scan.goodEnd, 28);
+        QVERIFY(!read.scan.firstDamage);
         QCOMPARE(read.frames.size(), 2);
         QCOMPARE(read.frames[0].key, BoxKey(QStringLiteral("k")));
         QCOMPARE(read.frames[0].value, std::optional<BoxValue>(QStringLiteral("v")));
@@ -123,6 +124,21 @@ private slots:
         QTest::newRow("4 text") << QByteArray("0402000000c3a9") << BoxValue(QStringLiteral("\u00e9")) << int(K::Text);
         QTest::newRow("4 text keeps a leading BOM")
             << QByteArray("0404000000efbbbf78") << BoxValue(QStringLiteral("\ufeffx")) << int(K::Text);
+        QTest::newRow("4 text keeps two leading BOMs")
+            << QByteArray("0407000000efbbbfefbbbf78") << BoxValue(QStringLiteral("\ufeff\ufeffx")) << int(K::Text);
+        QTest::newRow("4 text with a BOM inside")
+            << QByteArray("040400000078efbbbf") << BoxValue(QStringLiteral("x\ufeff")) << int(K::Text);
+        QTest::newRow("4 empty text") << QByteArray("0400000000") << BoxValue(QString()) << int(K::Text);
+        QTest::newRow("4 ASCII text past eight bytes")
+            << QByteArray("040a0000006162636465666768696a") << BoxValue(QStringLiteral("abcdefghij")) << int(K::Text);
+        QTest::newRow("4 text two-byte character in the first eight bytes")
+            << QByteArray("040a0000006162c3a9646566676869") << BoxValue(QStringLiteral("ab\u00e9defghi"))
+            << int(K::Text);
+        QTest::newRow("4 text two-byte character past eight bytes")
+            << QByteArray("040a0000006162636465666768c3a9") << BoxValue(QStringLiteral("abcdefgh\u00e9"))
+            << int(K::Text);
+        QTest::newRow("4 text three- and four-byte characters")
+            << QByteArray("0407000000e4b8adf09f9880") << BoxValue(QStringLiteral("\u4e2d\U0001F600")) << int(K::Text);
         QTest::newRow("5 bytes") << QByteArray("0503000000010203") << BoxValue(QByteArray::fromHex("010203"))
                                  << int(K::Bytes);
         QTest::newRow("6 integers") << QByteArray("0602000000000000000000f03f00000000000008c0")
@@ -266,9 +282,9 @@ private slots:
         QCOMPARE(*readAll(encodeFrame(Frame{QStringLiteral("k"), deepest})).frames[0].value, deepest);
     }
 
-    void damagedFramesEndTheLoad_data()
+    void readingGoesOnBehindADamagedFrame_data()
     {
-        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<QByteArray>("damage");
         const QByteArray good = encodeFrame(Frame{QStringLiteral("k"), BoxValue(QStringLiteral("v"))});
         QByteArray flipped = good;
         flipped[10] = char(flipped[10] ^ 0x01);
@@ -279,15 +295,28 @@ private slots:
         QTest::newRow("checksum mismatch") << flipped;
         QTest::newRow("length below 8") << tooShort + QByteArray(8, '\0');
         QTest::newRow("length beyond the file") << QByteArray::fromHex("ffffff7f0101");
+        // Behind a bad byte, a spot that checks but whose key type does not decode is taken for
+        // more of the damage, not for a frame.
+        QTest::newRow("undecodable spot behind damage")
+            << QByteArray(1, char(0xff)) + frameOf(QByteArray::fromHex("0200"));
     }
-    void damagedFramesEndTheLoad()
+    void readingGoesOnBehindADamagedFrame()
     {
-        QFETCH(QByteArray, tail);
+        QFETCH(QByteArray, damage);
         const QByteArray good = encodeFrame(Frame{QStringLiteral("a"), BoxValue(1)});
         const QByteArray after = encodeFrame(Frame{QStringLiteral("b"), BoxValue(2)});
-        const Read read = readAll(good + tail + after);
-        QCOMPARE(read.goodUpTo, good.size());
-        QCOMPARE(read.frames.size(), 1);
+        const Read behind = readAll(good + damage + after);
+        QCOMPARE(behind.scan.firstDamage, std::optional<qint64>(good.size()));
+        QCOMPARE(behind.scan.goodEnd, good.size() + damage.size() + after.size());
+        QCOMPARE(behind.frames.size(), 2);
+        QCOMPARE(behind.frames[1].key, BoxKey(QStringLiteral("b")));
+        QCOMPARE(behind.places[1], (std::pair<qint64, quint32>(good.size() + damage.size(), after.size())));
+
+        // Nothing good behind it: the good frames end where the damage starts.
+        const Read atTheEnd = readAll(good + damage);
+        QCOMPARE(atTheEnd.scan.firstDamage, std::optional<qint64>(good.size()));
+        QCOMPARE(atTheEnd.scan.goodEnd, good.size());
+        QCOMPARE(atTheEnd.frames.size(), 1);
     }
 
     void checksummedButUndecodableFramesFail_data()
@@ -309,6 +338,20 @@ private slots:
             << QStringLiteral("A length runs past the end of the frame. Frame might be corrupted.");
         QTest::newRow("invalid UTF-8 value") << QByteArray("01016b0401000000ff")
                                              << QStringLiteral("A text is not valid UTF-8. Frame might be corrupted.");
+        QTest::newRow("invalid UTF-8 past eight ASCII bytes")
+            << QByteArray("01016b04090000006162636465666768ff")
+            << QStringLiteral("A text is not valid UTF-8. Frame might be corrupted.");
+        QTest::newRow("UTF-8 cut inside a character")
+            << QByteArray("01016b040200000061c3")
+            << QStringLiteral("A text is not valid UTF-8. Frame might be corrupted.");
+        QTest::newRow("UTF-8 of a lone surrogate")
+            << QByteArray("01016b0403000000eda080")
+            << QStringLiteral("A text is not valid UTF-8. Frame might be corrupted.");
+        QTest::newRow("UTF-8 above U+10FFFF") << QByteArray("01016b0404000000f4908080")
+                                              << QStringLiteral("A text is not valid UTF-8. Frame might be corrupted.");
+        QTest::newRow("invalid UTF-8 behind a BOM")
+            << QByteArray("01016b0404000000efbbbfff")
+            << QStringLiteral("A text is not valid UTF-8. Frame might be corrupted.");
         QTest::newRow("overlong UTF-8 key")
             << QByteArray("0102c080") << QStringLiteral("A text is not valid UTF-8. Frame might be corrupted.");
         QTest::newRow("integer NaN") << QByteArray("01016b01000000000000f87f")

@@ -7,11 +7,13 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 using namespace vandrel;
 
@@ -66,6 +68,43 @@ private slots:
         for (const auto& path : *picked) chosen << path.value_or(QString());
         chosen.sort();
         QCOMPARE(chosen, paths);
+    }
+
+    // The dialog opens at a size that shows every column of the detailed list in full, and
+    // inside the window it belongs to.
+    void theDialogShowsEveryColumnInFull_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("900x700") << QSize(900, 700);
+        QTest::newRow("1400x900") << QSize(1400, 900);
+    }
+    void theDialogShowsEveryColumnInFull()
+    {
+        QFETCH(QSize, window);
+        QWidget owner;
+        owner.resize(window);
+        owner.show();
+        QApplication::setActiveWindow(&owner);
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("annual report 2026.pdf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        bool looked = false;
+        pickWith([&](QFileDialog& dialog) {
+            dialog.setDirectory(dir.path());
+            QVERIFY(dialog.width() <= window.width() && dialog.height() <= window.height());
+            auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+            QVERIFY(tree && tree->isVisible());
+            QHeaderView* header = tree->header();
+            QCOMPARE(header->count(), 4); // Name, Size, Type, Date Modified
+            for (int i = 0; i < header->count(); ++i)
+                QVERIFY2(header->sectionViewportPosition(i) + header->sectionSize(i) <= tree->viewport()->width(),
+                         qPrintable(header->model()->headerData(i, Qt::Horizontal).toString()));
+            looked = true;
+            dialog.reject();
+        });
+        QVERIFY(looked);
     }
 
     void cancellingGivesNothing()

@@ -65,6 +65,25 @@ private slots:
         QVERIFY(!alive);
     }
 
+    // A route closes when the screen that owns it goes; that screen, half destroyed by then, is
+    // not called back, while everybody else still hears of the end.
+    void aRouteClosesWithItsOwnerWithoutCallingBackIntoIt()
+    {
+        ScreenFixture f;
+        auto* owner = f.add(new QWidget);
+        OverlayRoute* route = f.host->push(sheetWith({"A"}), OverlayRoute::Placement::centre);
+        route->closeWith(owner);
+        int heardByOwner = 0;
+        int heardByOthers = 0;
+        QObject other;
+        connect(route, &OverlayRoute::closed, owner, [&heardByOwner] { ++heardByOwner; });
+        connect(route, &OverlayRoute::closed, &other, [&heardByOthers] { ++heardByOthers; });
+        delete owner;
+        QVERIFY(f.host->routes().isEmpty());
+        QCOMPARE(heardByOwner, 0);
+        QCOMPARE(heardByOthers, 1);
+    }
+
     void tabCyclesInsideTheTopRouteAndEscapeClosesIt()
     {
         ScreenFixture f;

@@ -8,12 +8,20 @@
 #include "support/client_fixture.h"
 #include "utils/bytes.h"
 #include "utils/crypto.h"
+#include "utils/crypto_detail.h"
+#include "utils/exceptions.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace vandrel;
 using namespace vandrel::test;
@@ -46,6 +54,11 @@ struct UploadHashes {
         return {toBase58(single), toBase58(bytesSha256(single)), toBase58(random16Bytes())};
     }
 };
+
+ContentDigest digestOf(const QByteArray& content)
+{
+    return {bytesSha256(content), content.size()};
+}
 
 ordered_json transactionWith(const QString& reqId, const QString& publicKey, const QString& runtimeType = "default")
 {
@@ -94,13 +107,14 @@ private slots:
     {
         QVERIFY(startBackend());
         QVERIFY(temporary.isValid());
-        // The encrypted temporary copies go to the temporary directory.
+        // Any temporary file the client made would land beside the user's files here.
         qputenv("TMPDIR", temporary.path().toUtf8());
+        qputenv("TMP", QDir::toNativeSeparators(temporary.path()).toUtf8());
     }
 
     void init() { startTest(); }
 
-    void cleanup() { container.reset(); }
+    void cleanup() { endTest(); }
 
     // ----- a page of uploads -----
 
@@ -115,7 +129,7 @@ private slots:
     {
         QFETCH(int, page);
         QFETCH(bool, nonCompute);
-        QCOMPARE(awaitTask(api().getUserVaultUploads(user.token(), page, nonCompute)), QList<Json>{});
+        QCOMPARE(awaitTask(api().getUserVaultUploads(user.token(), page, nonCompute)).size(), 0);
 
         const auto requests = backend.requestsTo("/transaction/all");
         QCOMPARE(requests.size(), 1);
@@ -167,7 +181,7 @@ private slots:
         QCOMPARE(failureOf<StateError>(api().getTransactionByReqId(newReqId())), "Not unlocked");
         QCOMPARE(failureOf<StateError>(api().updateAliasOrFilepath("cid", "e", user.token())), "Not unlocked");
         QCOMPARE(failureOf<StateError>(api().unpinFile("cid")), "Not unlocked");
-        QCOMPARE(failureOf<StateError>(api().encryptAndUploadFile("d", "/p", user.dek(), newReqId(), "s", "h")),
+        QCOMPARE(failureOf<StateError>(api().encryptAndUploadFile("d", "/p", user.dek(), newReqId(), "s", "h", {})),
                  "Not unlocked");
         QCOMPARE(backend.requests().size(), 0);
     }
@@ -336,8 +350,8 @@ private slots:
         const UploadHashes hashes = UploadHashes::make();
         const QString reqId = newReqId();
 
-        const Json answer = awaitTask(
-            api().encryptAndUploadFile(hashes.doubleHash, fullpath, user.dek(), reqId, hashes.salt, hashes.singleHash));
+        const Json answer = awaitTask(api().encryptAndUploadFile(hashes.doubleHash, fullpath, user.dek(), reqId,
+                                                                 hashes.salt, hashes.singleHash, digestOf(content)));
         QCOMPARE(text(answer["reqId"]), reqId);
 
         const auto requests = backend.requestsTo("/transaction/upload");
@@ -362,9 +376,15 @@ private slots:
         QCOMPARE(parts->size(), 1);
         QCOMPARE(parts->at(0).name, "file");
         QCOMPARE(parts->at(0).fileName, hashes.doubleHash.toLatin1());
-        QCOMPARE(decryptFile({parts->at(0).body, user.dek(), hashes.doubleHash}), content);
-        // The temporary copy goes once the post has succeeded.
-        QTRY_VERIFY(!QFile::exists(temporary.filePath(hashes.doubleHash)));
+        QCOMPARE(parts->at(0).contentType, "application/octet-stream");
+        const QByteArray& body = parts->at(0).body;
+        QCOMPARE(body.size(), 16 * ((content.size() + 32) / 16 + 1) + 16);
+        // The IV is the MD5 of a fresh Base58 text; with it, the body is encryptFile's to the byte.
+        const QByteArray iv = body.sliced(body.size() - 16);
+        QCOMPARE(decryptFile({body, user.dek(), hashes.doubleHash}), content);
+        QCOMPARE(body.first(body.size() - 16), detail::aes256Ctr(bytesSha256(textToBytes(user.dek())), iv,
+                                                                 content + bytesSha256(content) + QByteArray(16, 16)));
+        QCOMPARE(request.header("Content-Length").toLongLong(), qint64(request.body.size()));
     }
 
     void uploadIntoASharedVaultSignsWithTheVaultsKey()
@@ -375,7 +395,7 @@ private slots:
         const UploadHashes hashes = UploadHashes::make();
         const QString fullpath = writeFile("shared.txt", "shared");
         awaitTask(api().encryptAndUploadFile(hashes.doubleHash, fullpath, vaultPhrase, newReqId(), hashes.salt,
-                                             hashes.singleHash));
+                                             hashes.singleHash, digestOf("shared")));
 
         const ReceivedRequest request = backend.requestsTo("/transaction/upload").at(0);
         QCOMPARE(request.header("PublicKey"), getKeyPairFromMnemonic(vaultPhrase).address.toLatin1());
@@ -385,14 +405,15 @@ private slots:
         QVERIFY(backend.state().transactions().back().shared);
     }
 
-    void failedUploadKeepsTheTemporaryCopy_data()
+    // Nothing is written beside the file to be sent, so a failed post leaves nothing behind.
+    void failedUploadLeavesNoCopy_data()
     {
         QTest::addColumn<bool>("tooLarge");
         QTest::addColumn<QString>("message");
         QTest::newRow("refused as too large") << true << "Payload Too Large";
         QTest::newRow("connection closed") << false << "Problem with Internet Connection";
     }
-    void failedUploadKeepsTheTemporaryCopy()
+    void failedUploadLeavesNoCopy()
     {
         QFETCH(bool, tooLarge);
         QFETCH(QString, message);
@@ -401,33 +422,59 @@ private slots:
         else
             backend.closeConnectionNext("/transaction/upload");
         const UploadHashes hashes = UploadHashes::make();
-        const QString fullpath = writeFile("big.bin", QByteArray(100, 'x'));
+        const QByteArray content(100, 'x');
+        const QString fullpath = writeFile("big.bin", content);
+        const QDir directory(temporary.path());
+        const QStringList before = directory.entryList(QDir::Files | QDir::Hidden);
 
         QCOMPARE(failureOf<APIException>(api().encryptAndUploadFile(hashes.doubleHash, fullpath, user.dek(), newReqId(),
-                                                                    hashes.salt, hashes.singleHash)),
+                                                                    hashes.salt, hashes.singleHash, digestOf(content))),
                  message);
         backend.state().setMaxUploadBytes(backend::BackendState::kDefaultMaxUploadBytes);
-        QTest::qWait(20);
-        QVERIFY(QFile::exists(temporary.filePath(hashes.doubleHash)));
+        QCOMPARE(directory.entryList(QDir::Files | QDir::Hidden), before);
     }
 
-    void uploadReturnsWithoutWaitingForTheRemoval()
+    // A file that changed after it was hashed would go out with a digest and a length that are
+    // not its own: the upload fails with the reason, and the backend accepts nothing.
+    void aFileChangedSinceItsHashIsNotSent_data()
     {
-        QStringList removed;
-        switchTo(user, {deleteFileProvider.overrideWith([this, &removed](Reader) {
-                     return std::function<QCoro::Task<>(QString)>([this, &removed](QString path) -> QCoro::Task<> {
-                         co_await clock.delay(1s);
-                         removed << path;
-                     });
-                 })});
+        QTest::addColumn<qint64>("newSize");
+        QTest::addColumn<bool>("duringThePost");
+        QTest::newRow("grown before the post") << qint64(300'001) << false;
+        QTest::newRow("cut short before the post") << qint64(1000) << false;
+        QTest::newRow("cut short during the post") << qint64(1000) << true;
+        QTest::newRow("grown during the post") << qint64(400'000) << true;
+    }
+    void aFileChangedSinceItsHashIsNotSent()
+    {
+        QFETCH(qint64, newSize);
+        QFETCH(bool, duringThePost);
+        QByteArray content(300'000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < content.size(); ++i) content[i] = char(i % 251);
+        const QString fullpath = writeFile("changing.bin", content);
+        const auto change = [fullpath, newSize] {
+            if (!QFile::resize(fullpath, newSize)) qFatal("cannot resize the fixture");
+        };
+        if (duringThePost) {
+            // Once the reader has been opened and checked, before a byte of it is sent.
+            const auto parts = ProviderContainer().read(httpMultipartFileProvider);
+            switchTo(user, {httpMultipartFileProvider.overrideWith([parts, change](Reader) {
+                         return std::function<QHttpPart(std::unique_ptr<QIODevice>, QString, QHttpMultiPart*)>(
+                             [parts, change](std::unique_ptr<QIODevice> content, QString name, QHttpMultiPart* owner) {
+                                 change();
+                                 return parts(std::move(content), std::move(name), owner);
+                             });
+                     })});
+        } else {
+            change();
+        }
         const UploadHashes hashes = UploadHashes::make();
-        const QString fullpath = writeFile("quick.txt", "quick");
-
-        awaitTask(api().encryptAndUploadFile(hashes.doubleHash, fullpath, user.dek(), newReqId(), hashes.salt,
-                                             hashes.singleHash));
-        QCOMPARE(removed, QStringList());
-        clock.advance(1s);
-        QCOMPARE(removed, QStringList({temporary.filePath(hashes.doubleHash)}));
+        const QSignalSpy accepted(&backend, &TestBackend::uploadAccepted);
+        const QString reason = failureOf<FileSystemError>(api().encryptAndUploadFile(
+            hashes.doubleHash, fullpath, user.dek(), newReqId(), hashes.salt, hashes.singleHash, digestOf(content)));
+        QVERIFY2(reason.contains(QStringLiteral("changed after it was hashed")), qPrintable(reason));
+        QCOMPARE(accepted.size(), 0);
+        if (!duringThePost) QCOMPARE(backend.requestsTo("/transaction/upload").size(), 0);
     }
 
     // ----- the app store -----

@@ -59,7 +59,7 @@ private slots:
 
     void init() { startTest(); }
 
-    void cleanup() { container.reset(); }
+    void cleanup() { endTest(); }
 
     void creatingSendsThePhraseOnlyEncrypted()
     {

@@ -12,6 +12,7 @@
 #include "support/log_capture.h"
 #include "support/nested_json.h"
 #include "support/store_override.h"
+#include "support/table_shard.h"
 #include "utils/bytes.h"
 #include "utils/crypto.h"
 
@@ -78,7 +79,9 @@ const QList<Answer>& answers()
         {"a list for a map, or a map for a list", Kind::WrongKind},
         {"missing keys", Kind::MissingKeys},
         {"wrong types", Kind::WrongTypes},
-        {"2,000,000 empty maps", Kind::Body, 200, "[" + QByteArray("{},").repeated(1'999'999) + "{}]"},
+        // Each left-out entry costs an exception, so the reader's own test holds the two-million
+        // list and this one is long enough to show a call that goes over it entry by entry.
+        {"200,000 empty maps", Kind::Body, 200, "[" + QByteArray("{},").repeated(199'999) + "{}]"},
         {"an endless body", Kind::Endless, 200, "{\"a\": 1},"},
         {"a length announced over the limit", Kind::Announced},
     };
@@ -192,9 +195,11 @@ QCoro::Task<qsizetype> runUpload(HostileSession& s)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write("note") != 4) throw FileSystemError(path);
     file.close();
+    // Named: GCC 12 destroys an aggregate made inside a co_await expression twice.
+    const ContentDigest content{bytesSha256("note"), 4};
     co_await s.api().encryptAndUploadFile(QStringLiteral("DoubleHash"), path, s.user.dek(),
                                           QStringLiteral("8c0a5e1e-3b44-4d1e-9a55-0b5f4f3c2a12"),
-                                          QStringLiteral("Salt"), QStringLiteral("SingleHash"));
+                                          QStringLiteral("Salt"), QStringLiteral("SingleHash"), content);
     co_return 0;
 }
 
@@ -287,17 +292,24 @@ class HostileAnswersTest : public QObject, public HostileSession {
 private slots:
     void initTestCase() { QVERIFY(startBackend()); }
 
-    void cleanup() { container.reset(); }
+    void init()
+    {
+        if (QByteArray(QTest::currentTestFunction()) != "everyReadingCallFailsSafely" && !isFirstShard())
+            QSKIP("run by the first of the programs that share the table");
+    }
+    void cleanup() { endTest(); }
 
     void everyReadingCallFailsSafely_data()
     {
         QTest::addColumn<int>("call");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("expected");
+        qsizetype row = 0;
         for (qsizetype a = 0; a < answers().size(); ++a)
             for (qsizetype c = 0; c < calls().size(); ++c)
-                QTest::addRow("%s, %s", calls()[c].name, answers()[a].name)
-                    << int(c) << int(a) << expectedOutcome(answers()[a], calls()[c].shape);
+                if (rowInThisShard(row++))
+                    QTest::addRow("%s, %s", calls()[c].name, answers()[a].name)
+                        << int(c) << int(a) << expectedOutcome(answers()[a], calls()[c].shape);
     }
     void everyReadingCallFailsSafely()
     {

@@ -42,6 +42,16 @@ public:
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
     int handshakes() const { return handshakes_; }
     bool connected() const { return client_ && client_->state() == QAbstractSocket::ConnectedState; }
+    // Whether the client has ended the connection. Closing with a frame unread, it resets it,
+    // which Wine reports to this end only when it writes: so a ping goes out first.
+    bool closedByClient()
+    {
+        if (connected()) {
+            client_->write(QByteArray("\x89\x00", 2));
+            client_->flush();
+        }
+        return !connected();
+    }
 
     // One unmasked frame; `announced` puts another payload length in its header than it carries.
     void send(Opcode opcode, const QByteArray& payload, bool final = true, std::optional<quint64> announced = {})
@@ -230,7 +240,7 @@ private slots:
             const auto opcode = i == 0 ? FrameServer::Text : FrameServer::Continuation;
             server.send(opcode, payloads[i], i == payloads.size() - 1, announced);
         }
-        QTRY_VERIFY(!server.connected());
+        QTRY_VERIFY(server.closedByClient());
         QCOMPARE(files().state().requireValue(), before);
 
         // The channel comes back, and what it reports is applied again.

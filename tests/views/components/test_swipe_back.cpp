@@ -1,5 +1,5 @@
 // Going back by gesture: the speed rule (exactly 200 px/s does nothing), fast and slow drags
-// and leftward ones, a two-finger scroll, Alt+Left and the mouse's back button. Time is the
+// and leftward ones, a two-finger scroll, Alt+Left, Escape and the mouse's back button. Time is the
 // fixture's clock, moved by hand between the events.
 #include "views/components/swipe_back.h"
 
@@ -209,6 +209,49 @@ private slots:
         QTest::keyClick(s.child, Qt::Key_Left);
         settle();
         QCOMPARE(s.navigator->backs, 2);
+    }
+
+    // Escape leaves a pushed page as Alt+Left does, from a field of it too; with a modifier
+    // it is some other shortcut's.
+    void escapeGoesBack_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("backs");
+        QTest::newRow("from the page") << "widget" << int(Qt::NoModifier) << 1;
+        QTest::newRow("from a field") << "line edit" << int(Qt::NoModifier) << 1;
+        QTest::newRow("with Shift") << "widget" << int(Qt::ShiftModifier) << 0;
+    }
+    void escapeGoesBack()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, modifiers);
+        QFETCH(int, backs);
+        SwipeScene s;
+        QWidget* control = controlOfKind(kind);
+        control->setParent(s.child);
+        control->setFocusPolicy(Qt::StrongFocus);
+        control->show();
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
+        settle();
+        QCOMPARE(s.navigator->backs, backs);
+    }
+
+    // When nothing has the focus (it went with a dialog that closed), the window gets the key:
+    // Escape still leaves the page shown, and not one that is hidden.
+    void escapeWithNothingFocusedGoesBackFromTheShownPage()
+    {
+        SwipeScene s;
+        QApplication::setActiveWindow(s.f.window.get());
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        QTest::keyClick(s.f.window.get(), Qt::Key_Escape);
+        settle();
+        QCOMPARE(s.navigator->backs, 1);
+        s.screen->hide();
+        QTest::keyClick(s.f.window.get(), Qt::Key_Escape);
+        settle();
+        QCOMPARE(s.navigator->backs, 1);
     }
 };
 

@@ -1,9 +1,11 @@
 // The upload action and the create button: the review prompt at 6 and 12 records, the offline
-// and out-of-date stops, files handed over one by one with 2 s pauses (on the fixture's clock,
-// also after the last), a refused file that lets the others go on, the shared vault's error,
+// and out-of-date stops, a failed version lookup asked again, files handed over one by one with
+// 2 s pauses (on the fixture's clock, also after the last), a refused or unreadable file that
+// lets the others go on, the shared vault's error,
 // a destination that holds for the whole choice, and the register prompt of the create button.
 #include "views/components/upload_action.h"
 
+#include "platform/clock.h"
 #include "platform/register_prompt.h"
 #include "platform/review_prompt.h"
 #include "platform/url_launcher.h"
@@ -17,8 +19,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace vandrel;
@@ -32,14 +36,18 @@ namespace {
 // A logged-out user on a page: every chosen file ends in the (recorded) register prompt,
 // which is how the pipeline shows that it took the file.
 struct UploadScene {
+    using Lookup = std::function<QCoro::Task<bool>(Reader)>;
     explicit UploadScene(Platform platform = Platform::Linux, bool outdated = false)
+        : UploadScene(platform, [outdated](Reader) -> QCoro::Task<bool> { co_return outdated; })
+    {}
+    UploadScene(Platform platform, Lookup lookup)
         : f({.platform = platform,
              .overrides = {
                  registerPromptProvider.overrideWith(
                      [](Reader) { return std::make_unique<RecordingRegisterPrompt>(); }),
                  reviewPromptProvider.overrideWith([](Reader) { return std::make_unique<RecordingReviewPrompt>(); }),
                  urlLauncherProvider.overrideWith([](Reader) { return std::make_unique<RecordingUrlLauncher>(); }),
-                 isAppOutdated.overrideWith([outdated](Reader) -> QCoro::Task<bool> { co_return outdated; })}})
+                 isAppOutdated.overrideWith(std::move(lookup))}})
     {
         navigator = new RecordingNavigator(f.window.get());
         screen = f.add(new QWidget);
@@ -170,6 +178,64 @@ private slots:
         QTRY_VERIFY(*s.done);
         QCOMPARE(s.prompts().size(), 2);
         QCOMPARE(openAlerts(s.f), QStringList{"Error: File too large, maximum of 100MB allowed."});
+    }
+
+    // A chosen file that is gone (deleted while the one before it went) or is no file at all
+    // by its turn is named in an alert, and the files after it still go.
+    void aFileThatCannotBeReadIsShownAndTheOthersGoOn_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("deleted meanwhile") << false;
+        QTest::newRow("a folder by now") << true;
+    }
+    void aFileThatCannotBeReadIsShownAndTheOthersGoOn()
+    {
+        QFETCH(bool, folder);
+        UploadScene s;
+        const QString gone = s.file("b.txt");
+        s.f.files().setNextFiles({s.file("a.txt"), gone, s.file("c.txt")});
+        s.start();
+        QTRY_COMPARE(s.prompts().size(), 1);
+        QVERIFY(QFile::remove(gone));
+        if (folder) QVERIFY(QDir().mkdir(gone));
+        for (int i = 0; i < 3; ++i) {
+            s.f.clock.advance(kUploadPause);
+            settle();
+        }
+        QTRY_VERIFY(*s.done);
+        QCOMPARE(s.prompts().size(), 2);
+        QCOMPARE(openAlerts(s.f), QStringList{"Error: Could not upload b.txt: Cannot find file " + gone});
+    }
+
+    // A lookup that fails while the action waits for it lets the upload go, counting the
+    // build as current, and the next action asks the store again instead of holding on to
+    // the failure; its answer then counts.
+    void aFailedVersionLookupLetsTheUploadGoAndIsAskedAgain()
+    {
+        auto lookups = std::make_shared<int>(0);
+        UploadScene s(Platform::Linux, [lookups](Reader read) -> QCoro::Task<bool> {
+            if (++*lookups > 1) co_return true;
+            co_await read(clockProvider).delay(1s); // the store takes its time, then fails
+            throw FormatError(QStringLiteral("Not a decimal integer: \"x\""));
+        });
+        s.f.files().setNextFiles({s.file("a.txt")});
+        s.start();
+        QVERIFY(!*s.done);
+        QCOMPARE(s.f.files().openCount(), 0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The version lookup failed:"));
+        s.f.clock.advance(1s);
+        QTRY_VERIFY(*s.done);
+        QCOMPARE(*lookups, 1);
+        QCOMPARE(s.f.files().openCount(), 1);
+        QCOMPARE(s.prompts().size(), 1);
+        QVERIFY(openAlerts(s.f).isEmpty());
+
+        s.f.files().setNextFiles({s.file("b.txt")});
+        s.start();
+        QTRY_VERIFY(*s.done);
+        QCOMPARE(*lookups, 2);
+        QCOMPARE(openAlerts(s.f), QStringList{"App out of Date: Please update your App"});
+        QCOMPARE(s.f.files().openCount(), 1);
     }
 
     void anUnknownSharedVaultStopsTheWholeChoiceOnce()

@@ -2,7 +2,6 @@
 
 #include "constants.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -18,17 +17,21 @@ PillButton::PillButton(PillButtonOptions options, QWidget* parent)
     : PressableButton(options.onTap, parent), options_(std::move(options))
 {
     setText(options_.label);
-    setFixedSize(options_.width, options_.height);
+    if (options_.color.alpha() != 0)
+        shadow_ = options_.shadow.value_or(BoxShadow{QColor(0, 0, 0, 90), QPointF(0, 4), 18});
+    setFixedSize(sizeHint());
     setFont(theme::textFont(options_.labelStyle.pixelSize.value_or(15),
                             options_.labelStyle.weight.value_or(QFont::DemiBold)));
-    if (options_.color.alpha() != 0) {
-        const BoxShadow shadow = options_.shadow.value_or(BoxShadow{QColor(0, 0, 0, 90), QPointF(0, 4), 18});
-        auto* effect = new QGraphicsDropShadowEffect(this);
-        effect->setColor(shadow.color);
-        effect->setOffset(shadow.offset);
-        effect->setBlurRadius(shadow.blurRadius);
-        setGraphicsEffect(effect);
-    }
+}
+
+QSize PillButton::sizeHint() const
+{
+    return QRect(0, 0, options_.width, options_.height).marginsAdded(shadowMargins(shadow_)).size();
+}
+
+bool PillButton::hitButton(const QPoint& pos) const
+{
+    return pillRect().contains(pos);
 }
 
 void PillButton::paintEvent(QPaintEvent*)
@@ -36,8 +39,9 @@ void PillButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled()) p.setOpacity(0.45);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF r = QRectF(pillRect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = options_.radius.value_or(r.height() / 2);
+    paintShadow(p, r, radius, shadow_);
     auto shade = [this](QColor c) { return isDown() ? c.darker(112) : underMouse() ? c.lighter(108) : c; };
     QLinearGradient fill(r.topLeft(), r.topRight());
     fill.setColorAt(0, shade(options_.color));

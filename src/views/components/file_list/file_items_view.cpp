@@ -26,7 +26,7 @@ FileItemsView::FileItemsView(Reader read, int trailingEmptyRows, QWidget* parent
 
 void FileItemsView::setFiles(const IpfsFileMap& files)
 {
-    model_->setFiles(files);
+    model_->setRecords(files);
 }
 
 QRect FileItemsView::itemRect(const QString& reqId) const

@@ -242,7 +242,7 @@ void FileListView::hideEvent(QHideEvent* event)
 
 void FileListView::updateSpinning()
 {
-    const bool spinning = isVisible() && !fileModel()->loadingReqIds().isEmpty();
+    const bool spinning = isVisible() && fileModel()->hasLoadingRecords();
     if (spinning && spin_.state() != QAbstractAnimation::Running) spin_.start();
     if (!spinning) spin_.stop();
 }

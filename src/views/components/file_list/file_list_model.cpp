@@ -2,7 +2,7 @@
 
 #include "utils/file_hash.h"
 
-#include <QSet>
+#include <algorithm>
 
 namespace vandrel {
 
@@ -26,23 +26,20 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     return KeyedListModel::data(index, role);
 }
 
-void FileListModel::setFiles(const IpfsFileMap& files)
+void FileListModel::recordChanged(const QString& reqId, const IpfsFile* file)
 {
-    setRecords(files);
-    QSet<QString> hashing;
-    for (const auto& [reqId, file] : files.entries()) {
-        if (!isIpfsFileHashing(file)) continue;
-        hashing.insert(reqId);
-        if (!progress_.contains(reqId)) followProgress(reqId);
-    }
-    for (auto it = progress_.begin(); it != progress_.end();) {
-        if (hashing.contains(it.key())) {
-            ++it;
-            continue;
+    const bool hashing = file && isIpfsFileHashing(*file);
+    if (hashing && !progress_.contains(reqId)) followProgress(reqId);
+    if (!hashing) {
+        if (auto it = progress_.find(reqId); it != progress_.end()) {
+            disconnect(*it);
+            progress_.erase(it);
         }
-        disconnect(*it);
-        it = progress_.erase(it);
     }
+    if (file && isIpfsFileLoading(*file))
+        loading_.insert(reqId);
+    else
+        loading_.remove(reqId);
 }
 
 void FileListModel::followProgress(const QString& reqId)
@@ -55,9 +52,8 @@ void FileListModel::followProgress(const QString& reqId)
 
 QStringList FileListModel::loadingReqIds() const
 {
-    QStringList ids;
-    for (int row = 0; row < recordCount(); ++row)
-        if (isIpfsFileLoading(*recordAt(row))) ids.append(keyAt(row));
+    QStringList ids(loading_.begin(), loading_.end());
+    std::sort(ids.begin(), ids.end(), [this](const QString& a, const QString& b) { return rowOf(a) < rowOf(b); });
     return ids;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QMetaObject>
+#include <QSet>
 
 namespace vandrel {
 
@@ -24,12 +25,14 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    // The rows those of files, in their order; a record being hashed repaints its row as its
-    // hash progresses.
-    void setFiles(const IpfsFileMap& files);
     int recordCount() const { return KeyedListModel::rowCount(); }
     // The request ids of the records being hashed or uploaded, in row order.
     QStringList loadingReqIds() const;
+    bool hasLoadingRecords() const { return !loading_.isEmpty(); }
+
+protected:
+    // A record being hashed repaints its row as its hash progresses.
+    void recordChanged(const QString& reqId, const IpfsFile* file) override;
 
 private:
     void followProgress(const QString& reqId);
@@ -37,6 +40,7 @@ private:
     Reader read_;
     int trailingEmptyRows_;
     QHash<QString, QMetaObject::Connection> progress_;
+    QSet<QString> loading_;
 };
 
 } // namespace vandrel

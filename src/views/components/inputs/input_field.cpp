@@ -144,7 +144,7 @@ void InputField::elideError()
 {
     if (!error_) return;
     // At most one line of error text; a longer message ends in an ellipsis.
-    const int width = qMax(0, contentsRect().width());
+    const int width = qMax(0, errorLabel_->parentWidget()->contentsRect().width());
     errorLabel_->setText(errorLabel_->fontMetrics().elidedText(*error_, Qt::ElideRight, width));
 }
 
@@ -153,6 +153,11 @@ void InputField::reserveErrorSpace()
     QSizePolicy policy = errorLabel_->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     errorLabel_->setSizePolicy(policy);
+}
+
+void InputField::placeErrorLineIn(QBoxLayout* layout)
+{
+    layout->addWidget(errorLabel_);
 }
 
 void InputField::submit()

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
 class QLabel;
 
 namespace vandrel {
@@ -65,6 +66,10 @@ public:
     // Keeps the room of the error line while there is no error, so that fields laid out in a
     // grid stay in line when one of them shows a message.
     void reserveErrorSpace();
+    // Moves the error line into layout, for a row that starts left of this field (a phone
+    // number's icon and country code), so that its message starts where the other fields'
+    // do. The field still shows and hides it.
+    void placeErrorLineIn(QBoxLayout* layout);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,7 +9,9 @@
 #include <phonenumbers/asyoutypeformatter.h>
 #include <phonenumbers/phonenumberutil.h>
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -181,7 +183,25 @@ PhoneNumberInput::PhoneNumberInput(PhoneNumber initial, std::function<void()> on
     row->addWidget(countryButton_, 0, Qt::AlignTop);
     row->addWidget(field_, 1);
     // No focus proxy: Tab would then jump from the field before this one straight into the
-    // digits, past the country selector.
+    // digits, past the country selector. Digits typed while the selector has focus are what the
+    // user meant for the number, so they go there instead of being lost.
+    countryButton_->installEventFilter(this);
+}
+
+bool PhoneNumberInput::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == countryButton_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (!text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })) {
+            QLineEdit* edit = field_->lineEdit();
+            edit->setFocus(Qt::TabFocusReason);
+            edit->end(false);
+            QCoreApplication::sendEvent(edit, event);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PhoneNumberInput::edited(const QString& text)

@@ -56,6 +56,9 @@ public:
     void chooseCountry();
     void setCountry(const QString& isoCode);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void edited(const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include "constants.h"
 #include "platform/ui/flow_layout.h"
+#include "platform/ui/overlay_host.h"
 #include "platform/ui/theme.h"
 #include "utils/validation.h"
 #include "views/components/inputs/input_field.h"
@@ -13,7 +14,9 @@ namespace vandrel {
 
 namespace {
 constexpr int kSeedInputWidth = 180;
-}
+constexpr std::chrono::seconds kPasteNoticeDuration{4};
+constexpr int kSeedGap = 16;
+} // namespace
 
 SeedInput::SeedInput(int index, const QStringList& words, std::function<void(const QString&)> onChange,
                      SeedPaste onPaste, std::function<void()> onSubmit, QWidget* parent)
@@ -55,6 +58,13 @@ void SeedInput::edited(const QString& text)
         field_->lineEdit()->deselect();
         field_->lineEdit()->end(false);
         if (onPaste_) onPaste_(index_, pieces);
+        // The words past the last field are dropped: the user who pasted a longer text must
+        // see which ones were taken.
+        const qsizetype room = kSeedWordCount - index_;
+        if (pieces.size() > room)
+            OverlayHost::of(this).showSnackBar(
+                QStringLiteral("Kept the first %1 of the %2 pasted words").arg(room).arg(pieces.size()),
+                kPasteNoticeDuration);
     } else if (onChange_) {
         onChange_(text);
     }
@@ -71,7 +81,8 @@ SeedPhraseInputField::SeedPhraseInputField(const QStringList& words, SeedChange 
                                            QWidget* parent, std::function<void()> onSubmit)
     : QWidget(parent)
 {
-    auto* flow = new FlowLayout(this, 16);
+    auto* flow = new FlowLayout(this, kSeedGap);
+    flow->setCentred(true);
     for (int i = 0; i < kSeedWordCount; ++i) {
         auto* input = new SeedInput(
             i, words,
@@ -82,6 +93,11 @@ SeedPhraseInputField::SeedPhraseInputField(const QStringList& words, SeedChange 
         inputs_.append(input);
         flow->addWidget(input);
     }
+}
+
+int SeedPhraseInputField::widthFor(int wordsPerRow)
+{
+    return wordsPerRow * kSeedInputWidth + (wordsPerRow - 1) * kSeedGap;
 }
 
 void SeedPhraseInputField::setWords(const QStringList& words)

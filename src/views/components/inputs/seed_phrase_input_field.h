@@ -14,7 +14,8 @@ using SeedPaste = std::function<void(int index, const QStringList& words)>;
 
 // One word field of the phrase grid, keyed "MneumonicField<index>UserKey". A user's edit that
 // grows the text by more than one character and holds a space is a paste: the field keeps the
-// first word and reports all of them. A field the user never typed in shows the word of its
+// first word and reports all of them, and tells the user which were kept when more were pasted
+// than the fields from index on can hold. A field the user never typed in shows the word of its
 // index whenever it is given a new list. Enter runs onSubmit when there is one, else it moves
 // to the next field.
 class SeedInput : public QWidget {
@@ -38,7 +39,8 @@ private:
     QString lastText_;
 };
 
-// The twelve word fields, wrapping as many to a row as fit. The owner keeps the words and
+// The twelve word fields, wrapping as many to a row as fit, the rows together in the middle
+// of the width. The owner keeps the words and
 // hands every new list back through setWords. Enter in the last field runs onSubmit, the
 // form's own submit, when there is one; without it Enter goes on to what follows the grid.
 class SeedPhraseInputField : public QWidget {
@@ -49,6 +51,8 @@ public:
 
     void setWords(const QStringList& words);
     SeedInput* input(int index) const { return inputs_.value(index); }
+    // The width of a row of that many word fields.
+    static int widthFor(int wordsPerRow);
 
 private:
     QList<SeedInput*> inputs_;

@@ -200,7 +200,7 @@ void showAlertDialog(QWidget* context, AlertOptions options)
     OverlayRoute* route = host.push(dialog, OverlayRoute::Placement::centre);
     QObject::connect(route, &OverlayRoute::closed, dialog, &CustomAlertDialog::scheduleUnmount);
     // The dialog belongs to the screen that asked: it goes when that screen goes.
-    QObject::connect(context, &QObject::destroyed, route, &OverlayRoute::close);
+    route->closeWith(context);
     dialog->open();
     dialog->answerIfTold(host.read()(alertAnswersProvider));
 }

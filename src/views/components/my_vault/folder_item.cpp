@@ -8,6 +8,8 @@
 
 #include <QCache>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTextLayout>
 
 #include <array>
@@ -105,6 +107,17 @@ FolderGridView::FolderGridView(Reader read, QWidget* parent)
     setResizeMode(QListView::Adjust);
     setWrapping(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // While there is nothing to scroll the bar keeps its room but shows no handle (a grey line
+    // the height of the grid otherwise).
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        QScrollBar* bar = verticalScrollBar();
+        if (bar->property("idle").toBool() == (maximum == 0)) return;
+        bar->setProperty("idle", maximum == 0);
+        bar->style()->unpolish(bar);
+        bar->style()->polish(bar);
+        bar->update();
+    });
+    verticalScrollBar()->setProperty("idle", true);
     layOutCells();
 }
 
@@ -116,10 +129,12 @@ void FolderGridView::resizeEvent(QResizeEvent* event)
 
 void FolderGridView::layOutCells()
 {
-    // The columns follow the width of the view, which spans the screen; the cells share the
-    // viewport's width (the scroll bar always stands, so the count never flips with it).
-    columns_ = folderColumnCount(width());
-    const int side = std::max(1, viewport()->width() / columns_);
+    // The columns follow the width of the screen (the window), not the view's own, which the
+    // page's margins make narrower. The cells share the viewport's width (the scroll bar always
+    // stands, so the count never flips with it); the list view wraps a row once its cells
+    // reach the viewport's last pixel, so they stop short of it.
+    columns_ = folderColumnCount(window()->width());
+    const int side = std::max(1, (viewport()->width() - 1 - spacing()) / columns_);
     delegate_->setCellSize(QSize(side, side));
     setGridSize(QSize(side, side));
 }

@@ -32,7 +32,8 @@ private:
     QSize cellSize_;
 };
 
-// The grid itself; its cells open their files' details as the list's rows do.
+// The grid itself, in the columns of its window's width; its cells open their files' details
+// as the list's rows do.
 class FolderGridView : public FileItemsView {
     Q_OBJECT
 public:

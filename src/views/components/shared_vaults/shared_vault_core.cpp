@@ -48,12 +48,15 @@ SharedVaultCore::SharedVaultCore(QWidget* content, PageName page, SharedVaultCor
         field.textInputAction = TextInputAction::done;
         field.onFieldSubmitted = [this](const QString&) { submit(); };
         auto nameChanged = options.nameChanged;
-        innerColumn->addWidget(new InputField(
+        auto* name = new InputField(
             QStringLiteral("Shared Vault Name"),
             [nameChanged](const QString& text) {
                 if (nameChanged) nameChanged(text);
             },
-            QStringLiteral("SharedVaultNameKey"), field, inner));
+            QStringLiteral("SharedVaultNameKey"), field, inner);
+        innerColumn->addWidget(name);
+        // The name is the one thing to type here: what the user types at once goes into it.
+        setFocusProxy(name->lineEdit());
     }
     auto* scroll = new FittingScrollArea(inner, this);
     scroll->setObjectName(QStringLiteral("SharedVaultCoreScrollKey"));
@@ -74,7 +77,8 @@ SharedVaultCore::SharedVaultCore(QWidget* content, PageName page, SharedVaultCor
     }
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGap, theme::kGap);
+    // As much room on the right as on the left, so that the content sits in the middle.
+    column->setContentsMargins(theme::kGapLarge, theme::kGapLarge, theme::kGapLarge, theme::kGap);
     column->setSpacing(0);
     column->addWidget(title);
     column->addSpacing(theme::kGap);

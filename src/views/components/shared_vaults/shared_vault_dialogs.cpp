@@ -6,7 +6,6 @@
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/theme.h"
 #include "services/bip39_service.h"
-#include "services/share_service.h"
 #include "state/shared_vault_notifier.h"
 #include "utils/exceptions.h"
 #include "views/components/buttons/rounded_icon_button.h"
@@ -28,6 +27,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace vandrel {
@@ -176,7 +176,7 @@ private:
     SeedPhraseInputField* grid_;
 };
 
-QString shareText(const SharedVault& vault)
+QString invitationText(const SharedVault& vault)
 {
     return QStringLiteral("Join my shared file vault \"") + vault.name() +
            QStringLiteral("\" using this seed phrase: ") + vault.mnemonic();
@@ -201,8 +201,7 @@ public:
         copy->setObjectName(QStringLiteral("viewSharedVaultCopyKey-") + vault.publicKey());
         auto* share = new RoundedIconButton(
             QStringLiteral("assets/icons/shareIcon.png"),
-            [read, text = shareText(vault)] { fireAndForget(read(shareProvider).share(text), "Sharing a vault"); },
-            Qt::transparent, 40, this);
+            [this, read, text = invitationText(vault)] { shareText(this, read, text); }, Qt::transparent, 40, this);
         share->setObjectName(QStringLiteral("viewSharedVaultShareKey-") + vault.publicKey());
         share->setToolTip(QStringLiteral("Share"));
 
@@ -276,6 +275,14 @@ QCoro::Task<> importSharedVault(QWidget* context, Reader read)
     auto words = std::make_shared<QStringList>(kSeedWordCount, QString());
     auto cell = std::make_shared<QPointer<SharedVaultCore>>();
     auto import = [words, read, cell] {
+        // A phrase with a word missing names no vault: say so here rather than send it.
+        const qsizetype entered =
+            std::count_if(words->begin(), words->end(), [](const QString& word) { return !word.trimmed().isEmpty(); });
+        if (entered < kSeedWordCount) {
+            showAlertDialog(*cell, {.body = QStringLiteral("A seed phrase has 12 words: %1 entered").arg(entered),
+                                    .key = QStringLiteral("ImportSharedVaultWordsMissingAlert")});
+            return;
+        }
         fireAndForget(runMainAction(*cell, read(sharedVaultProvider).importSharedMnemonic(phraseOfWords(*words)),
                                     QStringLiteral("Unable to import vault")),
                       "Importing a shared vault");

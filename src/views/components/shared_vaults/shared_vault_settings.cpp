@@ -7,10 +7,10 @@
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/theme.h"
 #include "routes.h"
-#include "services/share_service.h"
 #include "state/shared_vault_notifier.h"
 #include "views/components/buttons/rounded_icon_button.h"
 #include "views/components/buttons/text_button.h"
+#include "views/components/copy_to_clipboard.h"
 #include "views/components/elided_label.h"
 #include "views/components/fitting_scroll_area.h"
 #include "views/components/inputs/input_field.h"
@@ -85,8 +85,12 @@ public:
     }
     void setEnabledForEdits(bool enabled)
     {
+        // A disabled button that held the focus would pass it on down the dialog (to
+        // ARCHIVE): the title holds it while a change is sent and gives it back after.
+        if (!enabled && pencil_->hasFocus()) setFocus(Qt::OtherFocusReason);
         pencil_->setEnabled(enabled);
         check_->setEnabled(enabled);
+        if (enabled && hasFocus()) pencil_->setFocus(Qt::OtherFocusReason);
     }
     void dropFocus()
     {
@@ -258,10 +262,8 @@ SharedVaultSettings::SharedVaultSettings(Reader read, SharedVault vault, QWidget
     settings_ = new SharedVaultSettingsBox(
         held_, [this] { toggleUpload(); }, [this] { toggleDelete(); },
         [this] {
-            fireAndForget(
-                read_(shareProvider)
-                    .share(QStringLiteral("Join my shared file vault using this seed phrase: \n\n") + held_.mnemonic()),
-                "Inviting to a shared vault");
+            shareText(this, read_,
+                      QStringLiteral("Join my shared file vault using this seed phrase: \n\n") + held_.mnemonic());
         },
         [this] { title_->dropFocus(); }, nullptr);
 

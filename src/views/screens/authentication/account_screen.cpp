@@ -2,6 +2,7 @@
 
 #include "constants.h"
 #include "models/multi_page_forms.h"
+#include "platform/host_platform.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme.h"
 #include "state/multi_page_form_provider.h"
@@ -223,7 +224,9 @@ void AccountScreen::tapOutside()
 
 void AccountScreen::setDim(qreal level)
 {
-    offset_ = level > 0 ? kOffsetShare * height() : 0;
+    // The room an on-screen keyboard takes: a desktop has none, and there a column that moved
+    // under the mouse would take a click meant for one of its buttons.
+    offset_ = level > 0 && isPhone(read()(platformProvider)) ? kOffsetShare * height() : 0;
     if (followsOffset_) {
         offsetSpace_->changeSize(0, int(offset_), QSizePolicy::Minimum, QSizePolicy::Fixed);
         layout()->invalidate();

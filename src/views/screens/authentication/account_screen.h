@@ -41,7 +41,7 @@ public:
 
     // The level the dimming layer goes to (it gets there over 200 ms), 0 or 0.9.
     qreal dimLevel() const { return dimLevel_; }
-    // 0.4 of the screen's height while dimmed, else 0.
+    // 0.4 of the screen's height while dimmed on a phone, else 0.
     qreal offset() const { return offset_; }
     bool isBusy() const { return busy_; }
     QWidget* busyOverlay() const { return overlay_; }
@@ -61,8 +61,8 @@ protected:
     // The row of buttons under the form: left at the left edge (when given), right at the right.
     void addButtonRow(QWidget* left, QWidget* right);
     NextImageButton* addNextButton(const QString& key, std::function<void()> onPressed);
-    // Keeps the column centred in the screen's height less the offset, so it rises while a
-    // field is in use (the login's SMS code page).
+    // Keeps the column centred in the screen's height less the offset, so it rises above the
+    // on-screen keyboard while a field is in use (the login's SMS code page, on a phone).
     void followOffset();
 
     // What tapping a field that dims does.

@@ -19,7 +19,24 @@
 
 namespace vandrel {
 
-const StateProvider<QStringList> mnemonicList{[](Reader) { return QStringList(kSeedWordCount, QString()); }};
+// The words serve one sign-in by phrase: they go once it has ended, whether the account
+// changed (signed in by any road, a saved user removed) or the flow was left (the form is no
+// longer one of a sign-in by phrase), so that whoever opens the page next finds it empty.
+const StateProvider<QStringList> mnemonicList{[](Reader read) {
+    auto clear = [read] {
+        const QStringList empty(kSeedWordCount, QString());
+        if (read(mnemonicList).value() != empty) read(mnemonicList).set(empty);
+    };
+    UserAuthNotifier& account = read(userAuthProvider);
+    QObject::connect(&account, &ChangeNotifier::changed, &account, clear);
+    auto& form = read(multiPageFormProvider);
+    QObject::connect(&form, &ChangeNotifier::changed, &form, [clear, &form] {
+        const auto& variant = form.value().variant();
+        if (!std::holds_alternative<UnlockNeedingMnemonic>(variant) && !std::holds_alternative<Sms2faForm>(variant))
+            clear();
+    });
+    return QStringList(kSeedWordCount, QString());
+}};
 
 namespace {
 
@@ -50,7 +67,8 @@ EnterMnemonicPage::EnterMnemonicPage(Reader read, QWidget* parent) : AccountScre
 {
     addBackButton(QStringLiteral("BackPostKey"), [this] { leaveEndingFlow(); });
     addTitle(QStringLiteral("Enter \nSeed Phrase"));
-    setColumnWidth(620); // three words to a row
+    // Three words to a row, and the buttons under them end where the words do.
+    setColumnWidth(SeedPhraseInputField::widthFor(3));
 
     grid_ = new SeedPhraseInputField(
         read(mnemonicList).value(),

@@ -1,11 +1,8 @@
 #include "views/screens/authentication/lock_screen.h"
 
 #include "constants.h"
-#include "platform/fire_and_forget.h"
 #include "platform/ui/icon_provider.h"
 #include "routes.h"
-#include "services/hive_service.h"
-#include "state/ipfs_file_notifier.h"
 #include "state/user_auth_notifier.h"
 #include "views/components/buttons/pill_button.h"
 #include "views/components/buttons/pressable_button.h"
@@ -287,29 +284,25 @@ void LockScreen::confirmRemoval()
 
 void LockScreen::removeSavedUser(const QString& username)
 {
-    Reader read = this->read();
-    fireAndForget(read(hiveServiceProvider).deleteUsernameAndMnemonic(username), "Removing a saved user");
-    UserAuthNotifier& auth = read(userAuthProvider);
-    QStringList names;
-    try {
-        names = auth.asLockedUserAuth().usernames();
-    } catch (const StateError&) {
-        return; // nothing saved is shown: there is no one to remove
-    }
-    names.removeOne(username);
-    if (!names.isEmpty()) {
-        auth.setState(User::locked(names));
-    } else {
-        auth.setState(User::loggedOut());
-        fireAndForget(read(ipfsFileProvider).initUnlockedOrAnon(), "Loading the anonymous file list");
-    }
-    // "/" leads back here while names remain, and the router keeps a screen it is already on.
-    accounts_ = names.isEmpty() ? QStringList{QString()} : names;
-    selected_ = accounts_.first();
-    typedPassword_.clear();
-    password_->setText(QString());
-    loadAccounts();
-    go(routes::home);
+    step(
+        read()(userAuthProvider).removeSavedUser(username),
+        [this](bool removed) {
+            if (!removed) return; // nothing saved is shown: there is no one to remove
+            const UserAuthNotifier& auth = read()(userAuthProvider);
+            const QStringList names = auth.isLocked() ? auth.asLockedUserAuth().usernames() : QStringList{};
+            // "/" leads back here while names remain, and the router keeps a screen it is already on.
+            accounts_ = names.isEmpty() ? QStringList{QString()} : names;
+            selected_ = accounts_.first();
+            typedPassword_.clear();
+            password_->setText(QString());
+            loadAccounts();
+            go(routes::home);
+        },
+        [this](std::exception_ptr failure) {
+            // The account stays saved and shown as it was.
+            showRefusal(failure, {.title = QStringLiteral("Could not remove the saved user"),
+                                  .key = QStringLiteral("RemoveSavedUserFailureAlert")});
+        });
 }
 
 } // namespace vandrel

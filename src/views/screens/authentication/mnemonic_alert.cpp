@@ -115,7 +115,7 @@ OverlayRoute* showMnemonicAlert(QWidget* context, const QString& mnemonic, const
     auto* alert = new MnemonicAlert(mnemonic);
     if (!key.isEmpty()) alert->setObjectName(key);
     OverlayRoute* route = OverlayHost::of(context).push(alert, OverlayRoute::Placement::centre);
-    QObject::connect(context, &QObject::destroyed, route, &OverlayRoute::close);
+    route->closeWith(context);
     return route;
 }
 

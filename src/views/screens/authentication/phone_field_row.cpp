@@ -3,6 +3,7 @@
 #include "constants.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/theme.h"
+#include "views/components/inputs/input_field.h"
 #include "views/components/inputs/phone_number_input.h"
 
 #include <QEvent>
@@ -20,9 +21,12 @@ constexpr int kUnderlineGap = 6; // as far under the text as the text fields dra
 PhoneFieldRow::PhoneFieldRow(const QString& icon, PhoneNumberInput* input, QWidget* parent)
     : QWidget(parent), input_(input)
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
     row->setSpacing(12);
+    column->addLayout(row);
     if (!icon.isEmpty()) {
         auto* iconColumn = new QVBoxLayout;
         iconColumn->setContentsMargins(0, 8, 0, 0); // in line with the typed digits
@@ -31,6 +35,8 @@ PhoneFieldRow::PhoneFieldRow(const QString& icon, PhoneNumberInput* input, QWidg
         row->addLayout(iconColumn);
     }
     row->addWidget(input, 1);
+    // The message starts at the row's left edge, under the icon, as the text fields' do.
+    input->field()->placeErrorLineIn(column);
     QLineEdit* edit = input->field()->lineEdit();
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, qOverload<>(&QWidget::update));

@@ -4,6 +4,7 @@
 #include "platform/fire_and_forget.h"
 #include "services/analytics_service.h"
 #include "services/networking/api_service.h"
+#include "utils/exceptions.h"
 #include "views/components/buttons/pill_button.h"
 #include "views/components/inputs/input_field.h"
 #include "views/components/inputs/phone_number_input.h"
@@ -48,10 +49,23 @@ ResetPasswordPage::ResetPasswordPage(Reader read, QWidget* parent) : AccountScre
 
 void ResetPasswordPage::requestPasswordReset()
 {
-    // The outcome is never reported: the user is back on the previous screen already.
-    fireAndForget(read()(apiServiceProvider).forgotPasswordRequest(entered_), "Requesting a password reset");
+    if (isBusy()) return; // one request at a time
     fireAndForget(logAnalyticsEvent(read(), QStringLiteral("reset_password_requested")), "Analytics");
-    back();
+    setBusy(true);
+    // Back once the backend has taken the request; a refusal is shown and the user stays to
+    // correct what was entered.
+    step(
+        read()(apiServiceProvider).forgotPasswordRequest(entered_),
+        [this] {
+            setBusy(false);
+            back();
+        },
+        [this](std::exception_ptr failure) {
+            setBusy(false);
+            showAlertDialog(
+                this, {.body = refusalOf(failure).value_or(QStringLiteral("The password reset could not be requested")),
+                       .key = QStringLiteral("ResetPasswordFailureAlert")});
+        });
 }
 
 } // namespace vandrel

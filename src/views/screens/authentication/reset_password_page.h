@@ -5,8 +5,8 @@
 namespace vandrel {
 
 // Asks the backend to start a password reset for one identifier of the account: a username
-// or e-mail address, or a phone number. The rest of the reset happens outside the client, so
-// the screen sends the request and goes back at once.
+// or e-mail address, or a phone number. The rest of the reset happens outside the client: the
+// screen goes back once the backend has taken the request, and shows its refusal otherwise.
 class ResetPasswordPage : public AccountScreen {
     Q_OBJECT
 public:

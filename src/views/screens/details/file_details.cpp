@@ -131,14 +131,17 @@ void passFocus(const PressableButton* from, QWidget* to)
     if (from->hasFocus()) to->setFocus(from->showsFocusRing() ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
-// Shows the failure of a step the user asked for, as an alert on the window.
-void showFailure(QWidget* window, std::exception_ptr failure, const QString& fallback)
+// Shows the failure of a step the user asked for, as an alert on the window. An argument
+// error reads as argumentMeaning when the step gives one (a download: the file does not
+// decrypt), else as its own message (a rename: the name cannot be used).
+void showFailure(QWidget* window, std::exception_ptr failure, const QString& fallback,
+                 const std::optional<QString>& argumentMeaning = std::nullopt)
 {
     QString message = fallback;
     try {
         std::rethrow_exception(failure);
-    } catch (const ArgumentError&) {
-        message = QStringLiteral("Indecipherable file");
+    } catch (const ArgumentError& e) {
+        message = argumentMeaning.value_or(e.message());
     } catch (const APIException& e) {
         message = e.userMessage().value_or(fallback);
     } catch (const Exception& e) {
@@ -453,7 +456,8 @@ void FileDetails::download()
             const QString path = co_await read(downloadedFileProvider(cid)).downloadAndDecrypt();
             read(urlLauncherProvider).openFile(path);
         } catch (...) {
-            showFailure(window, std::current_exception(), QStringLiteral("The download failed"));
+            showFailure(window, std::current_exception(), QStringLiteral("The download failed"),
+                        QStringLiteral("Indecipherable file"));
         }
     };
     fireAndForget(downloadAndOpen(read, window, *cid), "Downloading a file");

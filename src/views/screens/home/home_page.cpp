@@ -129,7 +129,8 @@ QWidget* HomePage::buildList()
     moreSpinner_->hide();
     column->addWidget(moreSpinner_, 0, Qt::AlignHCenter);
     column->addSpacing(kListBottomRoom);
-    column->addStretch();
+    // All the room left goes below the list: a stretch of weight 0 would share it with the title.
+    column->addStretch(1);
     scroll_->setWidget(content);
 
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &HomePage::reachedScrollEnd);

@@ -5,6 +5,7 @@
 #include "platform/fire_and_forget.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/overlay_host.h"
+#include "platform/ui/surface_effects.h"
 #include "platform/ui/theme.h"
 #include "services/networking/api_service.h"
 #include "state/unlocked_account.h"
@@ -17,7 +18,6 @@
 #include "views/components/modals/dialog_surface.h"
 #include "views/components/spinner.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -87,7 +87,6 @@ EditUserSettingsSheet::EditUserSettingsSheet(Reader read, QString currentValue, 
     views_->addWidget(waiting);
     views_->addWidget(renderSuccess());
     views_->addWidget(renderFailure());
-    setGraphicsEffect(new QGraphicsOpacityEffect(this));
 }
 
 QWidget* EditUserSettingsSheet::renderSuccess()
@@ -119,17 +118,20 @@ QWidget* EditUserSettingsSheet::buildForm()
     theme::applyText(heading, theme::heading());
 
     QWidget* valueField = nullptr;
+    InputField* valueInput = nullptr;
     if (type_ == SettingType::email) {
         InputFieldOptions options;
         options.icon = QStringLiteral("assets/icons/email.png");
         options.keyboardType = KeyboardType::text;
         options.textInputAction = TextInputAction::next;
         options.validator = [type = type_](const QString& text) { return handleValidation(type, text); };
-        valueField = new InputField(
+        auto* field = new InputField(
             currentValue_, [this](const QString& text) { enteredValue_ = text; }, QStringLiteral("EditSettingTextKey"),
             options, form);
+        valueField = field;
+        valueInput = field;
     } else {
-        valueField = new PhoneNumberInput(
+        auto* phone = new PhoneNumberInput(
             PhoneNumber{}, {},
             [this](const PhoneNumber& number) { enteredValue_ = number.phoneNumber.value_or(QString()); }, {},
             QStringLiteral("EditPhoneTextKey"), QStringLiteral("Phone"),
@@ -138,6 +140,8 @@ QWidget* EditUserSettingsSheet::buildForm()
                 return std::optional<QString>(QStringLiteral("Please enter a valid phone number"));
             },
             form);
+        valueField = phone;
+        valueInput = phone->field();
     }
 
     InputFieldOptions passwordOptions;
@@ -149,8 +153,13 @@ QWidget* EditUserSettingsSheet::buildForm()
     auto* password = new InputField(
         QStringLiteral("Password"), [this](const QString& text) { enteredPassword_ = text; },
         QStringLiteral("EditSettingPasswordKey"), passwordOptions, form);
+    // The sheet takes its height once, when it opens: the lines of the messages are part of it
+    // from the start, so that a message never lies over the field under it.
+    valueInput->reserveErrorSpace();
+    password->reserveErrorSpace();
 
-    auto* back = new PillButton({.color = theme::color(kBlackberryBackgroundColor),
+    // Darker than the sheet it lies on, so that it reads as a button.
+    auto* back = new PillButton({.color = theme::color(kDarkBlackberryBackgroundColor),
                                  .label = QStringLiteral("BACK"),
                                  .height = 44,
                                  .width = 150,
@@ -197,11 +206,7 @@ void EditUserSettingsSheet::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Fades in while it grows from a little smaller than its place to its place.
-    auto* fade = new QPropertyAnimation(graphicsEffect(), "opacity", this);
-    fade->setDuration(kFadeInMs);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    SurfaceFade::run(this, 0, 1, kFadeInMs);
     const QRect place = geometry();
     const QSize start = place.size() * 0.92;
     auto* grow = new QPropertyAnimation(this, "geometry", this);
@@ -273,11 +278,9 @@ void EditUserSettingsSheet::closeSheet()
     OverlayRoute* route = OverlayRoute::of(this);
     if (closing_ || !route || !route->isOpen()) return;
     closing_ = true;
-    auto* fade = new QPropertyAnimation(graphicsEffect(), "opacity", this);
-    fade->setDuration(kFadeOutMs);
-    fade->setEndValue(0.0);
-    connect(fade, &QAbstractAnimation::finished, route, &OverlayRoute::close);
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    SurfaceFade::run(this, 1, 0, kFadeOutMs, [route = QPointer<OverlayRoute>(route)] {
+        if (route) route->close();
+    });
 }
 
 } // namespace vandrel

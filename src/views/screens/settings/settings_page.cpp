@@ -81,7 +81,8 @@ QWidget* SettingsPage::buildList(bool unlocked)
                                   }));
 
     QWidget* biometrics = nullptr;
-    if (unlocked && read()(platformProvider) != Platform::MacOS) {
+    const bool biometricsShown = unlocked && read()(platformProvider) != Platform::MacOS;
+    if (biometricsShown) {
         biometrics = new BiometricsSettingsTile(read(), read()(userAuthProvider).asUnlockedUserAuth().username());
         biometrics->setFixedWidth(SquareTile::kSide);
         biometrics->setObjectName(QStringLiteral("BiometricsTile"));
@@ -93,7 +94,8 @@ QWidget* SettingsPage::buildList(bool unlocked)
     }
 
     auto* cards = new QHBoxLayout;
-    cards->setSpacing(theme::kGap);
+    // No gap beside the empty stand-in: the account card then ends where the tiles do.
+    cards->setSpacing(biometricsShown ? theme::kGap : 0);
     cards->addWidget(accountCard, 1);
     cards->addWidget(biometrics, 0, Qt::AlignTop);
 

@@ -177,7 +177,7 @@ OverlayRoute* SettingsProfilePage::renderEditSettingsModal(QWidget* context, Rea
     route->setClosesOnTapOutside(false);
     route->setBarrierColor(theme::withAlpha(kDarkBlackberryBackgroundColor, 0.8));
     // The sheet belongs to the page that opened it.
-    QObject::connect(context, &QObject::destroyed, route, &OverlayRoute::close);
+    route->closeWith(context);
     return route;
 }
 

@@ -95,7 +95,10 @@ Tour::Tour(Reader read, QList<QWidget*> pages, std::function<void()> onFinish, Q
                                         QStringLiteral("assets/icons/orangeNextButton.png"), kNextDiameter,
                                         [this] { changePage(current_ + 1); }, this))
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // Arrows step the pages once the tour has the focus (a click on it gives it), but Tab
+    // passes it by: it draws no focus of its own, and Tab reaches the pages' controls and
+    // Next.
+    setFocusPolicy(Qt::ClickFocus);
     for (QWidget* page : pages_) page->setParent(viewport_);
     viewport_->installEventFilter(this);
 

@@ -36,7 +36,11 @@ private slots:
         if (shadowGiven) o.shadow = BoxShadow{Qt::black, {0, 2}, 8};
         PillButton pill(o);
         QCOMPARE(pill.hasShadow(), hasShadow);
-        QCOMPARE(pill.size(), QSize(o.width, o.height));
+        QVERIFY(!pill.graphicsEffect()); // the pill paints its shadow itself
+        // The pill is as large as asked; a shadow gets room of its own around it.
+        QCOMPARE(pill.pillRect().size(), QSize(o.width, o.height));
+        QCOMPARE(pill.size() == QSize(o.width, o.height), !hasShadow);
+        QVERIFY(QRect(QPoint(), pill.size()).contains(pill.pillRect()));
     }
 
     void buttonsCallTheirCallbackOnTapAndOnEnter()

@@ -156,6 +156,23 @@ private slots:
         QCOMPARE(f.window->focusWidget(), p.edit());
     }
 
+    // Typing the number right after one Tab from the field before it: the digits land in the
+    // number, not on the country selector.
+    void digitsTypedOnTheCountrySelectorGoToTheNumber()
+    {
+        ScreenFixture f;
+        auto* before = f.add(new InputField("Email", {}, "SignUpEmailKey", {.textInputAction = TextInputAction::next}));
+        Phone p(f);
+        before->lineEdit()->setFocus();
+        QTest::keyClick(before->lineEdit(), Qt::Key_Tab);
+        QCOMPARE(f.window->focusWidget(), p.input->countryButton());
+        QTest::keyClicks(f.window->focusWidget(), "2015550123");
+        QCOMPARE(f.window->focusWidget(), p.edit());
+        QCOMPARE(p.reported.last().phoneNumber, std::optional<QString>("+12015550123"));
+        QCOMPARE(p.input->countryButton()->text().left(2), QStringLiteral("+1"));
+        QVERIFY(f.host->routes().isEmpty()); // no country sheet opened on the way
+    }
+
     void choosingACountryFromTheSheet()
     {
         ScreenFixture f;

@@ -1,3 +1,4 @@
+#include "support/overlays.h"
 #include "support/screen_fixture.h"
 
 #include "views/components/buttons/text_button.h"
@@ -88,6 +89,32 @@ private slots:
         QCOMPARE(o.words, expected);
         QCOMPARE(o.edit(9)->text(), QStringLiteral("orbit"));
         QCOMPARE(o.edit(11)->text(), QStringLiteral("canyon"));
+    }
+
+    // More words than the fields from the pasted one on can hold: the user is told how many
+    // were kept; a paste that fits says nothing.
+    void aPasteThatDoesNotFitSaysWhatWasKept_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("pasted");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("twelve at the first") << 0 << 12 << "";
+        QTest::newRow("thirteen at the first") << 0 << 13 << "Kept the first 12 of the 13 pasted words";
+        QTest::newRow("three at nine") << 9 << 3 << "";
+        QTest::newRow("five at nine") << 9 << 5 << "Kept the first 3 of the 5 pasted words";
+        QTest::newRow("two at the last") << 11 << 2 << "Kept the first 1 of the 2 pasted words";
+    }
+    void aPasteThatDoesNotFitSaysWhatWasKept()
+    {
+        QFETCH(int, index);
+        QFETCH(int, pasted);
+        QFETCH(QString, notice);
+        ScreenFixture f;
+        Owner o(f);
+        const QStringList words = (kPhrase + QStringList{"extra"}).mid(0, pasted);
+        paste(o.edit(index), words.join(' '));
+        QCOMPARE(o.words.mid(index), words.mid(0, kSeedWordCount - index));
+        QCOMPARE(snackText(f), notice);
     }
 
     void editsThatAreNoPaste_data()

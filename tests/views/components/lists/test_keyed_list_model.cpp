@@ -1,11 +1,14 @@
 #include "views/components/lists/keyed_list_model.h"
 
+#include "support/map_edits.h"
+
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace vandrel;
+using vandrel::test::runEdits;
 
 namespace {
 
@@ -17,6 +20,18 @@ Model::Map mapOf(const QString& text)
     Model::Map map;
     for (const QString& entry : text.split(u' ', Qt::SkipEmptyParts)) map.insert(entry.left(1), entry.mid(1).toInt());
     return map;
+}
+
+// The rows each signal of the spy named, "first-last" for a range, in order.
+QString rangesOf(const QSignalSpy& spy, bool indexes)
+{
+    QStringList ranges;
+    for (const QList<QVariant>& signal : spy) {
+        const int first = indexes ? signal[0].toModelIndex().row() : signal[1].toInt();
+        const int last = indexes ? signal[1].toModelIndex().row() : signal[2].toInt();
+        ranges << QStringLiteral("%1-%2").arg(first).arg(last);
+    }
+    return ranges.join(u' ');
 }
 
 QString rowsOf(const Model& model)
@@ -124,6 +139,108 @@ private slots:
         QCOMPARE(c.row(), 1);
         QCOMPARE(c.data(Model::KeyRole).toString(), QStringLiteral("c"));
         QCOMPARE(selection.selectedIndexes(), QModelIndexList{model.index(1)});
+    }
+
+    // A map grown by edits from the one shown reaches the rows as those edits: only the rows
+    // they touched are signalled, and the rows end as those of a model given the whole map.
+    void followsEditsRowByRow_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("edits");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<QString>("removed");
+        QTest::newRow("put first") << "a1 b2 c3"
+                                   << "^d4"
+                                   << "0-0"
+                                   << ""
+                                   << "";
+        QTest::newRow("appended") << "a1 b2"
+                                  << "c3"
+                                  << "2-2"
+                                  << ""
+                                  << "";
+        QTest::newRow("changed in its place") << "a1 b2 c3"
+                                              << "^b9"
+                                              << ""
+                                              << "1-1"
+                                              << "";
+        QTest::newRow("removed") << "a1 b2 c3"
+                                 << "-b"
+                                 << ""
+                                 << ""
+                                 << "1-1";
+        QTest::newRow("the same value again") << "a1 b2 c3"
+                                              << "b2 ^c3"
+                                              << ""
+                                              << ""
+                                              << "";
+        QTest::newRow("a batch") << "a1 b2 c3"
+                                 << "^d4 b9 ^e5 -a c7"
+                                 << "0-0 0-0"
+                                 << "2-2 3-3"
+                                 << "2-2";
+        QTest::newRow("into nothing") << ""
+                                      << "^a1 ^b2"
+                                      << "0-0 0-0"
+                                      << ""
+                                      << "";
+    }
+    void followsEditsRowByRow()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, edits);
+        QFETCH(QString, inserted);
+        QFETCH(QString, changed);
+        QFETCH(QString, removed);
+        Model::Map map = mapOf(before);
+        Model following;
+        QAbstractItemModelTester tester(&following, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        following.setRecords(map);
+        QSignalSpy insertions(&following, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changes(&following, &QAbstractItemModel::dataChanged);
+        QSignalSpy removals(&following, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moves(&following, &QAbstractItemModel::rowsMoved);
+        QSignalSpy resets(&following, &QAbstractItemModel::modelReset);
+
+        runEdits(map, edits);
+        following.setRecords(map);
+
+        Model whole;
+        Model::Map rebuilt;
+        for (const auto& [key, value] : map.entries()) rebuilt.insert(key, value);
+        whole.setRecords(mapOf(before));
+        whole.setRecords(rebuilt);
+        QCOMPARE(rowsOf(following), rowsOf(whole));
+        QCOMPARE(rangesOf(insertions, false), inserted);
+        QCOMPARE(rangesOf(changes, true), changed);
+        QCOMPARE(rangesOf(removals, false), removed);
+        QCOMPARE(moves.count(), 0);
+        QCOMPARE(resets.count(), 0);
+        for (int row = 0; row < following.rowCount(); ++row) QCOMPARE(following.rowOf(following.keyAt(row)), row);
+    }
+
+    // Edits made while the model was not given the map (a screen renders on the next turn)
+    // all arrive; a map that did not grow out of the one shown is compared instead.
+    void catchesUpOnEveryEditSinceTheMapShown()
+    {
+        Model::Map map = mapOf("a1 b2");
+        Model model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRecords(map);
+        Model::Map branch = map;
+        runEdits(map, "^c3");
+        runEdits(map, "-a b5");
+        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+        model.setRecords(map);
+        QCOMPARE(rowsOf(model), QStringLiteral("c3 b5"));
+        QCOMPARE(rangesOf(removals, false), QStringLiteral("1-1"));
+
+        runEdits(branch, "^d4");
+        model.setRecords(branch);
+        QCOMPARE(rowsOf(model), QStringLiteral("d4 a1 b2"));
+        model.setRecords(branch);
+        QCOMPARE(rowsOf(model), QStringLiteral("d4 a1 b2"));
     }
 
     void findsTheRowOfAKey()

@@ -22,7 +22,9 @@ using namespace vandrel::test;
 
 namespace {
 
-QCoro::Task<> markDone(QCoro::Task<> task, bool* done)
+// The flag is shared with the task: a dialog still open when its session ends completes after
+// the session has gone.
+QCoro::Task<> markDone(QCoro::Task<> task, std::shared_ptr<bool> done)
 {
     co_await std::move(task);
     *done = true;
@@ -43,7 +45,7 @@ struct Session {
 
     void open(QCoro::Task<> (*dialog)(QWidget*, Reader))
     {
-        fireAndForget(markDone(dialog(f.page(), f.read()), &closed), "A dialog under test");
+        fireAndForget(markDone(dialog(f.page(), f.read()), closed), "A dialog under test");
         settle();
     }
     SharedVaultCore* dialog() const { return f.window->findChild<SharedVaultCore*>("SharedVaultCore"); }
@@ -73,7 +75,7 @@ struct Session {
 
     ScreenFixture f;
     UnlockedUserAuth user;
-    bool closed = false;
+    std::shared_ptr<bool> closed = std::make_shared<bool>(false);
 };
 
 void paste(QLineEdit* edit, const QString& text)
@@ -137,7 +139,7 @@ private slots:
             s.click(pressed);
         QCOMPARE(QGuiApplication::clipboard()->text(), phrase);
         QCOMPARE(s.snackText(), QStringLiteral("Text Copied!"));
-        QVERIFY(!s.closed);
+        QVERIFY(!*s.closed);
     }
 
     void saveCreatesTheVaultAsChosen_data()
@@ -164,7 +166,7 @@ private slots:
         QGuiApplication::clipboard()->clear();
         s.click("SharedMnemonicCoreButtonKey");
         QCOMPARE(QGuiApplication::clipboard()->text(), phrase);
-        QTRY_VERIFY(s.closed);
+        QTRY_VERIFY(*s.closed);
         QVERIFY(!s.dialog() || !s.dialog()->isVisible());
         QCOMPARE(s.vaults().size(), 1);
         const SharedVault vault = s.vaults().first();
@@ -189,36 +191,36 @@ private slots:
         s.click("SharedMnemonicCoreButtonKey");
         QCOMPARE(QGuiApplication::clipboard()->text(), phrase); // copied even though it then fails
         QTRY_COMPARE(s.alertBody(), QStringLiteral("Too many vaults"));
-        QVERIFY(!s.closed);
+        QVERIFY(!*s.closed);
         QVERIFY(s.dialog()->isVisible());
         QVERIFY(s.vaults().isEmpty());
         // Nothing typed is lost: a second SAVE creates the vault as it was set.
         s.click("AlertOKButton");
         s.click("SharedMnemonicCoreButtonKey");
-        QTRY_VERIFY(s.closed);
+        QTRY_VERIFY(*s.closed);
         QCOMPARE(s.vaults().size(), 1);
         QCOMPARE(s.vaults().first().name(), QStringLiteral("Team"));
         QCOMPARE(s.vaults().first().mnemonic(), phrase);
         QVERIFY(s.vaults().first().canMembersDelete());
     }
 
-    // Enter in the name field saves, and while the vault is on its way a second Enter sends
-    // nothing again.
+    // The name field has the focus as the dialog opens; Enter in it saves, and while the vault
+    // is on its way a second Enter sends nothing again.
     void enterInTheNameFieldSaves()
     {
         Session s;
         s.open(createSharedVault);
         auto* name = s.find<QLineEdit>("SharedVaultNameKey");
-        name->setFocus();
-        QTest::keyClicks(name, "Team");
+        QTRY_COMPARE(s.f.window->focusWidget(), name);
+        QTest::keyClicks(s.f.window->focusWidget(), "Team");
         programBackend().backend.holdNext("/vault/share");
         QTest::keyClick(name, Qt::Key_Return);
         QTRY_COMPARE(programBackend().backend.heldCount(), 1);
         QTest::keyClick(s.f.window->focusWidget(), Qt::Key_Return);
         settle();
-        QVERIFY(!s.closed);
+        QVERIFY(!*s.closed);
         programBackend().backend.releaseHeld();
-        QTRY_VERIFY(s.closed);
+        QTRY_VERIFY(*s.closed);
         QCOMPARE(s.vaults().size(), 1);
         QCOMPARE(s.vaults().first().name(), QStringLiteral("Team"));
         QCOMPARE(programBackend().backend.requestsTo("/vault/share").size(), 1);
@@ -229,7 +231,7 @@ private slots:
         Session s;
         s.open(createSharedVault);
         s.click("AlertCANCELButton");
-        QTRY_VERIFY(s.closed);
+        QTRY_VERIFY(*s.closed);
         QVERIFY(s.vaults().isEmpty());
         QVERIFY(programBackend().backend.requestsTo("/vault/share").isEmpty());
     }
@@ -243,7 +245,7 @@ private slots:
         s.click("SharedMnemonicCoreButtonKey");
         QTRY_COMPARE(programBackend().backend.heldCount(), 1);
         QTest::keyClick(s.f.window->focusWidget(), Qt::Key_Escape);
-        QTRY_VERIFY(s.closed);
+        QTRY_VERIFY(*s.closed);
         showAlertDialog(s.f.page(), {.title = "Another dialog", .key = "OtherDialogKey"});
         programBackend().backend.releaseHeld();
         QTRY_COMPARE(s.vaults().size(), 1);
@@ -262,6 +264,66 @@ private slots:
         const QStringList words = QString("a1 b2 c3 d4 e5 f6 g7 h8 i9 j10 k11 l12").split(' ');
         paste(s.seedField(2), words.join(' '));
         for (int i = 0; i < 12; ++i) QCOMPARE(s.seedField(i)->text(), i < 2 ? QString() : words[i - 2]);
+        QCOMPARE(s.snackText(), QStringLiteral("Kept the first 10 of the 12 pasted words"));
+    }
+
+    // Without all twelve words the import names no vault: the dialog says what is missing,
+    // stays open with the words, and sends nothing.
+    void anImportWithWordsMissingSaysSoAndSendsNothing_data()
+    {
+        QTest::addColumn<int>("cleared");
+        QTest::addColumn<int>("entered");
+        QTest::newRow("nothing entered") << -1 << 0;
+        QTest::newRow("the sixth word cleared") << 5 << 11;
+        QTest::newRow("the last word a blank") << 11 << 11;
+    }
+    void anImportWithWordsMissingSaysSoAndSendsNothing()
+    {
+        QFETCH(int, cleared);
+        QFETCH(int, entered);
+        const SharedVault team = vaultOfAnotherAccount();
+        Session s;
+        s.open(importSharedVault);
+        if (entered > 0) paste(s.seedField(0), team.mnemonic());
+        if (cleared >= 0) {
+            QLineEdit* field = s.seedField(cleared);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            if (cleared == 11) QTest::keyClick(field, Qt::Key_Space);
+        }
+        s.click("SharedMnemonicCoreButtonKey");
+        settle();
+        QCOMPARE(s.alertBody(), QStringLiteral("A seed phrase has 12 words: %1 entered").arg(entered));
+        QVERIFY(s.f.window->findChild<QWidget*>("ImportSharedVaultWordsMissingAlert"));
+        QVERIFY(!*s.closed);
+        QVERIFY(programBackend().backend.requestsTo("/vault/share/user").isEmpty());
+        QVERIFY(s.vaults().isEmpty());
+        if (entered > 0) QCOMPARE(s.seedField(0)->text(), team.mnemonic().split(' ')[0]);
+    }
+
+    // The twelve word fields stand in the middle of the import dialog, at every window size.
+    void theWordGridSitsInTheMiddleOfTheImportDialog_data()
+    {
+        QTest::addColumn<QSize>("window");
+        for (const QSize& window : {QSize(900, 700), QSize(1100, 800), QSize(1400, 900)})
+            QTest::addRow("%dx%d", window.width(), window.height()) << window;
+    }
+    void theWordGridSitsInTheMiddleOfTheImportDialog()
+    {
+        QFETCH(QSize, window);
+        Session s;
+        s.f.window->resize(window);
+        s.open(importSharedVault);
+        QWidget* dialog = s.dialog();
+        QVERIFY(dialog);
+        QRect words;
+        for (SeedInput* input : dialog->findChildren<SeedInput*>())
+            words |= QRect(input->mapTo(dialog, QPoint()), input->size());
+        QVERIFY(words.isValid());
+        const int left = words.left();
+        const int right = dialog->width() - 1 - words.right();
+        QVERIFY2(qAbs(left - right) <= 2, qPrintable(QStringLiteral("%1 px left, %2 px right").arg(left).arg(right)));
     }
 
     void importJoinsTheVaultOfThePastedPhrase()
@@ -271,25 +333,30 @@ private slots:
         s.open(importSharedVault);
         paste(s.seedField(0), team.mnemonic());
         s.click("SharedMnemonicCoreButtonKey");
-        QTRY_VERIFY(s.closed);
+        QTRY_VERIFY(*s.closed);
         QCOMPARE(s.vaults().size(), 1);
         QCOMPARE(s.vaults().first().publicKey(), team.publicKey());
         QCOMPARE(s.vaults().first().name(), QStringLiteral("Team"));
         QVERIFY(s.vaults().first().memberUsernames().contains(s.user.username()));
     }
 
+    // The words are typed from the moment the dialog opens: the first field has the focus,
     // Enter goes from word to word, and in the last one imports.
-    void enterInTheLastWordImports()
+    void typedWordByWordAndImportedWithEnter()
     {
         const SharedVault team = vaultOfAnotherAccount();
         Session s;
         s.open(importSharedVault);
-        paste(s.seedField(0), team.mnemonic());
-        s.seedField(10)->setFocus();
-        QTest::keyClick(s.seedField(10), Qt::Key_Return);
+        QTRY_COMPARE(s.f.window->focusWidget(), s.seedField(0));
+        const QStringList words = team.mnemonic().split(' ');
+        for (int i = 0; i < 11; ++i) {
+            QTest::keyClicks(s.f.window->focusWidget(), words[i]);
+            QTest::keyClick(s.f.window->focusWidget(), Qt::Key_Return);
+        }
         QCOMPARE(s.f.window->focusWidget(), s.seedField(11));
+        QTest::keyClicks(s.seedField(11), words[11]);
         QTest::keyClick(s.seedField(11), Qt::Key_Return);
-        QTRY_VERIFY(s.closed);
+        QTRY_VERIFY(*s.closed);
         QCOMPARE(s.vaults().size(), 1);
         QCOMPARE(s.vaults().first().publicKey(), team.publicKey());
     }
@@ -302,7 +369,7 @@ private slots:
         paste(s.seedField(0), unknown);
         s.click("SharedMnemonicCoreButtonKey");
         QTRY_COMPARE(s.alertBody(), QStringLiteral("Shared vault not found"));
-        QVERIFY(!s.closed);
+        QVERIFY(!*s.closed);
         QVERIFY(s.vaults().isEmpty());
         for (int i = 0; i < 12; ++i) QCOMPARE(s.seedField(i)->text(), unknown.split(' ')[i]);
     }
@@ -332,8 +399,8 @@ private slots:
         settle();
         QVERIFY(!s.find<QWidget>("viewSharedVaultItemKey-KeyOfLater"));
         s.click("AlertDONEButton");
-        QTRY_VERIFY(s.closed);
-        s.closed = false;
+        QTRY_VERIFY(*s.closed);
+        *s.closed = false;
         s.open(viewSharedVaults);
         QVERIFY(s.find<QWidget>("viewSharedVaultItemKey-KeyOfLater"));
     }

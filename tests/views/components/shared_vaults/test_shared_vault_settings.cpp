@@ -1,5 +1,6 @@
 // The settings dialog of one shared vault over the local backend: rename, the member rights,
 // the members, the invitation and archiving, and what it does when the vault leaves the list.
+#include "support/overlays.h"
 #include "support/screen_fixture.h"
 
 #include "services/bip39_service.h"
@@ -11,6 +12,7 @@
 #include "views/components/shared_vaults/shared_vault_settings.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -71,6 +73,9 @@ struct Session {
         QTest::mouseClick(button, Qt::LeftButton);
     }
     QString title() const { return find<QLabel>("EditSharedVaultNameLabelKey")->text(); }
+    // The backend stores a change a moment before the client reads its answer; the dialog
+    // takes edits again once it has.
+    void waitUntilIdle() const { QTRY_VERIFY(find("EditSharedVaultNameButtonKey")->isEnabled()); }
     QString alertBody() const
     {
         auto* alert = f.window->findChild<CustomAlertDialog*>();
@@ -178,6 +183,7 @@ private slots:
         QCOMPARE(s.held().name(), name); // at once, before the backend has answered
         QTRY_COMPARE(s.title(), name);
         QTRY_COMPARE(s.storedName(), name);
+        s.waitUntilIdle();
         // A later pencil and check save nothing of what was typed before.
         s.click("EditSharedVaultNameButtonKey");
         QCOMPARE(field->text(), QString());
@@ -188,6 +194,37 @@ private slots:
         QCOMPARE(s.changesSent(), name == "Family" ? 0 : 1);
     }
 
+    // By keys, the focus stays in the title while the name is sent and after: it never
+    // moves on to the switches or to ARCHIVE.
+    void renamingByKeysKeepsTheFocusOnThePencil_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << "Holidays" << int(Qt::Key_Return);
+        QTest::newRow("Escape") << "Holidays" << int(Qt::Key_Escape);
+        QTest::newRow("Enter without typing") << "" << int(Qt::Key_Return);
+    }
+    void renamingByKeysKeepsTheFocusOnThePencil()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        Session s;
+        s.open();
+        auto* pencil = s.find("EditSharedVaultNameButtonKey");
+        pencil->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(pencil, Qt::Key_Space);
+        auto* field = s.find<QLineEdit>("EditSharedVaultNameTextKey");
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key(key));
+        // While the name is on its way the pencil waits disabled and its title holds the focus.
+        QWidget* during = QApplication::focusWidget();
+        QVERIFY2(during == pencil || during == pencil->parentWidget(), qPrintable(during->objectName()));
+        QTRY_COMPARE(s.changesSent(), key == Qt::Key_Return && !typed.isEmpty() ? 1 : 0);
+        QTRY_VERIFY(pencil->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), pencil);
+    }
+
     void aSwitchedRightKeepsThroughARename()
     {
         Session s;
@@ -196,6 +233,7 @@ private slots:
         QVERIFY(s.held().canMembersDelete()); // at once
         QVERIFY(s.find<QWidget>("editSharedVaultToggleDeleteEnabledKey"));
         QTRY_VERIFY(s.stored().canMembersDelete);
+        s.waitUntilIdle();
         s.click("EditSharedVaultNameButtonKey");
         QTest::keyClicks(s.find<QLineEdit>("EditSharedVaultNameTextKey"), "Team");
         QTest::keyClick(s.find<QLineEdit>("EditSharedVaultNameTextKey"), Qt::Key_Return);
@@ -284,14 +322,28 @@ private slots:
         QCOMPARE(remove->knobAtRight(), isUpload);
     }
 
+    // The invitation goes to the share sheet; where that sheet only copies (the desktops),
+    // the user is told so, as after the other copies.
+    void theInvitationSharesThePhrase_data()
+    {
+        QTest::addColumn<bool>("copies");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("a sheet that copies") << true << "Text Copied!";
+        QTest::newRow("a sheet of its own") << false << "";
+    }
     void theInvitationSharesThePhrase()
     {
+        QFETCH(bool, copies);
+        QFETCH(QString, notice);
         Session s;
+        auto& sheet = dynamic_cast<RecordingShareSheet&>(s.f.read()(shareSheetProvider));
+        sheet.copies = copies;
         s.open();
         s.click("editSharedVaultAddNewMemberKey");
-        auto& sheet = dynamic_cast<RecordingShareSheet&>(s.f.read()(shareSheetProvider));
         QCOMPARE(sheet.texts,
                  QStringList{"Join my shared file vault using this seed phrase: \n\n" + s.vault.mnemonic()});
+        settle();
+        QCOMPARE(snackText(s.f), notice);
     }
 
     void archiving_data()

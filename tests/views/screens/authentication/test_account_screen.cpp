@@ -2,6 +2,7 @@
 // layer, a tap outside the controls takes the focus away and ends it, and the busy overlay
 // takes every tap and key while it is up.
 #include "views/screens/authentication/account_screen.h"
+#include "views/screens/authentication/sms_verification_pages.h"
 
 #include "account_screen_support.h"
 #include "views/components/buttons/pill_button.h"
@@ -11,6 +12,8 @@
 
 using namespace vandrel;
 using namespace vandrel::test;
+
+Q_DECLARE_METATYPE(vandrel::Platform)
 
 namespace {
 
@@ -89,7 +92,7 @@ private slots:
         QTest::mouseClick(fieldOf(f, field), Qt::LeftButton);
         QVERIFY(fieldOf(f, field)->hasFocus());
         QCOMPARE(screen->dimLevel(), dims ? AccountScreen::kDimmed : 0.0);
-        QCOMPARE(screen->offset(), dims ? 0.4 * screen->height() : 0.0);
+        QCOMPARE(screen->offset(), 0.0); // no on-screen keyboard takes room on a desktop
 
         QTest::mouseClick(screen, Qt::LeftButton, {}, QPoint(screen->width() - 4, screen->height() - 4));
         QVERIFY(!fieldOf(f, field)->hasFocus());
@@ -156,17 +159,45 @@ private slots:
         QCOMPARE(walked, order);
     }
 
-    // Only the login's code page lays its form out in the height left above the offset.
-    void theLoginCodeRisesWhileItsFieldIsInUse()
+    // Only the login's code page lays its form out in the height left above the offset, and
+    // only on a phone, where the on-screen keyboard takes that room. On a desktop the column
+    // stays, so the click that follows the one into the field lands on SUBMIT.
+    void theLoginCodeRisesOverThePhoneKeyboardOnly_data()
     {
-        ScreenFixture f;
+        QTest::addColumn<Platform>("platform");
+        QTest::addColumn<bool>("rises");
+        QTest::newRow("Android") << Platform::Android << true;
+        QTest::newRow("iOS") << Platform::IOS << true;
+        QTest::newRow("Linux") << Platform::Linux << false;
+        QTest::newRow("Windows") << Platform::Windows << false;
+        QTest::newRow("macOS") << Platform::MacOS << false;
+    }
+    void theLoginCodeRisesOverThePhoneKeyboardOnly()
+    {
+        QFETCH(Platform, platform);
+        QFETCH(bool, rises);
+        ScreenFixture f({.platform = platform});
         f.show(User::loggedOut());
         f.go(QStringLiteral("/login/sms_verify"));
+        AccountScreen* screen = shownScreen(f);
+        QTRY_COMPARE(screen->mapTo(f.window.get(), QPoint()), QPoint()); // slid in
         QWidget* field = fieldOf(f, QStringLiteral("VerifyCodedKey"));
-        const int before = field->mapTo(f.window.get(), QPoint()).y();
+        QWidget* submit = byKey(f, QStringLiteral("SubmitButtonKey"));
+        const QPoint fieldBefore = field->mapTo(f.window.get(), QPoint());
+        // Where the user saw SUBMIT before clicking the field.
+        const QPoint submitSeenAt = submit->mapTo(f.window.get(), submit->rect().center());
+
         QTest::mouseClick(field, Qt::LeftButton);
         settle();
-        QVERIFY(field->mapTo(f.window.get(), QPoint()).y() < before);
+        QCOMPARE(screen->offset(), rises ? 0.4 * screen->height() : 0.0);
+        QCOMPARE(field->mapTo(f.window.get(), QPoint()).y() < fieldBefore.y(), rises);
+        if (rises) return;
+        QCOMPARE(field->mapTo(f.window.get(), QPoint()), fieldBefore);
+        QTest::mouseClick(f.window->windowHandle(), Qt::LeftButton, {}, submitSeenAt);
+        settle();
+        // SUBMIT took the click: the empty code failed its check.
+        QCOMPARE(errorUnder(f, QStringLiteral("VerifyCodedKey")),
+                 SmsVerificationPage::kEmptyCodeMessage);
     }
 
     void theBusyOverlayTakesEveryTapAndKey()

@@ -1,15 +1,19 @@
 // The phrase screen against the local backend: the grid's typing and paste rules, the phrase
 // built from the words, the login key taken from the form, a sign-in, a two-factor answer, a
-// refusal, one login for two quick Submits, and an answer that comes after the user left.
+// refusal, one login for two quick Submits, an answer that comes after the user left, and the
+// words gone once the sign-in they served has ended.
 #include "views/screens/authentication/enter_mnemonic_page.h"
 
 #include "account_screen_support.h"
 #include "constants.h"
 #include "models/multi_page_forms.h"
 #include "services/bip39_service.h"
+#include "services/hive_service.h"
+#include "services/mnemonic_service.h"
 #include "state/multi_page_form_provider.h"
 #include "state/user_auth_notifier.h"
 #include "utils/crypto.h"
+#include "views/components/inputs/seed_phrase_input_field.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -57,6 +61,16 @@ class EnterMnemonicPageTest : public QObject {
         f.go(QStringLiteral("/enter_mnemonic"));
         return f;
     }
+    // An account of the backend that asks for an SMS code at each login.
+    void twoFactorAccount(const QString& name, const QString& phone, const QString& phrase)
+    {
+        screens_.backend().state().createAccount({.username = name,
+                                                  .email = name + QStringLiteral("@example.org"),
+                                                  .phone = phone,
+                                                  .password = kPassword,
+                                                  .publicKey = getKeyPairFromMnemonic(phrase).address,
+                                                  .twoFactor = 1});
+    }
     QList<ReceivedRequest> logins() { return screens_.backend().requestsTo(pathOf(kLoginURL())); }
 
 private slots:
@@ -98,6 +112,29 @@ private slots:
     }
 
     // The login key is the form's e-mail, else its phone, else its username (or nothing).
+    // The buttons under the words end where the words do, on both sides.
+    void theButtonsStayWithinTheWords()
+    {
+        ScreenFixture& f = openWith(UnlockNeedingMnemonic({.username = QStringLiteral("alice")}));
+        settle();
+        AccountScreen* screen = shownScreen(f);
+        QRect words;
+        for (SeedInput* input : screen->findChildren<SeedInput*>())
+            words |= QRect(input->mapTo(screen, QPoint()), input->size());
+        for (const QString& key :
+             {QStringLiteral("EnterMnemonicForgotSeedButton"), QStringLiteral("EnterMnemonicSubmitButton")}) {
+            QWidget* button = byKey(f, key);
+            const QRect area(button->mapTo(screen, QPoint()), button->size());
+            QVERIFY2(area.left() >= words.left() && area.right() <= words.right(),
+                     qPrintable(QStringLiteral("%1 spans %2 to %3, the words %4 to %5")
+                                    .arg(key)
+                                    .arg(area.left())
+                                    .arg(area.right())
+                                    .arg(words.left())
+                                    .arg(words.right())));
+        }
+    }
+
     void theLoginKeyComesFromTheForm_data()
     {
         QTest::addColumn<std::optional<QString>>("username");
@@ -171,12 +208,7 @@ private slots:
     {
         const QString phrase = Bip39Service().generateMnemonic();
         const QString phone = QStringLiteral("+15557770001");
-        screens_.backend().state().createAccount({.username = QStringLiteral("twofactor"),
-                                                  .email = QStringLiteral("tf@example.org"),
-                                                  .phone = phone,
-                                                  .password = kPassword,
-                                                  .publicKey = getKeyPairFromMnemonic(phrase).address,
-                                                  .twoFactor = 1});
+        twoFactorAccount(QStringLiteral("twofactor"), phone, phrase);
         auto& f = openWith(UnlockNeedingMnemonic({.username = QStringLiteral("twofactor"), .password = kPassword}));
         paste(f, 0, phrase);
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
@@ -293,15 +325,62 @@ private slots:
         QCOMPARE(logins().size(), 0);
     }
 
-    void backEndsTheFlowButKeepsTheWords()
+    // The words serve one sign-in. Once it has ended, by the code of a two-factor login, by
+    // the removal of the saved user it was for, or by the back button, the page opens empty
+    // for whoever comes next.
+    void theWordsGoOnceTheSignInHasEnded_data()
     {
-        auto& f = openWith(UnlockNeedingMnemonic({.username = QStringLiteral("alice"), .password = kPassword}));
-        typeInto(f, wordKey(0), QStringLiteral("legal"));
-        clickKey(f, QStringLiteral("BackPostKey"));
+        QTest::addColumn<QString>("end");
+        QTest::newRow("two-factor code") << "code";
+        QTest::newRow("saved user removed") << "removed";
+        QTest::newRow("back button") << "back";
+    }
+    void theWordsGoOnceTheSignInHasEnded()
+    {
+        QFETCH(QString, end);
+        const QString phrase = Bip39Service().generateMnemonic();
+        const QString name = QStringLiteral("ends") + end;
+        const QString phone = QStringLiteral("+15558880001");
+        ScreenFixture* fixture = nullptr;
+        if (end == u"code") {
+            twoFactorAccount(name, phone, phrase);
+            fixture = &openWith(UnlockNeedingMnemonic({.username = name, .password = kPassword}));
+        } else {
+            // A saved user whose cached phrase the backend no longer takes.
+            fixture = &screens_.open();
+            awaitTask(
+                fixture->c->read(hiveServiceProvider)
+                    .writeUsernameAndEncryptedMnemonic(name, MnemonicService::encryptMnemonic(phrase, kPassword)));
+            fixture->show(User::locked({name}));
+            fixture->read()(multiPageFormProvider)
+                .set(UnlockNeedingMnemonic({.username = name, .password = kPassword}));
+            fixture->go(QStringLiteral("/enter_mnemonic"));
+        }
+        ScreenFixture& f = *fixture;
+        paste(f, 0, phrase);
+        QCOMPARE(words(f), phrase.split(u' '));
+        if (end == u"code") {
+            clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
+            QTRY_COMPARE(currentPath(f), QStringLiteral("/login/sms_verify"));
+            QCOMPARE(words(f), phrase.split(u' ')); // still the same sign-in
+            typeInto(f, QStringLiteral("VerifyCodedKey"), screens_.backend().lastSmsCode(phone));
+            clickKey(f, QStringLiteral("SubmitButtonKey"));
+            QTRY_COMPARE(currentPath(f), QStringLiteral("/"));
+            QVERIFY(f.auth().isUnlocked());
+        } else if (end == u"removed") {
+            f.go(QStringLiteral("/lock_screen"));
+            f.alerts().setNextAnswer(AlertAnswer::press);
+            clickKey(f, QStringLiteral("LockScreenLogoutButton"));
+            QTRY_VERIFY(f.auth().isLoggedOut());
+        } else {
+            clickKey(f, QStringLiteral("BackPostKey"));
+            settle();
+            QCOMPARE(f.read()(multiPageFormProvider).value(), MultiPageForms());
+        }
+        QCOMPARE(words(f), QStringList(12, QString()));
+        f.go(QStringLiteral("/enter_mnemonic"));
         settle();
-        QCOMPARE(currentPath(f), QStringLiteral("/login"));
-        QCOMPARE(f.read()(multiPageFormProvider).value(), MultiPageForms());
-        QCOMPARE(words(f).first(), QStringLiteral("legal"));
+        for (int i = 0; i < 12; ++i) QCOMPARE(fieldOf(f, wordKey(i))->text(), QString());
     }
 };
 

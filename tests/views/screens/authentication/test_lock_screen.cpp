@@ -9,6 +9,8 @@
 #include "services/hive_service.h"
 #include "services/mnemonic_service.h"
 #include "state/ipfs_file_notifier.h"
+#include "support/file_contents.h"
+#include "support/file_size_limit.h"
 #include "utils/crypto.h"
 
 using namespace vandrel;
@@ -222,6 +224,33 @@ private slots:
         QCOMPARE(awaitTask(f.c->read(hiveServiceProvider).readUsernames()), names);
         QCOMPARE(f.auth().asLockedUserAuth().usernames(), names);
     }
+
+#ifdef Q_OS_UNIX
+    // The disk refuses the removal: the screen says so and the user stays saved and shown.
+    void aRefusedRemovalKeepsTheUserAndSaysWhy()
+    {
+        const QStringList names{unique("ned"), unique("ola")};
+        ScreenFixture& f = lockedWith(names);
+        const QString store = f.dir.filePath(QStringLiteral("mnemonic.hive"));
+        const QByteArray before = contentsOf(store);
+        f.alerts().setNextAnswer(AlertAnswer::press);
+        {
+            const FileSizeLimit full(before.size());
+            clickKey(f, QStringLiteral("LockScreenLogoutButton"));
+            QTRY_COMPARE(alertText(openAlert(f), "AlertTitle"), QStringLiteral("Could not remove the saved user"));
+        }
+        const QString body = alertText(openAlert(f), "AlertBody");
+        QVERIFY2(body.startsWith(QStringLiteral("This device could not forget \"%1\", so it stays saved. Could not "
+                                                "write")
+                                     .arg(names.first())),
+                 qPrintable(body));
+        QCOMPARE(contentsOf(store), before);
+        QCOMPARE(awaitTask(f.c->read(hiveServiceProvider).readUsernames()), names);
+        QCOMPARE(f.auth().asLockedUserAuth().usernames(), names);
+        QCOMPARE(currentPath(f), QStringLiteral("/lock_screen"));
+        QCOMPARE(byKey<QAbstractButton>(f, QStringLiteral("LockScreenUserMenu"))->text(), names.first());
+    }
+#endif
 
     // The user went to reset the password before the backend answered: the answer changes
     // nothing on screen.

@@ -132,6 +132,25 @@ private slots:
         QCOMPARE(currentPath(f), QStringLiteral("/register"));
     }
 
+    // The two messages of the first step start at the same left edge, under the fields' icons.
+    void theMessagesOfBothFieldsLineUp()
+    {
+        ScreenFixture& f = openAt(QStringLiteral("/register"));
+        clickKey(f, QStringLiteral("SignUpNextButton"));
+        settle();
+        QVERIFY(!errorUnder(f, QStringLiteral("SignUpEmailKey")).isEmpty());
+        QVERIFY(!errorUnder(f, QStringLiteral("SignUpPhoneKey")).isEmpty());
+        const auto leftOf = [&f](const QString& key) {
+            QWidget* line = byKey<QLabel>(f, key + QStringLiteral("Error"));
+            return line->mapTo(f.window.get(), QPoint()).x();
+        };
+        QCOMPARE(leftOf(QStringLiteral("SignUpPhoneKey")), leftOf(QStringLiteral("SignUpEmailKey")));
+        // Under the phone's underline, not beside its country code.
+        QWidget* phone = fieldOf(f, QStringLiteral("SignUpPhoneKey"));
+        QVERIFY(byKey<QLabel>(f, QStringLiteral("SignUpPhoneKeyError"))->mapTo(f.window.get(), QPoint()).y() >
+                phone->mapTo(f.window.get(), QPoint(0, phone->height())).y());
+    }
+
     void theNextImages_data()
     {
         QTest::addColumn<QString>("email");

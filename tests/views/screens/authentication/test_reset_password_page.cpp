@@ -1,5 +1,6 @@
 // The password reset page against the local backend: the value of the input edited last is
-// sent, nothing is checked first, the event is sent and the page goes back at once.
+// sent, nothing is checked first, the event is sent and the page goes back once the backend
+// has taken the request; a refusal or a broken connection is shown and the page stays.
 #include "views/screens/authentication/reset_password_page.h"
 
 #include "account_screen_support.h"
@@ -38,8 +39,6 @@ private slots:
         QTest::addColumn<bool>("byEnter");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("nothing entered") << QList<Edit>{} << false << "username"
-                                         << "";
         QTest::newRow("a username") << QList<Edit>{{"text", "alice"}} << false << "username"
                                     << "alice";
         QTest::newRow("an e-mail address") << QList<Edit>{{"text", "a@example.org"}} << false << "email"
@@ -70,14 +69,56 @@ private slots:
             QTest::keyClick(fieldOf(f, edits.last().fieldKey()), Qt::Key_Return);
         else
             clickKey(f, QStringLiteral("ResetPasswordButtonKey"));
-        settle();
-        QCOMPARE(currentPath(f), QStringLiteral("/lock_screen")); // back at once
+        QTRY_COMPARE(currentPath(f), QStringLiteral("/lock_screen")); // back once the backend has it
+        QVERIFY(!openAlert(f));
         QTRY_VERIFY(f.analytics().events.contains(QStringLiteral("reset_password_requested")));
         const QString path = pathOf(kRequestPasswordReset());
         QTRY_COMPARE(screens_.backend().requestsTo(path).size(), 1);
         const auto body = screens_.backend().requestsTo(path).first().json();
         QCOMPARE(screens_.backend().requestsTo(path).first().jsonKeys(), QStringList{key});
         QCOMPARE(QString::fromStdString(body[key.toStdString()].get<std::string>()), value);
+    }
+
+    // Nothing is checked before sending: an empty value goes too, and the backend's refusal
+    // of it shows like any other.
+    void aFailedRequestIsShownAndThePageStays_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("refused") << "refusal"
+                                 << "alice"
+                                 << "Too many reset requests";
+        QTest::newRow("connection dropped") << "drop"
+                                            << "alice"
+                                            << "Problem with Internet Connection";
+        QTest::newRow("nothing entered") << ""
+                                         << ""
+                                         << "Field required: username";
+    }
+    void aFailedRequestIsShownAndThePageStays()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, typed);
+        QFETCH(QString, body);
+        const QString path = pathOf(kRequestPasswordReset());
+        if (fault == u"refusal")
+            screens_.backend().answerNext(path, BackendAnswer::refusal(429, QStringLiteral("Too many reset requests")));
+        if (fault == u"drop") screens_.backend().closeConnectionNext(path);
+        ScreenFixture& f = screens_.open();
+        f.show(User::locked({QStringLiteral("alice")}));
+        f.go(QStringLiteral("/password_reset"));
+        if (!typed.isEmpty()) typeInto(f, QStringLiteral("ResetPasswordTextKey"), typed);
+        clickKey(f, QStringLiteral("ResetPasswordButtonKey"));
+        QTRY_VERIFY(openAlert(f));
+        QCOMPARE(alertText(openAlert(f), "AlertTitle"), QStringLiteral("Error"));
+        QCOMPARE(alertText(openAlert(f), "AlertBody"), body);
+        QCOMPARE(openAlert(f)->objectName(), QStringLiteral("ResetPasswordFailureAlert"));
+        QCOMPARE(currentPath(f), QStringLiteral("/password_reset"));
+        QVERIFY(!shownScreen(f)->isBusy());
+        // What was entered is still there to correct.
+        QCOMPARE(fieldOf(f, QStringLiteral("ResetPasswordTextKey"))->text(), typed);
+        if (fault.isEmpty()) QVERIFY(screens_.backend().requestsTo(path).first().json()["username"] == "");
     }
 };
 

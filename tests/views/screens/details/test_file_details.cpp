@@ -5,9 +5,16 @@
 #include "views/screens/details/file_details.h"
 
 #include "models/transaction_decoding.h"
+#include "platform/url_launcher.h"
+#include "services/file_service.h"
 #include "state/downloaded_file_notifier.h"
+#include "support/file_contents.h"
+#include "support/file_mode.h"
 #include "support/file_records.h"
 #include "support/overlays.h"
+#include "utils/bytes.h"
+#include "utils/crypto.h"
+#include "utils/file_hash.h"
 #include "utils/validation.h"
 #include "views/components/buttons/pressable_button.h"
 #include "views/components/inputs/input_field.h"
@@ -26,7 +33,8 @@ Q_DECLARE_METATYPE(vandrel::DownloadedFile)
 namespace {
 
 struct DetailsScene {
-    DetailsScene(const User& user, const IpfsFile& file) : f({.backend = &programBackend()})
+    DetailsScene(const User& user, const IpfsFile& file, std::vector<Override> overrides = {})
+        : f({.overrides = std::move(overrides), .backend = &programBackend()})
     {
         navigator = new RecordingNavigator(f.window.get());
         f.auth().setState(user);
@@ -191,6 +199,57 @@ private slots:
         QCOMPARE(openRegisterPrompts(s.f), QStringList{body});
     }
 
+    // What the gateway serves for the file: as uploaded it opens from the private folder; another
+    // file's bytes are refused with the message, the download stays offered and nothing is kept.
+    void aDownloadOpensOnlyWhatWasUploaded_data()
+    {
+        QTest::addColumn<bool>("genuine");
+        QTest::newRow("as uploaded") << true;
+        QTest::newRow("another file of the account") << false;
+    }
+    void aDownloadOpensOnlyWhatWasUploaded()
+    {
+        QFETCH(bool, genuine);
+        const UnlockedUserAuth ann = unlockedUser("ann");
+        const QByteArray content = "what ann uploaded";
+        const QByteArray salt = random16Bytes();
+        const UploadedFile file({.reqId = "r1",
+                                 .hash = doubleHashBase58(content, salt),
+                                 .salt = toBase58(salt),
+                                 .cid = "bafkreidetailsdownload",
+                                 .fileSizeBytes = 96,
+                                 .fullpath = "/docs/a.txt",
+                                 .encryptedFilepath = "enc",
+                                 .encryptionCorrespondingPubkey = ann.publicKey()});
+        const QByteArray served =
+            encryptFile({genuine ? content : QByteArray("another file of ann's"), ann.dek(), "iv"});
+        programBackend().backend.answerNext("/ipfs/" + file.cid(), {200, {}, "application/octet-stream", served});
+        DetailsScene s(ann, file, {urlLauncherProvider.overrideWith([](Reader) {
+                           return std::make_unique<RecordingUrlLauncher>();
+                       })});
+        auto& launcher = static_cast<RecordingUrlLauncher&>(s.f.read()(urlLauncherProvider));
+        QTRY_COMPARE(s.tileLabels(), (QStringList{"Download", "Download"}));
+
+        s.tile("QuickActionLeftKey")->click();
+        const QString copy = s.f.copiesDir() + "/" + decryptedCopyName(file);
+        if (genuine) {
+            QTRY_COMPARE(launcher.opened, QList<QUrl>{QUrl::fromLocalFile(copy)});
+            QCOMPARE(contentsOf(copy), content);
+#ifdef Q_OS_UNIX
+            QCOMPARE(test::fileMode(copy), mode_t(0600));
+#endif
+            QTRY_COMPARE(s.tileLabels(), (QStringList{"Share", "Open"}));
+            QVERIFY(openAlerts(s.f).isEmpty());
+        } else {
+            QTRY_COMPARE(openAlerts(s.f), QStringList{"Error: This file does not match what was uploaded."});
+            // The alert may come up before the download state has gone back.
+            QTRY_COMPARE(s.tileLabels(), (QStringList{"Download", "Download"}));
+            QVERIFY(launcher.opened.isEmpty());
+            QCOMPARE(QDir(s.f.copiesDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList());
+        }
+    }
+
     void aRefusedRenameIsShownAndAnEmptyOneIgnored()
     {
         DetailsScene s(unlockedUser("ann"), uploadedFile("r1", "/docs/a.txt"));
@@ -206,6 +265,27 @@ private slots:
         QTest::keyClick(s.name(), Qt::Key_Return);
         QTRY_COMPARE(openAlerts(s.f).size(), 1);
         QVERIFY(openAlerts(s.f)[0].startsWith("Error: "));
+        QCOMPARE(s.f.read()(singleIpfsFile("r1"))->fullpath(), "/docs/a.txt");
+    }
+
+    // A name that would move the file elsewhere is refused before anything is sent, and the
+    // alert says why rather than calling the file indecipherable.
+    void aNameHoldingAPathIsRefusedWithItsReason_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a slash") << "notes/b";
+        QTest::newRow("a leading slash") << "/etc/b";
+        QTest::newRow("a backslash") << "..\\b";
+        QTest::newRow("the parent folder") << "..";
+    }
+    void aNameHoldingAPathIsRefusedWithItsReason()
+    {
+        QFETCH(QString, typed);
+        DetailsScene s(unlockedUser("ann"), uploadedFile("r1", "/docs/a.txt"));
+        s.name()->setFocus();
+        QTest::keyClicks(s.name(), typed);
+        QTest::keyClick(s.name(), Qt::Key_Return);
+        QTRY_COMPARE(openAlerts(s.f), QStringList{"Error: A file name cannot hold a path"});
         QCOMPARE(s.f.read()(singleIpfsFile("r1"))->fullpath(), "/docs/a.txt");
     }
 

@@ -118,6 +118,44 @@ private slots:
                     s.home->findChild<QWidget*>("WhatIsIpfsCardKey")->x());
     }
 
+    // "Recent Files" stands one gap below the cards and one above the first row, however many
+    // rows follow and whatever room the window leaves: its label keeps its own height, so the
+    // text is where its box is.
+    void theTitleSitsRightAboveTheFirstRow_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("unlocked");
+        for (bool unlocked : {false, true})
+            for (int rows : {1, 3, 12, 40})
+                for (const QSize& window : {QSize(900, 700), QSize(1280, 860), QSize(1400, 900)})
+                    QTest::addRow("%s, %d rows, %dx%d", unlocked ? "unlocked" : "logged out", rows, window.width(),
+                                  window.height())
+                        << rows << window << unlocked;
+    }
+    void theTitleSitsRightAboveTheFirstRow()
+    {
+        QFETCH(int, rows);
+        QFETCH(QSize, window);
+        QFETCH(bool, unlocked);
+        HomeScene s(unlocked ? User(unlockedUser("walker")) : User::loggedOut(), {.size = window});
+        s.show(AsyncValue<IpfsFileMap>::data(manyFiles(rows)));
+        QLabel* title = nullptr;
+        for (QLabel* label : s.home->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("Recent Files")) title = label;
+        auto* list = s.home->findChild<FileListView*>();
+        auto* strip = s.home->findChild<QWidget*>("HomeCardStrip");
+        QVERIFY(title && list && strip);
+        QCOMPARE(title->height(), title->sizeHint().height());
+        const QRect firstRow = list->visualRect(list->model()->index(0, 0));
+        const int rowTop = list->viewport()->mapTo(s.f.window.get(), firstRow.topLeft()).y();
+        const int titleTop = title->mapTo(s.f.window.get(), QPoint(0, 0)).y();
+        const int titleBottom = titleTop + title->height();
+        const int stripBottom = strip->mapTo(s.f.window.get(), QPoint(0, strip->height())).y();
+        QCOMPARE(titleTop - stripBottom, theme::kGap);
+        QCOMPARE(rowTop - titleBottom, theme::kGap);
+    }
+
     void theAccountCardAsksToRegister()
     {
         HomeScene s(User::loggedOut());

@@ -1,5 +1,5 @@
-// Search: case-sensitive over the whole path and the cid, results fixed until the term
-// changes, the overview while nothing is found, and the clear button.
+// Search: case-sensitive over the whole path and the cid, results that follow the file list,
+// the overview while nothing is found, and the clear button.
 #include "views/screens/search/search_page.h"
 
 #include "state/search_providers.h"
@@ -89,16 +89,50 @@ private slots:
         QCOMPARE(s.page->overview()->isVisible(), found.isEmpty());
     }
 
-    void resultsStayUntilTheTermChanges()
+    // The results follow the list under a term that stays: a file that arrives and matches
+    // joins them, a deleted one leaves them, a renamed one shows its new path, and the term
+    // still decides whether a renamed file matches at all.
+    void resultsFollowTheListUnderTheSameTerm_data()
     {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("found");
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("a matching upload arrives") << "ann/p"
+                                                   << "add" << QStringList{"later", "photo"}
+                                                   << QStringList{"/home/ann/pics.png", "/home/ann/photos/beach.jpg"};
+        QTest::newRow("a found file is deleted")
+            << "Report"
+            << "delete" << QStringList{"draft"} << QStringList{"/home/ann/drafts/Report draft.txt"};
+        QTest::newRow("a found file is renamed")
+            << "Report"
+            << "rename" << QStringList{"report", "draft"}
+            << QStringList{"/home/ann/Reports/q2.pdf", "/home/ann/drafts/Report draft.txt"};
+        QTest::newRow("renamed out of the term") << "q1"
+                                                 << "rename" << QStringList{} << QStringList{};
+    }
+    void resultsFollowTheListUnderTheSameTerm()
+    {
+        QFETCH(QString, term);
+        QFETCH(QString, change);
+        QFETCH(QStringList, found);
+        QFETCH(QStringList, paths);
         SearchScene s;
-        s.type("ann/p");
-        QCOMPARE(s.results(), QStringList{"photo"});
-        s.f.read()(ipfsFileProvider).updateFile(uploadedFile("later", "/home/ann/pics.png"));
+        s.type(term);
+        QVERIFY(!s.results().isEmpty());
+        IpfsFileNotifier& files = s.f.read()(ipfsFileProvider);
+        if (change == "add") files.updateFile(uploadedFile("later", "/home/ann/pics.png"));
+        if (change == "delete") files.deleteFile("report");
+        if (change == "rename") files.updateFile(uploadedFile("report", "/home/ann/Reports/q2.pdf", "key", "QmAbcXyz"));
         settle();
-        QCOMPARE(s.results(), QStringList{"photo"});
-        s.type("ann/pi");
-        QCOMPARE(s.results(), QStringList{"later"});
+        s.finishFades();
+        QCOMPARE(s.f.read()(searchTermProvider).value(), term);
+        QCOMPARE(s.results(), found);
+        QStringList shown;
+        const FileListModel* model = s.page->results()->fileModel();
+        for (const QString& reqId : s.results()) shown.append(model->recordAt(model->rowOf(reqId))->fullpath());
+        QCOMPARE(shown, paths);
+        QCOMPARE(s.page->overview()->isVisible(), found.isEmpty());
     }
 
     void clearingShowsTheOverviewAgain()

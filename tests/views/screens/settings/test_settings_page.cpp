@@ -151,6 +151,12 @@ private slots:
         openSettings(f, state);
         QCOMPARE(f.window->findChild<BiometricsSettingsTile*>() != nullptr, card);
         QCOMPARE(byKey(f, "AnonBioSettingKey") != nullptr, !card);
+        // The row of cards ends where the tiles under it end, with or without the biometrics.
+        QWidget* rowEnd = card ? byKey(f, "BiometricsTile") : f.window->findChild<SquareTile*>();
+        QWidget* tile = byKey(f, "FaqKey");
+        QVERIFY(rowEnd && tile);
+        const auto rightEdge = [&f](QWidget* w) { return w->mapTo(f.window.get(), QPoint(w->width(), 0)).x(); };
+        QTRY_COMPARE(rightEdge(rowEnd), rightEdge(tile));
     }
 
     // This desktop cannot check biometrics: the inactive switch answers why.

@@ -1,6 +1,9 @@
+#include "constants.h"
+#include "support/log_capture.h"
 #include "support/screen_fixture.h"
 
 #include "state/biometric_providers.h"
+#include "views/components/buttons/pill_button.h"
 #include "views/components/buttons/toggle_switch.h"
 #include "views/components/inputs/input_field.h"
 #include "views/components/modals/custom_alert_dialog.h"
@@ -8,6 +11,7 @@
 #include "views/screens/settings/edit_user_settings_sheet.h"
 #include "views/screens/settings/settings_profile_page.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -144,9 +148,58 @@ private slots:
         };
         QCOMPARE(errorOf(valueKey), valueError);
         QCOMPARE(errorOf("EditSettingPasswordKey"), passwordError);
+        // The messages have lines of their own: none lies over a field, its underline or a button.
+        QWidget* sheet = p.sheet();
+        QTRY_COMPARE(sheet->size(), sheet->sizeHint()); // grown to its place
+        QList<QWidget*> parts;
+        for (QWidget* w : sheet->findChildren<QWidget*>())
+            if (w->isVisible() && (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                                   w->objectName().endsWith(QStringLiteral("Error"))))
+                parts << w;
+        QVERIFY(parts.size() >= 4);
+        for (QWidget* a : parts) {
+            const QRect inSheet(a->mapTo(sheet, QPoint()), a->size());
+            QVERIFY2(sheet->rect().contains(inSheet), qPrintable(a->objectName()));
+            // A field's underline is drawn 6 pixels under its text: keep that clear too.
+            const QRect taken = qobject_cast<QLineEdit*>(a) ? inSheet.adjusted(0, 0, 0, 7) : inSheet;
+            for (QWidget* b : parts)
+                if (a != b && !a->isAncestorOf(b) && !b->isAncestorOf(a))
+                    QVERIFY2(!taken.intersects(QRect(b->mapTo(sheet, QPoint()), b->size())),
+                             qPrintable(a->objectName() + QStringLiteral(" over ") + b->objectName()));
+        }
         const bool* status = p.sheet()->status().valueOrNull();
         QVERIFY(status && !*status); // still the form
         QVERIFY(backend().requestsTo(kEmailPath).isEmpty() && backend().requestsTo(kPhonePath).isEmpty());
+    }
+
+    // The sheet fades in over the page; then its two pills show in their colours, where Qt
+    // paints nothing for a control whose effect lies inside another.
+    void theSheetsButtonsAreDrawn_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::newRow("e-mail") << "EmailKey";
+        QTest::newRow("phone") << "PhoneNumberKey";
+    }
+    void theSheetsButtonsAreDrawn()
+    {
+        QFETCH(QString, row);
+        Profile p = open();
+        LogCapture log;
+        p.openSheet(row);
+        const auto fillOf = [&p](const QString& key) {
+            auto* pill = static_cast<PillButton*>(p.byKey(key));
+            const QRect area = pill->pillRect();
+            // Left of the label, inside the pill's rounded end.
+            const QPoint at =
+                pill->mapTo(p.f->window.get(), QPoint(area.left() + area.height() / 2, area.center().y()));
+            return p.f->window->grab().toImage().pixelColor(at * p.f->window->devicePixelRatioF());
+        };
+        const auto near = [](QColor a, QColor b) {
+            return qAbs(a.red() - b.red()) < 6 && qAbs(a.green() - b.green()) < 6 && qAbs(a.blue() - b.blue()) < 6;
+        };
+        QTRY_VERIFY(near(fillOf("SettingsSubmitKey"), theme::color(kSeafoamAccentColor)));
+        QVERIFY(near(fillOf("SettingsBackKey"), theme::color(kDarkBlackberryBackgroundColor)));
+        QVERIFY(!log.contains(QStringLiteral("QPainter::begin")));
     }
 
     // Enter in the new value moves on to the password, over the phone's country selector.

@@ -236,6 +236,30 @@ private slots:
         QCOMPARE(f.router().currentPath(), QStringLiteral("/"));
     }
 
+    // Tab goes round the page's controls, each of which shows its focus: Copy, the box, and
+    // Next once the box is ticked; no stop in between that shows nothing.
+    void onboardingTabStopsAreTheControlsSeen()
+    {
+        ScreenFixture f;
+        Tour* tour = openOnboarding(f);
+        // Once the page it replaced has faded out.
+        QTRY_VERIFY(!f.window->findChild<QWidget*>(QStringLiteral("NavigationButton0")));
+        QWidget* copy = f.window->findChild<QWidget*>(QStringLiteral("MnemonicCopyKey"));
+        copy->setFocus(Qt::TabFocusReason);
+        QStringList stops{f.window->focusWidget()->objectName()};
+        const auto tab = [&] {
+            QTest::keyClick(f.window->focusWidget(), Qt::Key_Tab);
+            stops.append(f.window->focusWidget()->objectName());
+        };
+        tab();
+        QTest::keyClick(confirmBox(f), Qt::Key_Space);
+        QVERIFY(confirmBox(f)->isChecked());
+        tab();
+        tab();
+        QCOMPARE(stops, (QStringList{"MnemonicCopyKey", "ConfirmMnemonicCopyKey", "NextTourKey", "MnemonicCopyKey"}));
+        QVERIFY(tour->nextButton()->isEnabled());
+    }
+
     void onboardingShowsTheAccountsPhraseAndItsTexts()
     {
         ScreenFixture f;
