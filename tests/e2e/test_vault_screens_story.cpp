@@ -193,8 +193,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(app.holdsStored(2), 30000);
         const IpfsFileMap stored = app.files();
 
-        // Each row ends with its date; the first one was followed from "Pending" with its bar
-        // through the upload (no date line) to it.
+        // Each row ends with its date; the first one was followed through the upload (no date
+        // line) to it, and from "Pending" with its bar where the list showed it hashing: a file of
+        // 3000 bytes can be hashed before the list's next turn, which a busy machine often gives.
         QString firstId;
         for (const QString& reqId : reqIds) {
             const IpfsFile record = *stored.find(reqId);
@@ -204,7 +205,9 @@ private slots:
             QVERIFY(home->list()->itemRect(reqId).isValid());
             if (!record.fullpath().endsWith("first.txt")) continue;
             firstId = reqId;
-            QCOMPARE(trail.seen.value(reqId), (QStringList{"Pending+bar", "-", date}));
+            QStringList shown = trail.seen.value(reqId);
+            if (shown.first() == "Pending+bar") shown.removeFirst();
+            QCOMPARE(shown, (QStringList{"-", date}));
         }
         QVERIFY(!firstId.isEmpty());
 
