@@ -66,7 +66,8 @@ void pressAlertButton(ScreenFixture& f, const QString& label)
 class AccountRoadTest : public QObject {
     Q_OBJECT
 
-    ScreensOnBackend devices_;
+    ClientSession session_;
+    KeptWindows devices_{session_};
     std::vector<ScreenFixture*> opened_;
     std::unique_ptr<LogCapture> console_;
     QStringList secrets_;
@@ -92,17 +93,17 @@ class AccountRoadTest : public QObject {
         Account account = newIdentity();
         account.phrase = Bip39Service().generateMnemonic();
         secrets_ << account.phrase;
-        devices_.backend().state().createAccount({.username = account.username,
-                                                  .email = account.email,
-                                                  .phone = "+1" + account.phone,
-                                                  .password = kPassword,
-                                                  .publicKey = getKeyPairFromMnemonic(account.phrase).address,
-                                                  .twoFactor = twoFactor});
+        session_.backend.state().createAccount({.username = account.username,
+                                                .email = account.email,
+                                                .phone = "+1" + account.phone,
+                                                .password = kPassword,
+                                                .publicKey = getKeyPairFromMnemonic(account.phrase).address,
+                                                .twoFactor = twoFactor});
         return account;
     }
     QString codeFor(const QString& phone)
     {
-        const QString code = devices_.backend().lastSmsCode(phone);
+        const QString code = session_.backend.lastSmsCode(phone);
         secrets_ << code;
         return code;
     }
@@ -164,7 +165,7 @@ class AccountRoadTest : public QObject {
 private slots:
     void initTestCase()
     {
-        devices_.start();
+        QVERIFY(session_.startBackend());
         console_ = std::make_unique<LogCapture>();
         secrets_ << kPassword;
     }
@@ -177,7 +178,7 @@ private slots:
         STOP_IF_FAILED();
         QCOMPARE(f.auth().asUnlockedUserAuth().username(), account.username);
         QCOMPARE(f.auth().asUnlockedUserAuth().email(), account.email);
-        QCOMPARE(devices_.backend().state().account(account.username)->publicKey,
+        QCOMPARE(session_.backend.state().account(account.username)->publicKey,
                  getKeyPairFromMnemonic(account.phrase).address);
     }
 

@@ -124,14 +124,15 @@ QStringList resultPaths(SearchPage* search)
 class NewUserStory : public QObject {
     Q_OBJECT
 
-    ScreensOnBackend devices_;
+    ClientSession session_;
+    KeptWindows devices_{session_};
 
 private slots:
-    void initTestCase() { devices_.start(); }
+    void initTestCase() { QVERIFY(session_.startBackend()); }
 
     void aNewUsersRoad()
     {
-        TestBackend& backend = devices_.backend();
+        TestBackend& backend = session_.backend;
         ScreenFixture& f = devices_.open();
         f.startApp();
         QVERIFY(f.auth().isLoggedOut());

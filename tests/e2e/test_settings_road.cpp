@@ -26,14 +26,14 @@ const QString kPassword = QStringLiteral("Password1!");
 class SettingsRoadTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<BackendFixture> fixture_;
-    TestBackend& backend() { return fixture_->backend; }
+    ClientSession session_;
+    TestBackend& backend() { return session_.backend; }
 
     // The application started on a device that has the account saved, then unlocked with its
     // password and shown home.
     std::unique_ptr<ScreenFixture> startSignedIn(const UnlockedUserAuth& account)
     {
-        auto f = std::make_unique<ScreenFixture>(ScreenOptions{.backend = fixture_.get()});
+        auto f = std::make_unique<ScreenFixture>(ScreenOptions{.session = &session_});
         awaitTask(
             f->read()(mnemonicServiceProvider).cacheUserAndMnemonic(account.username(), kPassword, account.dek()));
         f->startApp();
@@ -93,12 +93,8 @@ class SettingsRoadTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fixture_ = std::make_unique<BackendFixture>(); }
-    void init()
-    {
-        backend().clearFaults();
-        backend().clearRequests();
-    }
+    void initTestCase() { QVERIFY(session_.startBackend()); }
+    void init() { session_.clearBackend(); }
 
     // From the settings tab of a new device: the register prompt, both registration steps, the
     // SMS code, then the onboarding with the phrase the device keeps, and home once it is ticked.
@@ -106,7 +102,7 @@ private slots:
     {
         const QString username = QStringLiteral("newcomer");
         const QString phone = QStringLiteral("+12025550177");
-        ScreenFixture f({.backend = fixture_.get()});
+        ScreenFixture f({.session = &session_});
         f.startApp();
         QTRY_VERIFY(f.auth().isLoggedOut());
         f.go(QStringLiteral("/"));

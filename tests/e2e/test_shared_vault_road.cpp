@@ -36,7 +36,7 @@ struct Device {
     Device()
         : f({.overrides = {urlLauncherProvider.overrideWith(
                  [](Reader) { return std::make_unique<RecordingUrlLauncher>(); })},
-             .backend = &programBackend()})
+             .session = &programSession()})
     {
         f.startApp();
     }
@@ -86,16 +86,16 @@ QByteArray knownBytes()
 class SharedVaultRoadTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { programBackend(); }
+    void initTestCase() { programSession(); }
 
     void twoPeopleShareAVault()
     {
-        backend::BackendState& held = programBackend().backend.state();
+        backend::BackendState& held = programSession().backend.state();
         LogCapture console;
         Device a;
         Device b;
-        const UnlockedUserAuth alice = createAccount(programBackend().backend);
-        const UnlockedUserAuth bob = createAccount(programBackend().backend);
+        const UnlockedUserAuth alice = createAccount(programSession().backend);
+        const UnlockedUserAuth bob = createAccount(programSession().backend);
         a.logIn(alice);
         b.logIn(bob);
 

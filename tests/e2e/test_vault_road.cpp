@@ -19,7 +19,7 @@
 #include "state/shared_vault_notifier.h"
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
-#include "support/backend_fixture.h"
+#include "support/client_fixture.h"
 #include "support/file_contents.h"
 #include "utils/crypto.h"
 
@@ -141,19 +141,19 @@ struct Device {
 class VaultRoadTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<BackendFixture> fixture_;
+    ClientSession session_;
     // Kept to the end of the program: work started without waiting may outlive a road.
     std::vector<std::unique_ptr<Device>> devices_;
     std::unique_ptr<QTemporaryDir> home_; // the user's own files
     QHash<QString, int> openSockets_;     // by username
     int accounts_ = 0;
 
-    TestBackend& backend() { return fixture_->backend; }
+    TestBackend& backend() { return session_.backend; }
 
     Device& newDevice()
     {
         auto device = std::make_unique<Device>();
-        std::vector<Override> overrides = fixture_->clientOverrides(device->store.path());
+        std::vector<Override> overrides = session_.clientOverrides(device->store.path());
         const QString temporary = device->temporary.path();
         overrides.push_back(getTemporaryDirectoryProvider.overrideWith([temporary](Reader) {
             return GetTemporaryDirectory([temporary]() -> QCoro::Task<QString> { co_return temporary; });
@@ -294,7 +294,7 @@ class VaultRoadTest : public QObject {
 private slots:
     void initTestCase()
     {
-        fixture_ = std::make_unique<BackendFixture>();
+        QVERIFY(session_.startBackend());
         connect(&backend(), &TestBackend::webSocketConnected, this,
                 [this](const QString& name) { ++openSockets_[name]; });
         connect(&backend(), &TestBackend::webSocketDisconnected, this,
@@ -303,8 +303,7 @@ private slots:
     void init()
     {
         home_ = std::make_unique<QTemporaryDir>();
-        backend().clearFaults();
-        backend().clearRequests();
+        session_.clearBackend();
     }
     void cleanup() { disconnectAll(); }
     void cleanupTestCase()
@@ -325,7 +324,7 @@ private slots:
         // over the WebSocket.
         const QByteArray bytes = knownBytes(1);
         const QString path = homeFile(QStringLiteral("notes.txt"), bytes);
-        fixture_->clock.advance(3s);
+        session_.clock.advance(3s);
         backend().setNextUploadOutcome(TestBackend::UploadOutcome::Hold);
         RecordTrail trail(device.read());
         const QString reqId = store(device, path);
@@ -350,7 +349,7 @@ private slots:
         QVERIFY(result->cid().startsWith(QStringLiteral("bafkrei")));
         QCOMPARE(result->fileSizeBytes(), backend().state().pinnedBytes(stored->cid)->size());
         QVERIFY(result->fileSizeBytes() > bytes.size());
-        QCOMPARE(result->requestedAt(), fixture_->clock.now().microsSinceEpoch / 1000);
+        QCOMPARE(result->requestedAt(), session_.clock.now().microsSinceEpoch / 1000);
         QCOMPARE(result->hash(), doubleHash);
         QCOMPARE(result->fullpath(), path);
         QCOMPARE(result->encryptionCorrespondingPubkey(), account.publicKey);
@@ -426,7 +425,7 @@ private slots:
         // The member stores a file in the vault: the vault's key signs, its phrase encrypts.
         const QByteArray bytes = knownBytes(2);
         const QString path = homeFile(QStringLiteral("plan.pdf"), bytes);
-        fixture_->clock.advance(2s);
+        session_.clock.advance(2s);
         RecordTrail memberTrail(memberDevice.read());
         const QString reqId = store(memberDevice, path, joined.mnemonic());
         STOP_IF_FAILED();
@@ -486,7 +485,7 @@ private slots:
 
         // The other device publishes; this one never made that request but lists its result.
         const QString otherPath = homeFile(QStringLiteral("elsewhere.bin"), knownBytes(4));
-        fixture_->clock.advance(1s);
+        session_.clock.advance(1s);
         const QString otherReqId = store(elsewhere, otherPath);
         STOP_IF_FAILED();
         QTRY_COMPARE(trail.appeared(), (QStringList{failingReqId, otherReqId}));

@@ -44,7 +44,7 @@ struct App {
                                    co_return f.dir.filePath(QStringLiteral("tmp"));
                                });
                            })},
-             .backend = &programBackend()})
+             .session = &programSession()})
     {
         f.startApp();
     }
@@ -87,7 +87,7 @@ struct App {
     // empty vault shown; gives the phrase.
     QString unlockNewAccount()
     {
-        TestBackend& backend = programBackend().backend;
+        TestBackend& backend = programSession().backend;
         const QString phrase = Bip39Service().generateMnemonic();
         const UnlockedUserAuth account = createAccount(backend, phrase);
         Reader read = f.read();
@@ -152,13 +152,13 @@ struct RowTrail : QObject {
 class VaultScreensStory : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { programBackend(); }
-    void init() { programBackend().backend.clearRequests(); }
+    void initTestCase() { programSession(); }
+    void init() { programSession().backend.clearRequests(); }
 
     void anUnlockedUserStoresOpensRenamesAndDeletes()
     {
         App app;
-        TestBackend& backend = programBackend().backend;
+        TestBackend& backend = programSession().backend;
         const QString phrase = app.unlockNewAccount();
         Reader read = app.f.read();
         // The first page asked for and in: the vault is shown, and empty.
@@ -324,7 +324,7 @@ private slots:
         app.f.files().setNextFiles({app.file("mine.txt", "hello")});
         app.click("StoreFilesButtonKey");
         QTRY_COMPARE(openRegisterPrompts(app.f), QStringList{kRegisterPromptPrivateKeyBody});
-        QVERIFY(programBackend().backend.requestsTo("/transaction/upload").isEmpty());
+        QVERIFY(programSession().backend.requestsTo("/transaction/upload").isEmpty());
     }
 };
 

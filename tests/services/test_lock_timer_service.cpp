@@ -2,7 +2,7 @@
 #include "services/lock_timer_service.h"
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
-#include "support/backend_fixture.h"
+#include "support/client_fixture.h"
 #include "support/store_override.h"
 
 #include <QTemporaryDir>
@@ -23,12 +23,7 @@ UnlockedUserAuth alice()
 }
 
 struct Client {
-    Client()
-    {
-        c = std::make_unique<ProviderContainer>(std::vector<Override>{
-            clockProvider.overrideWith([this](Reader) { return std::make_unique<test::ClockRef>(clock); }),
-            test::storeIn(dir.path())});
-    }
+    Client() { c = std::make_unique<ProviderContainer>(test::clientOverrides(clock, dir.path())); }
     UserAuthNotifier& auth() { return c->read(userAuthProvider); }
     LockTimerService& timers() { return c->read(lockTimerServiceProvider); }
     void cache(const QString& username)

@@ -3,7 +3,7 @@
 #include "services/hive_service.h"
 #include "services/mnemonic_service.h"
 #include "support/await_task.h"
-#include "support/backend_fixture.h"
+#include "support/client_fixture.h"
 #include "support/store_override.h"
 #include "utils/bytes.h"
 #include "utils/crypto.h"
@@ -41,9 +41,7 @@ private slots:
     {
         QTemporaryDir fresh;
         dir_.swap(fresh);
-        c_ = std::make_unique<ProviderContainer>(std::vector<Override>{
-            clockProvider.overrideWith([this](Reader) { return std::make_unique<test::ClockRef>(clock_); }),
-            test::storeIn(dir_.path())});
+        c_ = std::make_unique<ProviderContainer>(test::clientOverrides(clock_, dir_.path()));
     }
 
     void signedTimeTextShowsMicrosecondsOnlyWhenThereAreAny_data()

@@ -3,7 +3,7 @@
 #include "state/biometric_providers.h"
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
-#include "support/backend_fixture.h"
+#include "support/client_fixture.h"
 #include "support/store_override.h"
 #include "utils/exceptions.h"
 

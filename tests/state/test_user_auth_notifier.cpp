@@ -8,7 +8,7 @@
 #include "state/shared_vault_notifier.h"
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
-#include "support/backend_fixture.h"
+#include "support/client_fixture.h"
 #include "support/file_contents.h"
 #include "support/file_size_limit.h"
 #include "support/log_capture.h"
@@ -31,14 +31,14 @@ const QString kPhrase = QStringLiteral("legal winner thank year wave sausage wor
 class UserAuthNotifierTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::BackendFixture> fixture_;
+    test::ClientSession session_;
     // Every console line of the program, to check that no secret reaches it.
     std::unique_ptr<test::LogCapture> console_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ProviderContainer> c_;
     int accounts_ = 0;
 
-    TestBackend& backend() { return fixture_->backend; }
+    TestBackend& backend() { return session_.backend; }
     UserAuthNotifier& auth() { return c_->read(userAuthProvider); }
     MultiPageForms form() { return c_->read(multiPageFormProvider).value(); }
     // Becoming unlocked goes on in the background (shared vaults, the first page) after a test
@@ -55,7 +55,7 @@ class UserAuthNotifierTest : public QObject {
     void restartClient()
     {
         c_.reset();
-        c_ = std::make_unique<ProviderContainer>(fixture_->clientOverrides(dir_->path()));
+        c_ = std::make_unique<ProviderContainer>(session_.clientOverrides(dir_->path()));
     }
 
     // An account the backend knows, whose phrase is cached on this device.
@@ -75,7 +75,7 @@ class UserAuthNotifierTest : public QObject {
 private slots:
     void initTestCase()
     {
-        fixture_ = std::make_unique<test::BackendFixture>();
+        QVERIFY(session_.startBackend());
         console_ = std::make_unique<test::LogCapture>();
     }
     void cleanup()
@@ -92,8 +92,7 @@ private slots:
     {
         dir_ = std::make_unique<QTemporaryDir>();
         restartClient();
-        backend().clearFaults();
-        backend().clearRequests();
+        session_.clearBackend();
     }
 
     void restoreWithoutAccountsRunsAnonymously()
@@ -347,7 +346,7 @@ private slots:
     // is told, the account stays unlocked and the store keeps what it had.
     void aRefusedCacheIsToldAndChangesNothing()
     {
-        std::vector<Override> overrides = fixture_->clientOverrides(dir_->path());
+        std::vector<Override> overrides = session_.clientOverrides(dir_->path());
         overrides.push_back(
             alertPresenterProvider.overrideWith([](Reader) { return std::make_unique<RecordingAlertPresenter>(); }));
         c_ = std::make_unique<ProviderContainer>(std::move(overrides));

@@ -4,14 +4,18 @@
 // local backend judges stamps by), the client's addresses pointed at the local backend, and
 // verified accounts to unlock.
 
+#include "constants.h"
 #include "models/user.h"
 #include "platform/clock.h"
 #include "platform/provider.h"
 #include "services/bip39_service.h"
 #include "state/user_auth_notifier.h"
 #include "support/settle.h"
+#include "support/store_override.h"
 #include "support/test_backend.h"
 #include "utils/crypto.h"
+
+#include <QtGlobal>
 
 #include <memory>
 #include <vector>
@@ -40,9 +44,21 @@ inline void pointClientAt(const TestBackend& backend)
     qputenv("VANDREL_APP_STORE_LOOKUP_URL", backend.lookupUrl().toUtf8());
 }
 
+// The container's clock entry handing out the test's clock.
+inline Override clockOverride(Clock& clock)
+{
+    return clockProvider.overrideWith([&clock](Reader) { return std::make_unique<ClockRef>(clock); });
+}
+
+// Overrides for a client on a device of its own: the test's clock and a store in its own folder.
+inline std::vector<Override> clientOverrides(Clock& clock, const QString& storeDirectory)
+{
+    return {clockOverride(clock), storeIn(storeDirectory)};
+}
+
 inline std::unique_ptr<ProviderContainer> makeContainer(Clock& clock, std::vector<Override> overrides = {})
 {
-    overrides.push_back(clockProvider.overrideWith([&clock](Reader) { return std::make_unique<ClockRef>(clock); }));
+    overrides.push_back(clockOverride(clock));
     return std::make_unique<ProviderContainer>(std::move(overrides));
 }
 
@@ -78,25 +94,38 @@ inline void unlock(ProviderContainer& container, const UnlockedUserAuth& user)
 }
 
 // What a client test stands on: the local backend on loopback with the test clock it judges
-// stamps by, a container on that clock, and an unlocked account. Tests derive from it.
+// stamps by, a container on that clock, and an unlocked account. Tests derive from it, hold one,
+// or share the program's (programSession); tests that build their own containers take only the
+// backend, the clock and clientOverrides.
 struct ClientSession {
     FakeClock clock;
     TestBackend backend{&clock};
     std::unique_ptr<ProviderContainer> container;
     UnlockedUserAuth user = UnlockedUserAuth({});
 
-    // Once per test program, before anything reads the client's addresses.
+    // Once per test program, before anything reads the client's addresses: false when the
+    // backend could not listen or the addresses were read before (they are read only once).
     bool startBackend()
     {
         if (!backend.listen()) return false;
         pointClientAt(backend);
-        return true;
+        return kBaseURL() == backend.baseUrl();
+    }
+    // A backend with no faults left and nothing recorded, for the next test.
+    void clearBackend()
+    {
+        backend.clearFaults();
+        backend.clearRequests();
+    }
+    // Overrides for a client on a device of its own, on the session's clock.
+    std::vector<Override> clientOverrides(const QString& storeDirectory)
+    {
+        return test::clientOverrides(clock, storeDirectory);
     }
     // Before each test: no faults left, nothing recorded, a new account unlocked in a new container.
     void startTest(std::vector<Override> overrides = {})
     {
-        backend.clearFaults();
-        backend.clearRequests();
+        clearBackend();
         switchTo(createAccount(backend), std::move(overrides));
     }
     // After each test: the container goes once the work it gave the pool has come back.
@@ -113,6 +142,16 @@ struct ClientSession {
         unlock(*container, user);
     }
 };
+
+// The one session of a test program whose helpers reach it from anywhere, its backend started
+// on first use: call it from initTestCase, before anything reads the client's addresses.
+inline ClientSession& programSession()
+{
+    static ClientSession session;
+    static const bool started = session.startBackend();
+    if (!started) qFatal("The local backend could not listen, or the client's addresses were read before it started");
+    return session;
+}
 
 } // namespace vandrel::test
 

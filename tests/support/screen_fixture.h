@@ -5,6 +5,7 @@
 // one), lifecycle notifications the test sends itself, a chosen platform, an analytics client
 // that keeps its events, a file chooser and alert dialogs told their next answers. Either
 // controls are put on a page of the window (add), or the whole router is shown (show, open).
+// Windows that must outlive their test are kept in KeptWindows.
 
 #include "app_root.h"
 #include "custom_router.h"
@@ -25,7 +26,6 @@
 #include "services/hive_service.h"
 #include "state/user_auth_notifier.h"
 #include "support/await_task.h"
-#include "support/backend_fixture.h"
 #include "support/client_fixture.h"
 #include "support/settle.h"
 #include "support/store_override.h"
@@ -61,14 +61,14 @@ inline UnlockedUserAuth unlockedUser(const QString& username)
 struct ScreenOptions {
     Platform platform = Platform::Linux;
     std::vector<Override> overrides;
-    // The local backend of the test program: the client then runs on its clock.
-    BackendFixture* backend = nullptr;
+    // The session whose local backend the client talks to: the client then runs on its clock.
+    ClientSession* session = nullptr;
     QSize size = QSize(900, 700);
 };
 
 struct ScreenFixture {
     explicit ScreenFixture(ScreenOptions options = {})
-        : backend(options.backend), clock(options.backend ? options.backend->clock : ownClock)
+        : session(options.session), clock(options.session ? options.session->clock : ownClock)
     {
         theme::applyTheme(*qApp);
         const Platform platform = options.platform;
@@ -78,7 +78,7 @@ struct ScreenFixture {
         overrides.insert(
             overrides.end(),
             {
-                clockProvider.overrideWith([this](Reader) { return std::make_unique<ClockRef>(clock); }),
+                clockOverride(clock),
                 storeIn(dir.path()),
                 appLifecycleProvider.overrideWith([](Reader) { return std::make_unique<AppLifecycle>(); }),
                 platformProvider.overrideWith([platform](Reader) { return platform; }),
@@ -191,7 +191,7 @@ struct ScreenFixture {
         return window->grab().toImage();
     }
 
-    BackendFixture* backend;
+    ClientSession* session;
     QTemporaryDir dir;
     FakeClock ownClock;
     FakeClock& clock;
@@ -204,6 +204,25 @@ struct ScreenFixture {
 private:
     QWidget* page_ = nullptr;
     QVBoxLayout* pageLayout_ = nullptr;
+};
+
+// Every window the tests of a program opened on one session. The windows stay to the end of the
+// program, since an unlocked account goes on loading behind a test; each new one hides the others.
+class KeptWindows {
+public:
+    explicit KeptWindows(ClientSession& session) : session_(session) {}
+
+    ScreenFixture& open(ScreenOptions options = {})
+    {
+        for (auto& kept : windows_) kept->window->hide();
+        options.session = &session_;
+        windows_.push_back(std::make_unique<ScreenFixture>(std::move(options)));
+        return *windows_.back();
+    }
+
+private:
+    ClientSession& session_;
+    std::vector<std::unique_ptr<ScreenFixture>> windows_;
 };
 
 // Records where the controls sent the window.

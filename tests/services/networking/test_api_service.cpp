@@ -1,7 +1,7 @@
 #include "services/mnemonic_service.h"
 #include "services/networking/api_service.h"
 #include "support/await_task.h"
-#include "support/backend_fixture.h"
+#include "support/client_fixture.h"
 #include "utils/exceptions.h"
 
 #include <QTemporaryDir>
@@ -18,13 +18,13 @@ const QString kPhrase =
 class ApiServiceTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::BackendFixture> fixture_;
+    test::ClientSession session_;
     QTemporaryDir dir_;
     std::unique_ptr<ProviderContainer> c_;
 
     ApiService& api() { return c_->read(apiServiceProvider); }
     HttpService& http() { return c_->read(httpServiceProvider); }
-    TestBackend& backend() { return fixture_->backend; }
+    TestBackend& backend() { return session_.backend; }
     SignedTimestamp stamp(const QString& phrase = kPhrase)
     {
         return awaitTask(c_->read(mnemonicServiceProvider).generateSignatureForMnemonic(phrase, true));
@@ -32,12 +32,11 @@ class ApiServiceTest : public QObject {
     QString url(const QString& path) { return backend().baseUrl() + path; }
 
 private slots:
-    void initTestCase() { fixture_ = std::make_unique<test::BackendFixture>(); }
+    void initTestCase() { QVERIFY(session_.startBackend()); }
     void init()
     {
-        c_ = std::make_unique<ProviderContainer>(fixture_->clientOverrides(dir_.path()));
-        backend().clearFaults();
-        backend().clearRequests();
+        c_ = std::make_unique<ProviderContainer>(session_.clientOverrides(dir_.path()));
+        session_.clearBackend();
     }
 
     void jsonVerbsSendTheirHeadersInOrder()
@@ -161,7 +160,7 @@ private slots:
 
     void unreachableBackendIsAConnectionProblem()
     {
-        ProviderContainer c(fixture_->clientOverrides(dir_.path()));
+        ProviderContainer c(session_.clientOverrides(dir_.path()));
         // Nothing listens on port 1 of the loopback address.
         try {
             awaitTask(c.read(apiServiceProvider)._try([&c]() {

@@ -43,7 +43,7 @@ struct ListScene {
 class FileListItemTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { programBackend(); }
+    void initTestCase() { programSession(); }
 
     void theDateLineFollowsTheRecord_data()
     {
@@ -139,7 +139,7 @@ private slots:
 
     void resumingAsksOnceForEachLoadingRecord()
     {
-        ListScene s({.backend = &programBackend()});
+        ListScene s({.session = &programSession()});
         s.f.auth().setState(unlockedUser("ann"));
         const IpfsFileMap files =
             fileMap({processingFile("hashing", "/a.txt"), uploadingFile("sending", "/b.txt"),
@@ -148,9 +148,9 @@ private slots:
         s.list->setFiles(files);
         s.f.lifecycle().notify(AppLifecycleState::paused);
         s.f.lifecycle().notify(AppLifecycleState::resumed);
-        QTRY_COMPARE(programBackend().backend.requestsTo("/transaction/reqid").size(), 2);
+        QTRY_COMPARE(programSession().backend.requestsTo("/transaction/reqid").size(), 2);
         QStringList asked;
-        for (const auto& request : programBackend().backend.requestsTo("/transaction/reqid"))
+        for (const auto& request : programSession().backend.requestsTo("/transaction/reqid"))
             asked.append(request.path);
         asked.sort();
         QCOMPARE(asked, (QStringList{"/transaction/reqid/hashing", "/transaction/reqid/sending"}));

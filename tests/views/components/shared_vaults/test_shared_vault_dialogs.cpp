@@ -35,11 +35,10 @@ struct Session {
     Session()
         : f({.overrides = {shareSheetProvider.overrideWith(
                  [](Reader) { return std::make_unique<RecordingShareSheet>(); })},
-             .backend = &programBackend()}),
-          user(createAccount(programBackend().backend))
+             .session = &programSession()}),
+          user(createAccount(programSession().backend))
     {
-        programBackend().backend.clearFaults();
-        programBackend().backend.clearRequests();
+        programSession().clearBackend();
         f.auth().setState(User(user));
     }
 
@@ -98,8 +97,8 @@ SharedVault vaultNamed(const QString& name)
 // A vault made by another account of the backend, for B to join.
 SharedVault vaultOfAnotherAccount()
 {
-    auto other = makeContainer(programBackend().clock);
-    unlock(*other, createAccount(programBackend().backend));
+    auto other = makeContainer(programSession().clock);
+    unlock(*other, createAccount(programSession().backend));
     awaitTask(other->read(sharedVaultProvider)
                   .addNewSharedVault(QStringLiteral("Team"), true, false, Bip39Service().generateMnemonic()));
     return other->read(sharedVaultProvider).state().valueOrNull()->first();
@@ -110,7 +109,7 @@ SharedVault vaultOfAnotherAccount()
 class SharedVaultDialogsTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { programBackend(); }
+    void initTestCase() { programSession(); }
 
     void theCreateDialogShowsANewPhraseThatTheCardCopies_data()
     {
@@ -173,7 +172,7 @@ private slots:
         QCOMPARE(vault.name(), name);
         QCOMPARE(vault.mnemonic(), phrase);
         QCOMPARE(vault.ownerUsername(), s.user.username());
-        const auto held = programBackend().backend.state().sharedVault(vault.publicKey());
+        const auto held = programSession().backend.state().sharedVault(vault.publicKey());
         QVERIFY(held);
         QCOMPARE(held->canMembersUpload, upload);
         QCOMPARE(held->canMembersDelete, remove);
@@ -186,7 +185,7 @@ private slots:
         const QString phrase = s.find<QLabel>("SharedVaultPhraseKey")->text();
         QTest::keyClicks(s.find<QLineEdit>("SharedVaultNameKey"), "Team");
         s.click("createSharedVaultToggleDeleteKey");
-        programBackend().backend.answerNext("/vault/share", BackendAnswer::refusal(400, "Too many vaults"));
+        programSession().backend.answerNext("/vault/share", BackendAnswer::refusal(400, "Too many vaults"));
         QGuiApplication::clipboard()->clear();
         s.click("SharedMnemonicCoreButtonKey");
         QCOMPARE(QGuiApplication::clipboard()->text(), phrase); // copied even though it then fails
@@ -213,17 +212,17 @@ private slots:
         auto* name = s.find<QLineEdit>("SharedVaultNameKey");
         QTRY_COMPARE(s.f.window->focusWidget(), name);
         QTest::keyClicks(s.f.window->focusWidget(), "Team");
-        programBackend().backend.holdNext("/vault/share");
+        programSession().backend.holdNext("/vault/share");
         QTest::keyClick(name, Qt::Key_Return);
-        QTRY_COMPARE(programBackend().backend.heldCount(), 1);
+        QTRY_COMPARE(programSession().backend.heldCount(), 1);
         QTest::keyClick(s.f.window->focusWidget(), Qt::Key_Return);
         settle();
         QVERIFY(!*s.closed);
-        programBackend().backend.releaseHeld();
+        programSession().backend.releaseHeld();
         QTRY_VERIFY(*s.closed);
         QCOMPARE(s.vaults().size(), 1);
         QCOMPARE(s.vaults().first().name(), QStringLiteral("Team"));
-        QCOMPARE(programBackend().backend.requestsTo("/vault/share").size(), 1);
+        QCOMPARE(programSession().backend.requestsTo("/vault/share").size(), 1);
     }
 
     void cancelDropsThePhraseAndCreatesNothing()
@@ -233,7 +232,7 @@ private slots:
         s.click("AlertCANCELButton");
         QTRY_VERIFY(*s.closed);
         QVERIFY(s.vaults().isEmpty());
-        QVERIFY(programBackend().backend.requestsTo("/vault/share").isEmpty());
+        QVERIFY(programSession().backend.requestsTo("/vault/share").isEmpty());
     }
 
     // A creation that ends after its dialog was closed leaves every other route alone.
@@ -241,13 +240,13 @@ private slots:
     {
         Session s;
         s.open(createSharedVault);
-        programBackend().backend.holdNext("/vault/share");
+        programSession().backend.holdNext("/vault/share");
         s.click("SharedMnemonicCoreButtonKey");
-        QTRY_COMPARE(programBackend().backend.heldCount(), 1);
+        QTRY_COMPARE(programSession().backend.heldCount(), 1);
         QTest::keyClick(s.f.window->focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(*s.closed);
         showAlertDialog(s.f.page(), {.title = "Another dialog", .key = "OtherDialogKey"});
-        programBackend().backend.releaseHeld();
+        programSession().backend.releaseHeld();
         QTRY_COMPARE(s.vaults().size(), 1);
         settle();
         QCOMPARE(s.f.host->routes().size(), 1);
@@ -297,7 +296,7 @@ private slots:
         QCOMPARE(s.alertBody(), QStringLiteral("A seed phrase has 12 words: %1 entered").arg(entered));
         QVERIFY(s.f.window->findChild<QWidget*>("ImportSharedVaultWordsMissingAlert"));
         QVERIFY(!*s.closed);
-        QVERIFY(programBackend().backend.requestsTo("/vault/share/user").isEmpty());
+        QVERIFY(programSession().backend.requestsTo("/vault/share/user").isEmpty());
         QVERIFY(s.vaults().isEmpty());
         if (entered > 0) QCOMPARE(s.seedField(0)->text(), team.mnemonic().split(' ')[0]);
     }

@@ -29,15 +29,15 @@ struct Session {
     explicit Session(Role role = Role::owner)
         : f({.overrides = {shareSheetProvider.overrideWith(
                  [](Reader) { return std::make_unique<RecordingShareSheet>(); })},
-             .backend = &programBackend()}),
-          user(createAccount(programBackend().backend)), navigator(new RecordingNavigator(f.window.get()))
+             .session = &programSession()}),
+          user(createAccount(programSession().backend)), navigator(new RecordingNavigator(f.window.get()))
     {
-        programBackend().backend.clearFaults();
+        programSession().backend.clearFaults();
         f.auth().setState(User(user));
         const QString phrase = Bip39Service().generateMnemonic();
         if (role == Role::member) {
-            auto owner = makeContainer(programBackend().clock);
-            unlock(*owner, createAccount(programBackend().backend));
+            auto owner = makeContainer(programSession().clock);
+            unlock(*owner, createAccount(programSession().backend));
             awaitTask(
                 owner->read(sharedVaultProvider).addNewSharedVault(QStringLiteral("Family"), false, false, phrase));
             awaitTask(vaults().importSharedMnemonic(phrase));
@@ -45,14 +45,14 @@ struct Session {
             awaitTask(vaults().addNewSharedVault(QStringLiteral("Family"), false, false, phrase));
         }
         vault = held();
-        programBackend().backend.clearRequests();
+        programSession().backend.clearRequests();
     }
 
     SharedVaultNotifier& vaults() { return f.read()(sharedVaultProvider); }
     SharedVault held() { return vaults().state().valueOrNull()->first(); }
-    backend::SharedVaultRecord stored() { return *programBackend().backend.state().sharedVault(vault.publicKey()); }
+    backend::SharedVaultRecord stored() { return *programSession().backend.state().sharedVault(vault.publicKey()); }
     QString storedName() { return decryptString(stored().encryptedName, vault.mnemonic()).value_or("(none)"); }
-    int changesSent() { return int(programBackend().backend.requestsTo("/vault/share").size()); }
+    int changesSent() { return int(programSession().backend.requestsTo("/vault/share").size()); }
 
     void open()
     {
@@ -93,7 +93,7 @@ struct Session {
 class SharedVaultSettingsTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { programBackend(); }
+    void initTestCase() { programSession(); }
 
     void showsTheHeldVaultWithItsRightsAndMembers_data()
     {
@@ -256,7 +256,7 @@ private slots:
         QFETCH(QString, change);
         Session s(Role::member); // only the owner may change a vault
         s.open();
-        programBackend().backend.holdNext("/vault/share");
+        programSession().backend.holdNext("/vault/share");
         const QString toggle = change == "upload" ? "editSharedVaultToggleUploadKey" : "editSharedVaultToggleDeleteKey";
         if (change == "name") {
             s.click("EditSharedVaultNameButtonKey");
@@ -268,11 +268,11 @@ private slots:
             QVERIFY(s.find<ToggleSwitch>(toggle)->knobAtRight());
             QVERIFY(s.held() != s.vault);
         }
-        QTRY_COMPARE(programBackend().backend.heldCount(), 1);
+        QTRY_COMPARE(programSession().backend.heldCount(), 1);
         // One change at a time: the others wait until this one has its answer.
         QVERIFY(!s.find("editSharedVaultToggleUploadKey")->isEnabled());
         QVERIFY(!s.find("EditSharedVaultNameButtonKey")->isEnabled());
-        programBackend().backend.releaseHeld();
+        programSession().backend.releaseHeld();
         QTRY_COMPARE(s.alertBody(), QStringLiteral("Only the owner can change a shared vault"));
         QCOMPARE(s.held(), s.vault);
         QCOMPARE(s.stored().canMembersUpload, false);
@@ -360,7 +360,7 @@ private slots:
         Session s;
         s.open();
         if (refused)
-            programBackend().backend.answerNext("/vault/share/memberships", BackendAnswer::refusal(500, "down"));
+            programSession().backend.answerNext("/vault/share/memberships", BackendAnswer::refusal(500, "down"));
         s.f.alerts().setNextAnswer(AlertAnswer::press, "DELETE");
         s.click("editSharedVaultArchiveKey");
         QVERIFY(s.find<QWidget>("ArchiveVaultConfirmationAlertKey"));
@@ -390,7 +390,7 @@ private slots:
         settle();
         QVERIFY(!s.find<QWidget>("ArchiveVaultConfirmationAlertKey"));
         QCOMPARE(s.navigator->visited, QStringList{});
-        QVERIFY(programBackend().backend.requestsTo("/vault/share/memberships").isEmpty());
+        QVERIFY(programSession().backend.requestsTo("/vault/share/memberships").isEmpty());
         QCOMPARE(s.vaults().state().valueOrNull()->size(), 1);
         QVERIFY(!s.stored().members.first().archived);
         QVERIFY(s.dialogOpen());

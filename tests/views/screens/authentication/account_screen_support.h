@@ -4,6 +4,7 @@
 // them by sight, typing and clicking, and the alert or path that follows.
 
 #include "support/screen_fixture.h"
+#include "utils/crypto.h"
 #include "views/components/modals/custom_alert_dialog.h"
 #include "views/screens/authentication/account_screen.h"
 
@@ -77,30 +78,17 @@ inline QString errorUnder(ScreenFixture& f, const QString& fieldKey)
     return label && label->isVisibleTo(f.window.get()) ? label->toolTip() : QString();
 }
 
-// The local backend of a test program and every window its tests opened on it. The windows
-// stay to the end of the program, since an unlocked account goes on loading behind a test;
-// each new one hides the others, and each test starts with a backend without faults or records.
-class ScreensOnBackend {
-public:
-    void start() { fixture_ = std::make_unique<BackendFixture>(); }
-    void beforeEach()
-    {
-        backend().clearFaults();
-        backend().clearRequests();
-    }
-    ScreenFixture& open(ScreenOptions options = {})
-    {
-        for (auto& window : windows_) window->window->hide();
-        options.backend = fixture_.get();
-        windows_.push_back(std::make_unique<ScreenFixture>(std::move(options)));
-        return *windows_.back();
-    }
-    TestBackend& backend() { return fixture_->backend; }
-
-private:
-    std::unique_ptr<BackendFixture> fixture_;
-    std::vector<std::unique_ptr<ScreenFixture>> windows_;
-};
+// An account of the backend that asks for an SMS code at each login.
+inline void createTwoFactorAccount(TestBackend& backend, const QString& name, const QString& phone,
+                                   const QString& password, const QString& phrase)
+{
+    backend.state().createAccount({.username = name,
+                                   .email = name + QStringLiteral("@example.org"),
+                                   .phone = phone,
+                                   .password = password,
+                                   .publicKey = getKeyPairFromMnemonic(phrase).address,
+                                   .twoFactor = 1});
+}
 
 // The path of an endpoint, as the local backend records it.
 inline QString pathOf(const QString& url)

@@ -49,7 +49,8 @@ QStringList words(ScreenFixture& f)
 class EnterMnemonicPageTest : public QObject {
     Q_OBJECT
 
-    ScreensOnBackend screens_;
+    ClientSession session_;
+    KeptWindows screens_{session_};
 
     // The phrase screen of a login the login page has begun.
     ScreenFixture& openWith(UnlockNeedingMnemonic form, Platform platform = Platform::Linux)
@@ -61,21 +62,11 @@ class EnterMnemonicPageTest : public QObject {
         f.go(QStringLiteral("/enter_mnemonic"));
         return f;
     }
-    // An account of the backend that asks for an SMS code at each login.
-    void twoFactorAccount(const QString& name, const QString& phone, const QString& phrase)
-    {
-        screens_.backend().state().createAccount({.username = name,
-                                                  .email = name + QStringLiteral("@example.org"),
-                                                  .phone = phone,
-                                                  .password = kPassword,
-                                                  .publicKey = getKeyPairFromMnemonic(phrase).address,
-                                                  .twoFactor = 1});
-    }
-    QList<ReceivedRequest> logins() { return screens_.backend().requestsTo(pathOf(kLoginURL())); }
+    QList<ReceivedRequest> logins() { return session_.backend.requestsTo(pathOf(kLoginURL())); }
 
 private slots:
-    void initTestCase() { screens_.start(); }
-    void init() { screens_.beforeEach(); }
+    void initTestCase() { QVERIFY(session_.startBackend()); }
+    void init() { session_.clearBackend(); }
 
     void typingAndPasting_data()
     {
@@ -186,7 +177,7 @@ private slots:
     {
         QFETCH(bool, byEnter);
         const QString phrase = Bip39Service().generateMnemonic();
-        const UnlockedUserAuth account = createAccount(screens_.backend(), phrase);
+        const UnlockedUserAuth account = createAccount(session_.backend, phrase);
         auto& f = openWith(UnlockNeedingMnemonic({.email = account.email(), .password = kPassword}), Platform::Android);
         paste(f, 0, phrase);
         if (byEnter)
@@ -208,7 +199,7 @@ private slots:
     {
         const QString phrase = Bip39Service().generateMnemonic();
         const QString phone = QStringLiteral("+15557770001");
-        twoFactorAccount(QStringLiteral("twofactor"), phone, phrase);
+        createTwoFactorAccount(session_.backend, QStringLiteral("twofactor"), phone, kPassword, phrase);
         auto& f = openWith(UnlockNeedingMnemonic({.username = QStringLiteral("twofactor"), .password = kPassword}));
         paste(f, 0, phrase);
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
@@ -221,7 +212,7 @@ private slots:
 
     void aRefusalIsShownAndKeepsTheWords()
     {
-        const UnlockedUserAuth account = createAccount(screens_.backend());
+        const UnlockedUserAuth account = createAccount(session_.backend);
         auto& f =
             openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}), Platform::Android);
         const QString otherPhrase = Bip39Service().generateMnemonic();
@@ -250,10 +241,10 @@ private slots:
     void anUnreadableAnswerIsShownAndKeepsTheAccountLocked()
     {
         QFETCH(QByteArray, answer);
-        const UnlockedUserAuth account = createAccount(screens_.backend());
+        const UnlockedUserAuth account = createAccount(session_.backend);
         auto& f =
             openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}), Platform::Android);
-        screens_.backend().answerNext(pathOf(kLoginURL()), {200, {}, "application/json", answer});
+        session_.backend.answerNext(pathOf(kLoginURL()), {200, {}, "application/json", answer});
         paste(f, 0, account.dek());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Unreadable login answer: ")));
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
@@ -267,15 +258,15 @@ private slots:
     void twoQuickSubmitsLogInOnce()
     {
         const QString phrase = Bip39Service().generateMnemonic();
-        const UnlockedUserAuth account = createAccount(screens_.backend(), phrase);
+        const UnlockedUserAuth account = createAccount(session_.backend, phrase);
         auto& f = openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}));
         paste(f, 0, phrase);
-        screens_.backend().holdNext(pathOf(kLoginURL()), 2);
+        session_.backend.holdNext(pathOf(kLoginURL()), 2);
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
-        QTRY_COMPARE(screens_.backend().heldCount(), 1);
+        QTRY_COMPARE(session_.backend.heldCount(), 1);
         QVERIFY(shownScreen(f)->isBusy());
-        screens_.backend().releaseHeld();
+        session_.backend.releaseHeld();
         QTRY_COMPARE(currentPath(f), QStringLiteral("/"));
         QCOMPARE(logins().size(), 1);
     }
@@ -284,17 +275,17 @@ private slots:
     void anAnswerAfterLeavingChangesNothing()
     {
         const QString phrase = Bip39Service().generateMnemonic();
-        const UnlockedUserAuth account = createAccount(screens_.backend(), phrase);
+        const UnlockedUserAuth account = createAccount(session_.backend, phrase);
         auto& f = openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}));
         paste(f, 0, phrase);
-        screens_.backend().holdNext(pathOf(kLoginURL()));
+        session_.backend.holdNext(pathOf(kLoginURL()));
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
-        QTRY_COMPARE(screens_.backend().heldCount(), 1);
+        QTRY_COMPARE(session_.backend.heldCount(), 1);
         f.router().back();
         QTRY_COMPARE(currentPath(f), QStringLiteral("/login"));
         QTRY_VERIFY(!f.window->findChild<EnterMnemonicPage*>());
-        screens_.backend().releaseHeld();
-        QTRY_COMPARE(screens_.backend().heldCount(), 0);
+        session_.backend.releaseHeld();
+        QTRY_COMPARE(session_.backend.heldCount(), 0);
         settle();
         QCOMPARE(currentPath(f), QStringLiteral("/login"));
         QVERIFY(!openAlert(f));
@@ -343,7 +334,7 @@ private slots:
         const QString phone = QStringLiteral("+15558880001");
         ScreenFixture* fixture = nullptr;
         if (end == u"code") {
-            twoFactorAccount(name, phone, phrase);
+            createTwoFactorAccount(session_.backend, name, phone, kPassword, phrase);
             fixture = &openWith(UnlockNeedingMnemonic({.username = name, .password = kPassword}));
         } else {
             // A saved user whose cached phrase the backend no longer takes.
@@ -363,7 +354,7 @@ private slots:
             clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
             QTRY_COMPARE(currentPath(f), QStringLiteral("/login/sms_verify"));
             QCOMPARE(words(f), phrase.split(u' ')); // still the same sign-in
-            typeInto(f, QStringLiteral("VerifyCodedKey"), screens_.backend().lastSmsCode(phone));
+            typeInto(f, QStringLiteral("VerifyCodedKey"), session_.backend.lastSmsCode(phone));
             clickKey(f, QStringLiteral("SubmitButtonKey"));
             QTRY_COMPARE(currentPath(f), QStringLiteral("/"));
             QVERIFY(f.auth().isUnlocked());

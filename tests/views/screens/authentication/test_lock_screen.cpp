@@ -30,7 +30,8 @@ QString itemKey(const QString& name)
 class LockScreenTest : public QObject {
     Q_OBJECT
 
-    ScreensOnBackend screens_;
+    ClientSession session_;
+    KeptWindows screens_{session_};
 
     // Accounts the backend knows, each saved on this device under its password; the lock
     // screen then shows them.
@@ -39,7 +40,7 @@ class LockScreenTest : public QObject {
         ScreenFixture& f = screens_.open();
         for (const QString& name : names) {
             const QString phrase = Bip39Service().generateMnemonic();
-            screens_.backend().state().createAccount(
+            session_.backend.state().createAccount(
                 {.username = name,
                  .email = name + QStringLiteral("@example.org"),
                  .phone = QStringLiteral("+1555%1").arg(++phones_, 7, 10, QLatin1Char('0')),
@@ -57,12 +58,12 @@ class LockScreenTest : public QObject {
     int made_ = 0;
     int phones_ = 0;
 
-    QList<ReceivedRequest> logins() { return screens_.backend().requestsTo(pathOf(kLoginURL())); }
+    QList<ReceivedRequest> logins() { return session_.backend.requestsTo(pathOf(kLoginURL())); }
     LockScreen* screen(ScreenFixture& f) { return shownScreen<LockScreen>(f); }
 
 private slots:
-    void initTestCase() { screens_.start(); }
-    void init() { screens_.beforeEach(); }
+    void initTestCase() { QVERIFY(session_.startBackend()); }
+    void init() { session_.clearBackend(); }
 
     void theListShowsEveryAccountAndTheChosenOneUnlocks()
     {
@@ -117,13 +118,13 @@ private slots:
     {
         ScreenFixture& f = lockedWith({unique("dan")});
         typeInto(f, QStringLiteral("ViewMneumonicEnterPasswordKey"), kPassword);
-        screens_.backend().holdNext(pathOf(kLoginURL()), 2);
+        session_.backend.holdNext(pathOf(kLoginURL()), 2);
         clickKey(f, QStringLiteral("LockScreenSubmitButton"));
         clickKey(f, QStringLiteral("LockScreenSubmitButton"));
-        QTRY_COMPARE(screens_.backend().heldCount(), 1);
+        QTRY_COMPARE(session_.backend.heldCount(), 1);
         QVERIFY(screen(f)->isBusy());
         QVERIFY(screen(f)->busyOverlay()->isVisible());
-        screens_.backend().releaseHeld();
+        session_.backend.releaseHeld();
         QTRY_COMPARE(currentPath(f), QStringLiteral("/"));
         QCOMPARE(logins().size(), 1);
     }
@@ -258,13 +259,13 @@ private slots:
     {
         ScreenFixture& f = lockedWith({unique("max")});
         typeInto(f, QStringLiteral("ViewMneumonicEnterPasswordKey"), kPassword);
-        screens_.backend().holdNext(pathOf(kLoginURL()));
+        session_.backend.holdNext(pathOf(kLoginURL()));
         clickKey(f, QStringLiteral("LockScreenSubmitButton"));
-        QTRY_COMPARE(screens_.backend().heldCount(), 1);
+        QTRY_COMPARE(session_.backend.heldCount(), 1);
         f.go(QStringLiteral("/password_reset"));
         QTRY_VERIFY(!f.window->findChild<LockScreen*>());
-        screens_.backend().releaseHeld();
-        QTRY_COMPARE(screens_.backend().heldCount(), 0);
+        session_.backend.releaseHeld();
+        QTRY_COMPARE(session_.backend.heldCount(), 0);
         QTRY_VERIFY(f.auth().isUnlocked()); // the account state machine finished its unlock
         settle();
         QCOMPARE(currentPath(f), QStringLiteral("/password_reset"));

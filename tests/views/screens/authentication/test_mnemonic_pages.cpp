@@ -45,7 +45,8 @@ QString snackText(ScreenFixture& f)
 class MnemonicPagesTest : public QObject {
     Q_OBJECT
 
-    ScreensOnBackend screens_;
+    ClientSession session_;
+    KeptWindows screens_{session_};
 
     // An unlocked account whose phrase this device holds, on the view page.
     ScreenFixture& viewing(Platform platform = Platform::Linux)
@@ -66,11 +67,11 @@ class MnemonicPagesTest : public QObject {
         f.go(QStringLiteral("/forgot_mnemonic"));
         return f;
     }
-    QList<ReceivedRequest> keyChanges() { return screens_.backend().requestsTo(pathOf(kChangePubkeyURL())); }
+    QList<ReceivedRequest> keyChanges() { return session_.backend.requestsTo(pathOf(kChangePubkeyURL())); }
 
 private slots:
-    void initTestCase() { screens_.start(); }
-    void init() { screens_.beforeEach(); }
+    void initTestCase() { QVERIFY(session_.startBackend()); }
+    void init() { session_.clearBackend(); }
 
     void aWrongPasswordDoesNotShowThePhrase_data()
     {
@@ -153,7 +154,7 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(QString, typed);
-        const UnlockedUserAuth account = createAccount(screens_.backend());
+        const UnlockedUserAuth account = createAccount(session_.backend);
         ScreenFixture& f = resetting(account);
         typeInto(f, QStringLiteral("ForgotMnemonicEnterPasswordKey"), kPassword);
         f.alerts().setNextAnswer(AlertAnswer(answer), typed);
@@ -165,13 +166,13 @@ private slots:
         settle();
         QVERIFY(!shownScreen(f)->isBusy());
         QCOMPARE(keyChanges().size(), 0);
-        QCOMPARE(screens_.backend().state().account(account.username())->publicKey, account.publicKey());
+        QCOMPARE(session_.backend.state().account(account.username())->publicKey, account.publicKey());
     }
 
     // The new phrase is shown, over the busy page, before the vault.
     void theResetShowsTheNewPhraseBeforeTheVault()
     {
-        const UnlockedUserAuth account = createAccount(screens_.backend());
+        const UnlockedUserAuth account = createAccount(session_.backend);
         ScreenFixture& f = resetting(account);
         typeInto(f, QStringLiteral("ForgotMnemonicEnterPasswordKey"), kPassword);
         f.alerts().setNextAnswer(AlertAnswer::press, QStringLiteral("DELETE"));
@@ -180,7 +181,7 @@ private slots:
         const QString phrase = phraseIn(shownPhrase(f));
         QCOMPARE(phrase.split(u' ').size(), 12);
         QVERIFY(phrase != account.dek());
-        QCOMPARE(screens_.backend().state().account(account.username())->publicKey,
+        QCOMPARE(session_.backend.state().account(account.username())->publicKey,
                  getKeyPairFromMnemonic(phrase).address);
         QCOMPARE(currentPath(f), QStringLiteral("/forgot_mnemonic"));
         QVERIFY(shownScreen(f)->busyOverlay()->isVisible());
@@ -192,7 +193,7 @@ private slots:
 
     void aRefusedResetIsShownWithoutTheOverlay()
     {
-        const UnlockedUserAuth account = createAccount(screens_.backend());
+        const UnlockedUserAuth account = createAccount(session_.backend);
         ScreenFixture& f = resetting(account);
         typeInto(f, QStringLiteral("ForgotMnemonicEnterPasswordKey"), QStringLiteral("Wrong#2026"));
         f.alerts().setNextAnswer(AlertAnswer::press, QStringLiteral("DELETE"));
@@ -202,7 +203,7 @@ private slots:
         QCOMPARE(alertText(openAlert(f), "AlertBody"), QStringLiteral("Incorrect username or password"));
         QVERIFY(!shownScreen(f)->isBusy());
         QCOMPARE(currentPath(f), QStringLiteral("/forgot_mnemonic"));
-        QCOMPARE(screens_.backend().state().account(account.username())->publicKey, account.publicKey());
+        QCOMPARE(session_.backend.state().account(account.username())->publicKey, account.publicKey());
     }
 
     // Enter in the password field does what the page's Submit does.
@@ -221,7 +222,7 @@ private slots:
         QFETCH(bool, onViewPage);
         QFETCH(QString, field);
         QFETCH(QString, shown);
-        ScreenFixture& f = onViewPage ? viewing() : resetting(createAccount(screens_.backend()));
+        ScreenFixture& f = onViewPage ? viewing() : resetting(createAccount(session_.backend));
         const QString path = currentPath(f);
         f.alerts().setNextAnswer(AlertAnswer::cancel); // the reset's "Are you sure?"
         typeInto(f, field, kPassword);

@@ -21,7 +21,8 @@ const QString kPassword = QStringLiteral("Vault#2026");
 class RegisterPagesTest : public QObject {
     Q_OBJECT
 
-    ScreensOnBackend screens_;
+    ClientSession session_;
+    KeptWindows screens_{session_};
     int made_ = 0;
 
     ScreenFixture& openAt(const QString& url, MultiPageForms form = MultiPageForms())
@@ -36,7 +37,7 @@ class RegisterPagesTest : public QObject {
     {
         return byKey<NextImageButton>(f, QString::fromLatin1(key))->image();
     }
-    QList<ReceivedRequest> registrations() { return screens_.backend().requestsTo(pathOf(kRegisterURL())); }
+    QList<ReceivedRequest> registrations() { return session_.backend.requestsTo(pathOf(kRegisterURL())); }
     // The first step's form of a new user.
     MultiPageForms step1()
     {
@@ -46,8 +47,8 @@ class RegisterPagesTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { screens_.start(); }
-    void init() { screens_.beforeEach(); }
+    void initTestCase() { QVERIFY(session_.startBackend()); }
+    void init() { session_.clearBackend(); }
 
     void theEmailCheck_data()
     {
@@ -211,14 +212,14 @@ private slots:
         typeInto(f, QStringLiteral("SignUpUsernameKey"), username);
         typeInto(f, QStringLiteral("SignUpPasswordKey"), kPassword);
         typeInto(f, QStringLiteral("ConfirmPasswordKey"), kPassword);
-        screens_.backend().holdNext(pathOf(kRegisterURL()));
+        session_.backend.holdNext(pathOf(kRegisterURL()));
         if (byEnter)
             QTest::keyClick(fieldOf(f, QStringLiteral("ConfirmPasswordKey")), Qt::Key_Return);
         else
             clickKey(f, QStringLiteral("SignUpFinalButtonKey"));
-        QTRY_COMPARE(screens_.backend().heldCount(), 1);
+        QTRY_COMPARE(session_.backend.heldCount(), 1);
         QVERIFY(shownScreen(f)->busyOverlay()->isVisible());
-        screens_.backend().releaseHeld();
+        session_.backend.releaseHeld();
         QTRY_COMPARE(currentPath(f), QStringLiteral("/register/sms_verify"));
         const IncompleteRegister incomplete = asIncompleteRegister(f.read()(multiPageFormProvider).value());
         QCOMPARE(incomplete.phone(), asRegisterStep1(form).phone());
@@ -231,7 +232,7 @@ private slots:
 
     void aRefusedRegistrationIsShownAndKeepsTheTyping()
     {
-        const UnlockedUserAuth taken = createAccount(screens_.backend());
+        const UnlockedUserAuth taken = createAccount(session_.backend);
         ScreenFixture& f = openAt(QStringLiteral("/register/register2"), step1());
         typeInto(f, QStringLiteral("SignUpUsernameKey"), taken.username());
         typeInto(f, QStringLiteral("SignUpPasswordKey"), kPassword);

@@ -26,11 +26,12 @@ Q_DECLARE_METATYPE(QList<Edit>)
 class ResetPasswordPageTest : public QObject {
     Q_OBJECT
 
-    ScreensOnBackend screens_;
+    ClientSession session_;
+    KeptWindows screens_{session_};
 
 private slots:
-    void initTestCase() { screens_.start(); }
-    void init() { screens_.beforeEach(); }
+    void initTestCase() { QVERIFY(session_.startBackend()); }
+    void init() { session_.clearBackend(); }
 
     // Sent by RESET, or by Enter in the input edited last.
     void theInputEditedLastIsSent_data()
@@ -73,9 +74,9 @@ private slots:
         QVERIFY(!openAlert(f));
         QTRY_VERIFY(f.analytics().events.contains(QStringLiteral("reset_password_requested")));
         const QString path = pathOf(kRequestPasswordReset());
-        QTRY_COMPARE(screens_.backend().requestsTo(path).size(), 1);
-        const auto body = screens_.backend().requestsTo(path).first().json();
-        QCOMPARE(screens_.backend().requestsTo(path).first().jsonKeys(), QStringList{key});
+        QTRY_COMPARE(session_.backend.requestsTo(path).size(), 1);
+        const auto body = session_.backend.requestsTo(path).first().json();
+        QCOMPARE(session_.backend.requestsTo(path).first().jsonKeys(), QStringList{key});
         QCOMPARE(QString::fromStdString(body[key.toStdString()].get<std::string>()), value);
     }
 
@@ -103,8 +104,8 @@ private slots:
         QFETCH(QString, body);
         const QString path = pathOf(kRequestPasswordReset());
         if (fault == u"refusal")
-            screens_.backend().answerNext(path, BackendAnswer::refusal(429, QStringLiteral("Too many reset requests")));
-        if (fault == u"drop") screens_.backend().closeConnectionNext(path);
+            session_.backend.answerNext(path, BackendAnswer::refusal(429, QStringLiteral("Too many reset requests")));
+        if (fault == u"drop") session_.backend.closeConnectionNext(path);
         ScreenFixture& f = screens_.open();
         f.show(User::locked({QStringLiteral("alice")}));
         f.go(QStringLiteral("/password_reset"));
@@ -118,7 +119,7 @@ private slots:
         QVERIFY(!shownScreen(f)->isBusy());
         // What was entered is still there to correct.
         QCOMPARE(fieldOf(f, QStringLiteral("ResetPasswordTextKey"))->text(), typed);
-        if (fault.isEmpty()) QVERIFY(screens_.backend().requestsTo(path).first().json()["username"] == "");
+        if (fault.isEmpty()) QVERIFY(session_.backend.requestsTo(path).first().json()["username"] == "");
     }
 };
 

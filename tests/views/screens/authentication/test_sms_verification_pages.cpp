@@ -23,7 +23,8 @@ const QString kPassword = QStringLiteral("Vault#2026");
 class SmsVerificationPagesTest : public QObject {
     Q_OBJECT
 
-    ScreensOnBackend screens_;
+    ClientSession session_;
+    KeptWindows screens_{session_};
     int made_ = 0;
 
     ScreenFixture& newFixture() { return screens_.open(); }
@@ -36,12 +37,7 @@ class SmsVerificationPagesTest : public QObject {
         const QString phrase = Bip39Service().generateMnemonic();
         const QString phone = newPhone();
         const QString name = QStringLiteral("twofa%1").arg(made_);
-        screens_.backend().state().createAccount({.username = name,
-                                                  .email = name + QStringLiteral("@example.org"),
-                                                  .phone = phone,
-                                                  .password = kPassword,
-                                                  .publicKey = getKeyPairFromMnemonic(phrase).address,
-                                                  .twoFactor = 1});
+        createTwoFactorAccount(session_.backend, name, phone, kPassword, phrase);
         const SignedTimestamp stamp =
             awaitTask(f.c->read(mnemonicServiceProvider).generateSignatureForMnemonic(phrase, true));
         try {
@@ -53,7 +49,7 @@ class SmsVerificationPagesTest : public QObject {
         f.read()(multiPageFormProvider)
             .set(Sms2faForm({.phoneNumber = phone, .password = kPassword, .mnemonic = phrase}));
         f.go(QStringLiteral("/login/sms_verify"));
-        return screens_.backend().lastSmsCode(phone);
+        return session_.backend.lastSmsCode(phone);
     }
     // A registration the backend took, waiting for its code. Gives the code sent.
     QString registrationTaken(ScreenFixture& f)
@@ -63,7 +59,7 @@ class SmsVerificationPagesTest : public QObject {
         f.read()(multiPageFormProvider)
             .set(RegisterStep1({.phone = phone, .email = QStringLiteral("reg%1@example.org").arg(made_)}));
         awaitTask(f.auth().register_(QStringLiteral("reg%1").arg(made_), kPassword));
-        return screens_.backend().lastSmsCode(phone);
+        return session_.backend.lastSmsCode(phone);
     }
     // The same, on its code page after the two registration steps.
     QString atRegistrationCode(ScreenFixture& f)
@@ -77,13 +73,13 @@ class SmsVerificationPagesTest : public QObject {
     }
     int verifications()
     {
-        return int(screens_.backend().requestsTo(pathOf(kLoginVerifySmsURL())).size() +
-                   screens_.backend().requestsTo(pathOf(kRegisterVerifySmsURL())).size());
+        return int(session_.backend.requestsTo(pathOf(kLoginVerifySmsURL())).size() +
+                   session_.backend.requestsTo(pathOf(kRegisterVerifySmsURL())).size());
     }
 
 private slots:
-    void initTestCase() { screens_.start(); }
-    void init() { screens_.beforeEach(); }
+    void initTestCase() { QVERIFY(session_.startBackend()); }
+    void init() { session_.clearBackend(); }
 
     void anEmptyCodeSendsNothing_data()
     {
@@ -102,7 +98,7 @@ private slots:
         QFETCH(QString, submit);
         ScreenFixture& f = newFixture();
         login ? atLoginCode(f) : atRegistrationCode(f);
-        screens_.backend().clearRequests();
+        session_.backend.clearRequests();
         clickKey(f, submit);
         QCOMPARE(errorUnder(f, field), QStringLiteral("Please enter the code"));
         QTest::keyClick(fieldOf(f, field), Qt::Key_Return);
@@ -215,13 +211,13 @@ private slots:
         ScreenFixture& f = newFixture();
         const QString code = atRegistrationCode(f);
         typeInto(f, QStringLiteral("AuthCodeKey"), code);
-        screens_.backend().holdNext(pathOf(kRegisterVerifySmsURL()));
+        session_.backend.holdNext(pathOf(kRegisterVerifySmsURL()));
         clickKey(f, QStringLiteral("registerVerificationSubmitAuthKey"));
-        QTRY_COMPARE(screens_.backend().heldCount(), 1);
+        QTRY_COMPARE(session_.backend.heldCount(), 1);
         f.router().back();
         QTRY_VERIFY(!f.window->findChild<RegisterVerificationPage*>());
-        screens_.backend().releaseHeld();
-        QTRY_COMPARE(screens_.backend().heldCount(), 0);
+        session_.backend.releaseHeld();
+        QTRY_COMPARE(session_.backend.heldCount(), 0);
         QTRY_VERIFY(f.auth().isUnlocked()); // the account state machine went on
         settle();
         QCOMPARE(currentPath(f), QStringLiteral("/register/register2"));

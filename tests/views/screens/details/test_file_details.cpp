@@ -34,7 +34,7 @@ namespace {
 
 struct DetailsScene {
     DetailsScene(const User& user, const IpfsFile& file, std::vector<Override> overrides = {})
-        : f({.overrides = std::move(overrides), .backend = &programBackend()})
+        : f({.overrides = std::move(overrides), .session = &programSession()})
     {
         navigator = new RecordingNavigator(f.window.get());
         f.auth().setState(user);
@@ -68,7 +68,7 @@ struct DetailsScene {
 class FileDetailsTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { programBackend(); }
+    void initTestCase() { programSession(); }
 
     void theTilesAndTheLinkFollowTheDownloadState_data()
     {
@@ -223,7 +223,7 @@ private slots:
                                  .encryptionCorrespondingPubkey = ann.publicKey()});
         const QByteArray served =
             encryptFile({genuine ? content : QByteArray("another file of ann's"), ann.dek(), "iv"});
-        programBackend().backend.answerNext("/ipfs/" + file.cid(), {200, {}, "application/octet-stream", served});
+        programSession().backend.answerNext("/ipfs/" + file.cid(), {200, {}, "application/octet-stream", served});
         DetailsScene s(ann, file, {urlLauncherProvider.overrideWith([](Reader) {
                            return std::make_unique<RecordingUrlLauncher>();
                        })});

@@ -41,7 +41,7 @@ struct HomeScene {
     }
     static ScreenOptions withBackend(ScreenOptions options)
     {
-        options.backend = &programBackend();
+        options.session = &programSession();
         return options;
     }
     HomePage* show(const AsyncValue<IpfsFileMap>& files)
@@ -52,7 +52,7 @@ struct HomeScene {
         return home;
     }
     bool visible(const char* key) { return home->findChild<QWidget*>(key)->isVisibleTo(home); }
-    TestBackend& backend() { return f.backend->backend; }
+    TestBackend& backend() { return f.session->backend; }
     // The pages of the account's uploads the local backend was asked for.
     qsizetype pageRequests() { return backend().requestsTo("/transaction/all").size(); }
 
@@ -65,7 +65,7 @@ struct HomeScene {
 class HomePageTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { programBackend(); }
+    void initTestCase() { programSession(); }
 
     void theListStateChoosesThePage()
     {

@@ -62,16 +62,14 @@ struct Profile {
 class SettingsProfilePageTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<BackendFixture> backend_;
-    TestBackend& backend() { return backend_->backend; }
+    ClientSession session_;
+    TestBackend& backend() { return session_.backend; }
 
     Profile open(std::vector<Override> overrides = {}, std::optional<qint64> twoFactor = std::nullopt)
     {
-        backend().clearFaults();
-        backend().clearRequests();
+        session_.clearBackend();
         Profile p;
-        p.f = std::make_unique<ScreenFixture>(
-            ScreenOptions{.overrides = std::move(overrides), .backend = backend_.get()});
+        p.f = std::make_unique<ScreenFixture>(ScreenOptions{.overrides = std::move(overrides), .session = &session_});
         p.user = createAccount(backend());
         if (twoFactor) p.user = p.user.copyWith({.twoFactor = *twoFactor});
         p.f->auth().setState(User(p.user));
@@ -84,7 +82,7 @@ class SettingsProfilePageTest : public QObject {
     QString backendEmail(const Profile& p) { return backend().state().account(p.user.username())->email; }
 
 private slots:
-    void initTestCase() { backend_ = std::make_unique<BackendFixture>(); }
+    void initTestCase() { QVERIFY(session_.startBackend()); }
 
     void theRowsShowTheContactDataAndTheWayToThePhrase()
     {

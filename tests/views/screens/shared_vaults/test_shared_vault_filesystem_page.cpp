@@ -27,9 +27,9 @@ namespace {
 // An unlocked account with one vault on the backend, whose file list already holds two of the
 // vault's records and one of the account's own.
 struct Session {
-    Session() : user(createAccount(programBackend().backend))
+    Session() : user(createAccount(programSession().backend))
     {
-        programBackend().backend.clearFaults();
+        programSession().backend.clearFaults();
         f.auth().setState(User(user));
         awaitTask(vaults().addNewSharedVault("Family", false, false, Bip39Service().generateMnemonic()));
         vault = vaults().state().valueOrNull()->first();
@@ -37,13 +37,13 @@ struct Session {
             .setState(AsyncValue<IpfsFileMap>::data(fileMap({uploadedFile("r1", "/photos/beach.jpg", vault.publicKey()),
                                                              uploadedFile("r2", "/notes.txt", vault.publicKey()),
                                                              uploadedFile("own", "/mine.txt", user.publicKey())})));
-        programBackend().backend.clearRequests();
+        programSession().backend.clearRequests();
         f.showRouter();
         f.go("/search");
     }
 
     SharedVaultNotifier& vaults() { return f.read()(sharedVaultProvider); }
-    int fetches() { return int(programBackend().backend.requestsTo("/vault/share/files").size()); }
+    int fetches() { return int(programSession().backend.requestsTo("/vault/share/files").size()); }
     void open(const QString& key) { f.go(SharedVaultFilesystemPage::pathParam(key)); }
     SharedVaultFilesystemPage* page() const { return f.window->findChild<SharedVaultFilesystemPage*>(); }
     template <typename W = QWidget>
@@ -70,7 +70,7 @@ struct Session {
         return ids;
     }
 
-    ScreenFixture f{{.backend = &programBackend()}};
+    ScreenFixture f{{.session = &programSession()}};
     UnlockedUserAuth user;
     SharedVault vault = SharedVault({});
 };
@@ -80,20 +80,20 @@ struct Session {
 class SharedVaultFilesystemPageTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { programBackend(); }
+    void initTestCase() { programSession(); }
 
     void fetchesOnceWhileOpenAndAgainWhenReopened()
     {
         Session s;
-        programBackend().backend.holdNext("/vault/share/files");
+        programSession().backend.holdNext("/vault/share/files");
         s.open(s.vault.publicKey());
         QCOMPARE(s.f.router().currentPath(), "/vaultFilesystem/" + s.vault.publicKey());
         QVERIFY(s.page());
         QCOMPARE(s.find<ElidedLabel>("vaultFilesystemTitleKey")->text(), QStringLiteral("Family"));
-        QTRY_COMPARE(programBackend().backend.heldCount(), 1);
+        QTRY_COMPARE(programSession().backend.heldCount(), 1);
         QVERIFY(s.shown("vaultFilesystemBusyKey"));
         QVERIFY(!s.shown("vaultFilesystemFileListViewKey"));
-        programBackend().backend.releaseHeld();
+        programSession().backend.releaseHeld();
         QTRY_VERIFY(s.shown("vaultFilesystemFileListViewKey"));
         QVERIFY(!s.shown("vaultFilesystemBusyKey"));
         // The vault's records, never the account's own.
@@ -114,7 +114,7 @@ private slots:
     void aFailedFetchShowsTheErrorThenTheRecordsHeld()
     {
         Session s;
-        programBackend().backend.answerNext("/vault/share/files", BackendAnswer::refusal(500, "down"));
+        programSession().backend.answerNext("/vault/share/files", BackendAnswer::refusal(500, "down"));
         s.open(s.vault.publicKey());
         QTRY_VERIFY(s.f.window->findChild<CustomAlertDialog*>());
         auto* alert = s.f.window->findChild<CustomAlertDialog*>();
