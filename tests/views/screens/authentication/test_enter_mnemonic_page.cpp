@@ -71,7 +71,7 @@ class EnterMnemonicPageTest : public QObject {
                                                   .publicKey = getKeyPairFromMnemonic(phrase).address,
                                                   .twoFactor = 1});
     }
-    QList<ReceivedRequest> logins() { return screens_.backend().requestsTo(pathOf(kLoginURL())); }
+    QList<ReceivedRequest> logins() { return screens_.backend().requestsTo(pathOf(kEndpoints().login)); }
 
 private slots:
     void initTestCase() { screens_.start(); }
@@ -253,7 +253,7 @@ private slots:
         const UnlockedUserAuth account = createAccount(screens_.backend());
         auto& f =
             openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}), Platform::Android);
-        screens_.backend().answerNext(pathOf(kLoginURL()), {200, {}, "application/json", answer});
+        screens_.backend().answerNext(pathOf(kEndpoints().login), {200, {}, "application/json", answer});
         paste(f, 0, account.dek());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Unreadable login answer: ")));
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
@@ -270,7 +270,7 @@ private slots:
         const UnlockedUserAuth account = createAccount(screens_.backend(), phrase);
         auto& f = openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}));
         paste(f, 0, phrase);
-        screens_.backend().holdNext(pathOf(kLoginURL()), 2);
+        screens_.backend().holdNext(pathOf(kEndpoints().login), 2);
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
         QTRY_COMPARE(screens_.backend().heldCount(), 1);
@@ -287,7 +287,7 @@ private slots:
         const UnlockedUserAuth account = createAccount(screens_.backend(), phrase);
         auto& f = openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}));
         paste(f, 0, phrase);
-        screens_.backend().holdNext(pathOf(kLoginURL()));
+        screens_.backend().holdNext(pathOf(kEndpoints().login));
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
         QTRY_COMPARE(screens_.backend().heldCount(), 1);
         f.router().back();

@@ -57,7 +57,7 @@ class LockScreenTest : public QObject {
     int made_ = 0;
     int phones_ = 0;
 
-    QList<ReceivedRequest> logins() { return screens_.backend().requestsTo(pathOf(kLoginURL())); }
+    QList<ReceivedRequest> logins() { return screens_.backend().requestsTo(pathOf(kEndpoints().login)); }
     LockScreen* screen(ScreenFixture& f) { return shownScreen<LockScreen>(f); }
 
 private slots:
@@ -117,7 +117,7 @@ private slots:
     {
         ScreenFixture& f = lockedWith({unique("dan")});
         typeInto(f, QStringLiteral("ViewMneumonicEnterPasswordKey"), kPassword);
-        screens_.backend().holdNext(pathOf(kLoginURL()), 2);
+        screens_.backend().holdNext(pathOf(kEndpoints().login), 2);
         clickKey(f, QStringLiteral("LockScreenSubmitButton"));
         clickKey(f, QStringLiteral("LockScreenSubmitButton"));
         QTRY_COMPARE(screens_.backend().heldCount(), 1);
@@ -258,7 +258,7 @@ private slots:
     {
         ScreenFixture& f = lockedWith({unique("max")});
         typeInto(f, QStringLiteral("ViewMneumonicEnterPasswordKey"), kPassword);
-        screens_.backend().holdNext(pathOf(kLoginURL()));
+        screens_.backend().holdNext(pathOf(kEndpoints().login));
         clickKey(f, QStringLiteral("LockScreenSubmitButton"));
         QTRY_COMPARE(screens_.backend().heldCount(), 1);
         f.go(QStringLiteral("/password_reset"));

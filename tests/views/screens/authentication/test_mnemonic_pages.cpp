@@ -66,7 +66,7 @@ class MnemonicPagesTest : public QObject {
         f.go(QStringLiteral("/forgot_mnemonic"));
         return f;
     }
-    QList<ReceivedRequest> keyChanges() { return screens_.backend().requestsTo(pathOf(kChangePubkeyURL())); }
+    QList<ReceivedRequest> keyChanges() { return screens_.backend().requestsTo(pathOf(kEndpoints().changePubkey)); }
 
 private slots:
     void initTestCase() { screens_.start(); }

@@ -36,7 +36,7 @@ class RegisterPagesTest : public QObject {
     {
         return byKey<NextImageButton>(f, QString::fromLatin1(key))->image();
     }
-    QList<ReceivedRequest> registrations() { return screens_.backend().requestsTo(pathOf(kRegisterURL())); }
+    QList<ReceivedRequest> registrations() { return screens_.backend().requestsTo(pathOf(kEndpoints().register_)); }
     // The first step's form of a new user.
     MultiPageForms step1()
     {
@@ -211,7 +211,7 @@ private slots:
         typeInto(f, QStringLiteral("SignUpUsernameKey"), username);
         typeInto(f, QStringLiteral("SignUpPasswordKey"), kPassword);
         typeInto(f, QStringLiteral("ConfirmPasswordKey"), kPassword);
-        screens_.backend().holdNext(pathOf(kRegisterURL()));
+        screens_.backend().holdNext(pathOf(kEndpoints().register_));
         if (byEnter)
             QTest::keyClick(fieldOf(f, QStringLiteral("ConfirmPasswordKey")), Qt::Key_Return);
         else

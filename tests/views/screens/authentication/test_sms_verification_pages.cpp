@@ -77,8 +77,8 @@ class SmsVerificationPagesTest : public QObject {
     }
     int verifications()
     {
-        return int(screens_.backend().requestsTo(pathOf(kLoginVerifySmsURL())).size() +
-                   screens_.backend().requestsTo(pathOf(kRegisterVerifySmsURL())).size());
+        return int(screens_.backend().requestsTo(pathOf(kEndpoints().loginVerifySms)).size() +
+                   screens_.backend().requestsTo(pathOf(kEndpoints().registerVerifySms)).size());
     }
 
 private slots:
@@ -215,7 +215,7 @@ private slots:
         ScreenFixture& f = newFixture();
         const QString code = atRegistrationCode(f);
         typeInto(f, QStringLiteral("AuthCodeKey"), code);
-        screens_.backend().holdNext(pathOf(kRegisterVerifySmsURL()));
+        screens_.backend().holdNext(pathOf(kEndpoints().registerVerifySms));
         clickKey(f, QStringLiteral("registerVerificationSubmitAuthKey"));
         QTRY_COMPARE(screens_.backend().heldCount(), 1);
         f.router().back();
