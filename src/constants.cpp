@@ -16,12 +16,6 @@ QString configured(const char* compiledIn, [[maybe_unused]] const char* environm
     return QString::fromUtf8(compiledIn);
 }
 
-const Endpoints& endpoints()
-{
-    static const Endpoints built = endpointsFor(kBaseURL());
-    return built;
-}
-
 } // namespace
 
 const QString& kBaseURL()
@@ -95,31 +89,11 @@ Endpoints endpointsFor(const QString& base)
     };
 }
 
-#define VANDREL_ENDPOINT(name, field)                                                                                  \
-    const QString& name()                                                                                              \
-    {                                                                                                                  \
-        return endpoints().field;                                                                                      \
-    }
-VANDREL_ENDPOINT(kLoginURL, login)
-VANDREL_ENDPOINT(kLoginVerifySmsURL, loginVerifySms)
-VANDREL_ENDPOINT(kRegisterURL, register_)
-VANDREL_ENDPOINT(kRegisterVerifySmsURL, registerVerifySms)
-VANDREL_ENDPOINT(kRequestPasswordReset, requestPasswordReset)
-VANDREL_ENDPOINT(kChangePubkeyURL, changePubkey)
-VANDREL_ENDPOINT(kEditUserEmailURL, editUserEmail)
-VANDREL_ENDPOINT(kEditUserPhoneURL, editUserPhone)
-VANDREL_ENDPOINT(kUserSettingsURL, userSettings)
-VANDREL_ENDPOINT(kUploadFileURL, uploadFile)
-VANDREL_ENDPOINT(kUserVaultUploads, userVaultUploads)
-VANDREL_ENDPOINT(kTransactionByReqIdURL, transactionByReqId)
-VANDREL_ENDPOINT(kTransactionEditNicknameURL, transactionEditNickname)
-VANDREL_ENDPOINT(kUnpinFileURL, unpinFile)
-VANDREL_ENDPOINT(kShareVaultURL, shareVault)
-VANDREL_ENDPOINT(kShareVaultMembershipsURL, shareVaultMemberships)
-VANDREL_ENDPOINT(kShareVaultUserURL, shareVaultUser)
-VANDREL_ENDPOINT(kShareVaultFilesURL, shareVaultFiles)
-VANDREL_ENDPOINT(kWebsocketURL, websocket)
-#undef VANDREL_ENDPOINT
+const Endpoints& kEndpoints()
+{
+    static const Endpoints built = endpointsFor(kBaseURL());
+    return built;
+}
 
 QString ipfsUrlFor(const QString& gateway, const QString& cid)
 {

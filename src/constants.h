@@ -60,37 +60,19 @@ struct Endpoints {
     QString userSettings;
     QString uploadFile;
     QString userVaultUploads;
-    QString transactionByReqId;
+    QString transactionByReqId; // callers append "/" and the request id
     QString transactionEditNickname;
-    QString unpinFile;
+    QString unpinFile; // callers append "/" and the content identifier
     QString shareVault;
     QString shareVaultMemberships;
     QString shareVaultUser;
     QString shareVaultFiles;
     QString websocket;
 };
-// Every endpoint of a backend at `base`; the constants below are endpointsFor(kBaseURL()).
+// Every endpoint of a backend at `base`.
 Endpoints endpointsFor(const QString& base);
-
-const QString& kLoginURL();
-const QString& kLoginVerifySmsURL();
-const QString& kRegisterURL();
-const QString& kRegisterVerifySmsURL();
-const QString& kRequestPasswordReset();
-const QString& kChangePubkeyURL();
-const QString& kEditUserEmailURL();
-const QString& kEditUserPhoneURL();
-const QString& kUserSettingsURL();
-const QString& kUploadFileURL();
-const QString& kUserVaultUploads();
-const QString& kTransactionByReqIdURL(); // callers append "/" and the request id
-const QString& kTransactionEditNicknameURL();
-const QString& kUnpinFileURL(); // callers append "/" and the content identifier
-const QString& kShareVaultURL();
-const QString& kShareVaultMembershipsURL();
-const QString& kShareVaultUserURL();
-const QString& kShareVaultFilesURL();
-const QString& kWebsocketURL();
+// The endpoints of the backend the client talks to: endpointsFor(kBaseURL()).
+const Endpoints& kEndpoints();
 
 // The storage gateway's address of an encrypted file.
 QString ipfsUrlFor(const QString& cid);

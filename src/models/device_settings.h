@@ -13,7 +13,14 @@ public:
     struct Fields {
         bool showToolTips = true;
         ToggleState biometrics = ToggleState::off;
-        bool operator==(const Fields&) const = default;
+
+        static constexpr auto list()
+        {
+            return std::tuple{
+                field(&Fields::showToolTips, "showToolTips"),
+                field(&Fields::biometrics, "biometrics", &Changes::biometrics),
+            };
+        }
     };
     struct Changes {
         std::optional<ToggleState> biometrics{};
@@ -26,18 +33,18 @@ public:
     bool showToolTips() const { return f_.showToolTips; }
     ToggleState biometrics() const { return f_.biometrics; }
 
-    UserDeviceSettings copyWith(const Changes& changes) const;
+    UserDeviceSettings copyWith(const Changes& changes) const { return UserDeviceSettings(changedFields(f_, changes)); }
     // Absent or null "showToolTips" gives true, absent or null "biometrics" gives off; a
     // biometrics name other than the three raises ArgumentError, a wrong type TypeError.
-    static UserDeviceSettings fromJson(const Json& map);
-    Json toJson() const;
-    QString toString() const;
+    static UserDeviceSettings fromJson(const Json& map)
+    {
+        return UserDeviceSettings(readFields<Fields>(map, u"UserDeviceSettings"));
+    }
+    Json toJson() const { return jsonOf(f_); }
+    QString toString() const { return recordText(u"UserDeviceSettings", f_); }
 
     bool operator==(const UserDeviceSettings&) const = default;
-    friend size_t qHash(const UserDeviceSettings& s, size_t seed = 0)
-    {
-        return qHashMulti(seed, s.f_.showToolTips, int(s.f_.biometrics));
-    }
+    friend size_t qHash(const UserDeviceSettings& s, size_t seed = 0) { return qHash(s.f_, seed); }
 
 private:
     Fields f_;
@@ -50,7 +57,14 @@ public:
         // Stored and carried along; nothing decides anything on it.
         bool isFirstOpen = true;
         bool hideCreateSuccess = false;
-        bool operator==(const Fields&) const = default;
+
+        static constexpr auto list()
+        {
+            return std::tuple{
+                field(&Fields::isFirstOpen, "isFirstOpen"),
+                field(&Fields::hideCreateSuccess, "hideCreateSuccess", &Changes::hideCreateSuccess),
+            };
+        }
     };
     struct Changes {
         std::optional<bool> hideCreateSuccess{};
@@ -63,17 +77,20 @@ public:
     bool isFirstOpen() const { return f_.isFirstOpen; }
     bool hideCreateSuccess() const { return f_.hideCreateSuccess; }
 
-    GlobalDeviceSettings copyWith(const Changes& changes) const;
+    GlobalDeviceSettings copyWith(const Changes& changes) const
+    {
+        return GlobalDeviceSettings(changedFields(f_, changes));
+    }
     // Absent or null keys give true and false.
-    static GlobalDeviceSettings fromJson(const Json& map);
-    Json toJson() const;
-    QString toString() const;
+    static GlobalDeviceSettings fromJson(const Json& map)
+    {
+        return GlobalDeviceSettings(readFields<Fields>(map, u"GlobalDeviceSettings"));
+    }
+    Json toJson() const { return jsonOf(f_); }
+    QString toString() const { return recordText(u"GlobalDeviceSettings", f_); }
 
     bool operator==(const GlobalDeviceSettings&) const = default;
-    friend size_t qHash(const GlobalDeviceSettings& s, size_t seed = 0)
-    {
-        return qHashMulti(seed, s.f_.isFirstOpen, s.f_.hideCreateSuccess);
-    }
+    friend size_t qHash(const GlobalDeviceSettings& s, size_t seed = 0) { return qHash(s.f_, seed); }
 
 private:
     Fields f_;

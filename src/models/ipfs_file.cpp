@@ -4,182 +4,51 @@
 
 namespace vandrel {
 
-// ----- UploadedFile -------------------------------------------------------------------------
+// ----- the variants -------------------------------------------------------------------------
 
-UploadedFile UploadedFile::copyWith(const Changes& changes) const
+namespace {
+
+// The variant's fields, then "runtimeType".
+template <typename Fields>
+Json jsonWithType(const Fields& fields, const char* runtimeType)
 {
-    Fields f = f_;
-    f.fullpath = changes.fullpath.value_or(f_.fullpath);
-    f.encryptedFilepath = changes.encryptedFilepath.value_or(f_.encryptedFilepath);
-    return UploadedFile(std::move(f));
+    Json json = jsonOf(fields);
+    json["runtimeType"] = runtimeType;
+    return json;
 }
+
+} // namespace
 
 UploadedFile UploadedFile::fromJson(const Json& map)
 {
-    const JsonFields fields(map, u"UploadedFile");
-    return UploadedFile({
-        .reqId = fields.text("reqId"),
-        .hash = fields.text("hash"),
-        .salt = fields.text("salt"),
-        .cid = fields.text("cid"),
-        .fileSizeBytes = fields.integer("fileSizeBytes"),
-        .requestedAt = fields.integer("requestedAt"),
-        .fullpath = fields.text("fullpath"),
-        .encryptedFilepath = fields.text("encryptedFilepath"),
-        .encryptionCorrespondingPubkey = fields.optionalText("encryptionCorrespondingPubkey"),
-    });
+    return UploadedFile(readFields<Fields>(map, u"UploadedFile"));
 }
 
 Json UploadedFile::toJson() const
 {
-    Json json = Json::object();
-    json["reqId"] = jsonOf(f_.reqId);
-    json["hash"] = jsonOf(f_.hash);
-    json["salt"] = jsonOf(f_.salt);
-    json["cid"] = jsonOf(f_.cid);
-    json["fileSizeBytes"] = f_.fileSizeBytes;
-    json["requestedAt"] = f_.requestedAt;
-    json["fullpath"] = jsonOf(f_.fullpath);
-    json["encryptedFilepath"] = jsonOf(f_.encryptedFilepath);
-    json["encryptionCorrespondingPubkey"] = jsonOf(f_.encryptionCorrespondingPubkey);
-    json["runtimeType"] = "default";
-    return json;
-}
-
-QString UploadedFile::toString() const
-{
-    return recordText(u"IpfsFile", {
-                                       {u"reqId", f_.reqId},
-                                       {u"hash", f_.hash},
-                                       {u"salt", f_.salt},
-                                       {u"cid", f_.cid},
-                                       {u"fileSizeBytes", textOf(f_.fileSizeBytes)},
-                                       {u"requestedAt", textOf(f_.requestedAt)},
-                                       {u"fullpath", f_.fullpath},
-                                       {u"encryptedFilepath", f_.encryptedFilepath},
-                                       {u"encryptionCorrespondingPubkey", textOf(f_.encryptionCorrespondingPubkey)},
-                                   });
-}
-
-size_t qHash(const UploadedFile& file, size_t seed)
-{
-    seed = qHashMulti(seed, file.reqId(), file.hash(), file.salt(), file.cid(), file.fileSizeBytes(),
-                      file.requestedAt(), file.fullpath(), file.encryptedFilepath());
-    return hashOptional(file.encryptionCorrespondingPubkey(), seed);
-}
-
-// ----- ProcessingFile -----------------------------------------------------------------------
-
-ProcessingFile ProcessingFile::copyWith(const Changes& changes) const
-{
-    return ProcessingFile({.reqId = f_.reqId,
-                           .fullpath = changes.fullpath.value_or(f_.fullpath),
-                           .salt = f_.salt,
-                           .encryptionCorrespondingPubkey = f_.encryptionCorrespondingPubkey});
+    return jsonWithType(f_, "default");
 }
 
 ProcessingFile ProcessingFile::fromJson(const Json& map)
 {
-    const JsonFields fields(map, u"ProcessingFile");
-    return ProcessingFile({
-        .reqId = fields.text("reqId"),
-        .fullpath = fields.text("fullpath"),
-        .salt = fields.text("salt"),
-        .encryptionCorrespondingPubkey = fields.optionalText("encryptionCorrespondingPubkey"),
-    });
+    return ProcessingFile(readFields<Fields>(map, u"ProcessingFile"));
 }
 
 Json ProcessingFile::toJson() const
 {
-    Json json = Json::object();
-    json["reqId"] = jsonOf(f_.reqId);
-    json["fullpath"] = jsonOf(f_.fullpath);
-    json["salt"] = jsonOf(f_.salt);
-    json["encryptionCorrespondingPubkey"] = jsonOf(f_.encryptionCorrespondingPubkey);
-    json["runtimeType"] = "processing";
-    return json;
-}
-
-QString ProcessingFile::toString() const
-{
-    return recordText(u"IpfsFile.processing",
-                      {
-                          {u"reqId", f_.reqId},
-                          {u"fullpath", f_.fullpath},
-                          {u"salt", f_.salt},
-                          {u"encryptionCorrespondingPubkey", textOf(f_.encryptionCorrespondingPubkey)},
-                      });
-}
-
-size_t qHash(const ProcessingFile& file, size_t seed)
-{
-    return hashOptional(file.encryptionCorrespondingPubkey(),
-                        qHashMulti(seed, file.reqId(), file.fullpath(), file.salt()));
-}
-
-// ----- UploadingFile and FailedUpload -------------------------------------------------------
-
-template <typename Kind>
-UploadRecord<Kind> UploadRecord<Kind>::copyWith(const Changes& changes) const
-{
-    Fields f = f_;
-    f.fullpath = changes.fullpath.value_or(f_.fullpath);
-    return UploadRecord(std::move(f));
+    return jsonWithType(f_, "processing");
 }
 
 template <typename Kind>
 UploadRecord<Kind> UploadRecord<Kind>::fromJson(const Json& map)
 {
-    const JsonFields fields(map, Kind::recordName);
-    return UploadRecord({
-        .reqId = fields.text("reqId"),
-        .fullpath = fields.text("fullpath"),
-        .encryptedFilepath = fields.text("encryptedFilepath"),
-        .singleHash = fields.text("singleHash"),
-        .hash = fields.text("hash"),
-        .salt = fields.text("salt"),
-        .encryptedTempFile = fields.text("encryptedTempFile"),
-        .encryptionCorrespondingPubkey = fields.optionalText("encryptionCorrespondingPubkey"),
-    });
+    return UploadRecord(readFields<Fields>(map, Kind::recordName));
 }
 
 template <typename Kind>
 Json UploadRecord<Kind>::toJson() const
 {
-    Json json = Json::object();
-    json["reqId"] = jsonOf(f_.reqId);
-    json["fullpath"] = jsonOf(f_.fullpath);
-    json["encryptedFilepath"] = jsonOf(f_.encryptedFilepath);
-    json["singleHash"] = jsonOf(f_.singleHash);
-    json["hash"] = jsonOf(f_.hash);
-    json["salt"] = jsonOf(f_.salt);
-    json["encryptedTempFile"] = jsonOf(f_.encryptedTempFile);
-    json["encryptionCorrespondingPubkey"] = jsonOf(f_.encryptionCorrespondingPubkey);
-    json["runtimeType"] = Kind::runtimeType;
-    return json;
-}
-
-template <typename Kind>
-QString UploadRecord<Kind>::toString() const
-{
-    return recordText(Kind::textName, {
-                                          {u"reqId", f_.reqId},
-                                          {u"fullpath", f_.fullpath},
-                                          {u"encryptedFilepath", f_.encryptedFilepath},
-                                          {u"singleHash", f_.singleHash},
-                                          {u"hash", f_.hash},
-                                          {u"salt", f_.salt},
-                                          {u"encryptedTempFile", f_.encryptedTempFile},
-                                          {u"encryptionCorrespondingPubkey", textOf(f_.encryptionCorrespondingPubkey)},
-                                      });
-}
-
-template <typename Kind>
-size_t UploadRecord<Kind>::hashUploadFields(const Fields& f, size_t seed)
-{
-    seed =
-        qHashMulti(seed, f.reqId, f.fullpath, f.encryptedFilepath, f.singleHash, f.hash, f.salt, f.encryptedTempFile);
-    return hashOptional(f.encryptionCorrespondingPubkey, seed);
+    return jsonWithType(f_, Kind::runtimeType);
 }
 
 template class UploadRecord<UploadingKind>;

@@ -25,7 +25,21 @@ public:
         QString fullpath{};
         QString encryptedFilepath{};
         std::optional<QString> encryptionCorrespondingPubkey{};
-        bool operator==(const Fields&) const = default;
+
+        static constexpr auto list()
+        {
+            return std::tuple{
+                field(&Fields::reqId, "reqId"),
+                field(&Fields::hash, "hash"),
+                field(&Fields::salt, "salt"),
+                field(&Fields::cid, "cid"),
+                field(&Fields::fileSizeBytes, "fileSizeBytes"),
+                field(&Fields::requestedAt, "requestedAt"),
+                field(&Fields::fullpath, "fullpath", &Changes::fullpath),
+                field(&Fields::encryptedFilepath, "encryptedFilepath", &Changes::encryptedFilepath),
+                field(&Fields::encryptionCorrespondingPubkey, "encryptionCorrespondingPubkey"),
+            };
+        }
     };
     struct Changes {
         std::optional<QString> fullpath{};
@@ -44,18 +58,18 @@ public:
     const QString& encryptedFilepath() const { return f_.encryptedFilepath; }
     const std::optional<QString>& encryptionCorrespondingPubkey() const { return f_.encryptionCorrespondingPubkey; }
 
-    UploadedFile copyWith(const Changes& changes) const;
+    UploadedFile copyWith(const Changes& changes) const { return UploadedFile(changedFields(f_, changes)); }
     // Reads the fields without looking at "runtimeType" (the backend's upload results carry none).
     static UploadedFile fromJson(const Json& map);
     Json toJson() const;
-    QString toString() const;
+    QString toString() const { return recordText(u"IpfsFile", f_); }
 
     bool operator==(const UploadedFile&) const = default;
+    friend size_t qHash(const UploadedFile& file, size_t seed = 0) { return qHash(file.f_, seed); }
 
 private:
     Fields f_;
 };
-size_t qHash(const UploadedFile& file, size_t seed = 0);
 
 // A file being hashed. JSON "runtimeType": "processing".
 class ProcessingFile {
@@ -65,7 +79,16 @@ public:
         QString fullpath{};
         QString salt{};
         std::optional<QString> encryptionCorrespondingPubkey{};
-        bool operator==(const Fields&) const = default;
+
+        static constexpr auto list()
+        {
+            return std::tuple{
+                field(&Fields::reqId, "reqId"),
+                field(&Fields::fullpath, "fullpath", &Changes::fullpath),
+                field(&Fields::salt, "salt"),
+                field(&Fields::encryptionCorrespondingPubkey, "encryptionCorrespondingPubkey"),
+            };
+        }
     };
     struct Changes {
         std::optional<QString> fullpath{};
@@ -78,17 +101,21 @@ public:
     const QString& salt() const { return f_.salt; }
     const std::optional<QString>& encryptionCorrespondingPubkey() const { return f_.encryptionCorrespondingPubkey; }
 
-    ProcessingFile copyWith(const Changes& changes) const;
+    ProcessingFile copyWith(const Changes& changes) const { return ProcessingFile(changedFields(f_, changes)); }
     static ProcessingFile fromJson(const Json& map);
     Json toJson() const;
-    QString toString() const;
+    QString toString() const { return recordText(u"IpfsFile.processing", f_); }
 
     bool operator==(const ProcessingFile&) const = default;
+    friend size_t qHash(const ProcessingFile& file, size_t seed = 0) { return qHash(file.f_, seed); }
 
 private:
     Fields f_;
 };
-size_t qHash(const ProcessingFile& file, size_t seed = 0);
+
+struct UploadChanges {
+    std::optional<QString> fullpath{};
+};
 
 // The fields of a file being uploaded, and of one whose upload failed.
 struct UploadFields {
@@ -100,7 +127,20 @@ struct UploadFields {
     QString salt{};
     QString encryptedTempFile{};
     std::optional<QString> encryptionCorrespondingPubkey{};
-    bool operator==(const UploadFields&) const = default;
+
+    static constexpr auto list()
+    {
+        return std::tuple{
+            field(&UploadFields::reqId, "reqId"),
+            field(&UploadFields::fullpath, "fullpath", &UploadChanges::fullpath),
+            field(&UploadFields::encryptedFilepath, "encryptedFilepath"),
+            field(&UploadFields::singleHash, "singleHash"),
+            field(&UploadFields::hash, "hash"),
+            field(&UploadFields::salt, "salt"),
+            field(&UploadFields::encryptedTempFile, "encryptedTempFile"),
+            field(&UploadFields::encryptionCorrespondingPubkey, "encryptionCorrespondingPubkey"),
+        };
+    }
 };
 
 // UploadingFile and FailedUpload: the same fields, told apart by Kind.
@@ -108,9 +148,7 @@ template <typename Kind>
 class UploadRecord {
 public:
     using Fields = UploadFields;
-    struct Changes {
-        std::optional<QString> fullpath{};
-    };
+    using Changes = UploadChanges;
 
     explicit UploadRecord(Fields fields) : f_(std::move(fields)) {}
 
@@ -125,17 +163,16 @@ public:
     // All fields, to carry an upload over into the other kind.
     const Fields& fields() const { return f_; }
 
-    UploadRecord copyWith(const Changes& changes) const;
+    UploadRecord copyWith(const Changes& changes) const { return UploadRecord(changedFields(f_, changes)); }
     // Reads the fields without looking at "runtimeType".
     static UploadRecord fromJson(const Json& map);
     Json toJson() const;
-    QString toString() const;
+    QString toString() const { return recordText(Kind::textName, f_); }
 
     bool operator==(const UploadRecord&) const = default;
-    friend size_t qHash(const UploadRecord& file, size_t seed = 0) { return hashUploadFields(file.f_, seed); }
+    friend size_t qHash(const UploadRecord& file, size_t seed = 0) { return qHash(file.f_, seed); }
 
 private:
-    static size_t hashUploadFields(const Fields& f, size_t seed);
     Fields f_;
 };
 
@@ -157,6 +194,11 @@ using FailedUpload = UploadRecord<FailedKind>;
 
 extern template class UploadRecord<UploadingKind>;
 extern template class UploadRecord<FailedKind>;
+
+// The file list holds 100,000 of these: a record is its fields and nothing more.
+static_assert(sizeof(UploadedFile) == sizeof(UploadedFile::Fields));
+static_assert(sizeof(ProcessingFile) == sizeof(ProcessingFile::Fields));
+static_assert(sizeof(UploadingFile) == sizeof(UploadFields) && sizeof(FailedUpload) == sizeof(UploadFields));
 
 // One vault file: stored, being hashed, being uploaded, or failed.
 class IpfsFile : public Union<UploadedFile, ProcessingFile, UploadingFile, FailedUpload> {

@@ -11,7 +11,11 @@ public:
     struct Fields {
         QString cid{};
         QString fullPath{};
-        bool operator==(const Fields&) const = default;
+
+        static constexpr auto list()
+        {
+            return std::tuple{field(&Fields::cid, "cid"), field(&Fields::fullPath, "fullPath")};
+        }
     };
 
     explicit LocalDBFullpath(Fields fields) : f_(std::move(fields)) {}
@@ -20,18 +24,18 @@ public:
     const QString& fullPath() const { return f_.fullPath; }
 
     // Both keys are required texts.
-    static LocalDBFullpath fromJson(const Json& map);
-    Json toJson() const;
-    QString toString() const;
+    static LocalDBFullpath fromJson(const Json& map)
+    {
+        return LocalDBFullpath(readFields<Fields>(map, u"LocalDBFullpath"));
+    }
+    Json toJson() const { return jsonOf(f_); }
+    QString toString() const { return recordText(u"LocalDBFullpath", f_); }
 
     bool operator==(const LocalDBFullpath&) const = default;
+    friend size_t qHash(const LocalDBFullpath& path, size_t seed = 0) { return qHash(path.f_, seed); }
 
 private:
     Fields f_;
 };
-inline size_t qHash(const LocalDBFullpath& path, size_t seed = 0)
-{
-    return qHashMulti(seed, path.cid(), path.fullPath());
-}
 
 } // namespace vandrel

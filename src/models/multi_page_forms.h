@@ -21,7 +21,16 @@ public:
         std::optional<QString> phone{};
         std::optional<QString> email{};
         QString password{};
-        bool operator==(const Fields&) const = default;
+
+        static constexpr auto list()
+        {
+            return std::tuple{
+                field(&Fields::username, "username"),
+                field(&Fields::phone, "phone"),
+                field(&Fields::email, "email"),
+                field(&Fields::password, "password", &Changes::password).secret(),
+            };
+        }
     };
     struct Changes {
         std::optional<QString> password{};
@@ -34,14 +43,17 @@ public:
     const std::optional<QString>& email() const { return f_.email; }
     const QString& password() const { return f_.password; }
 
-    UnlockNeedingMnemonic copyWith(const Changes& changes) const;
-    QString toString() const;
+    UnlockNeedingMnemonic copyWith(const Changes& changes) const
+    {
+        return UnlockNeedingMnemonic(changedFields(f_, changes));
+    }
+    QString toString() const { return recordText(u"MultiPageForms.unlockNeedingMnemonic", f_); }
     bool operator==(const UnlockNeedingMnemonic&) const = default;
+    friend size_t qHash(const UnlockNeedingMnemonic& form, size_t seed = 0) { return qHash(form.f_, seed); }
 
 private:
     Fields f_;
 };
-size_t qHash(const UnlockNeedingMnemonic& form, size_t seed = 0);
 
 // The e-mail and phone of the first registration screen.
 class RegisterStep1 {
@@ -49,7 +61,11 @@ public:
     struct Fields {
         std::optional<QString> phone{};
         std::optional<QString> email{};
-        bool operator==(const Fields&) const = default;
+
+        static constexpr auto list()
+        {
+            return std::tuple{field(&Fields::phone, "phone"), field(&Fields::email, "email")};
+        }
     };
 
     explicit RegisterStep1(Fields fields) : f_(std::move(fields)) {}
@@ -57,13 +73,13 @@ public:
     const std::optional<QString>& phone() const { return f_.phone; }
     const std::optional<QString>& email() const { return f_.email; }
 
-    QString toString() const;
+    QString toString() const { return recordText(u"MultiPageForms.registerStep1", f_); }
     bool operator==(const RegisterStep1&) const = default;
+    friend size_t qHash(const RegisterStep1& form, size_t seed = 0) { return qHash(form.f_, seed); }
 
 private:
     Fields f_;
 };
-size_t qHash(const RegisterStep1& form, size_t seed = 0);
 
 // A registration the backend accepted, waiting for its SMS code.
 class IncompleteRegister {
@@ -72,7 +88,12 @@ public:
         std::optional<QString> phone{};
         QString password{};
         QString mnemonic{};
-        bool operator==(const Fields&) const = default;
+
+        static constexpr auto list()
+        {
+            return std::tuple{field(&Fields::phone, "phone"), field(&Fields::password, "password").secret(),
+                              field(&Fields::mnemonic, "mnemonic").secret()};
+        }
     };
 
     explicit IncompleteRegister(Fields fields) : f_(std::move(fields)) {}
@@ -81,13 +102,13 @@ public:
     const QString& password() const { return f_.password; }
     const QString& mnemonic() const { return f_.mnemonic; }
 
-    QString toString() const;
+    QString toString() const { return recordText(u"MultiPageForms.incompleteRegister", f_); }
     bool operator==(const IncompleteRegister&) const = default;
+    friend size_t qHash(const IncompleteRegister& form, size_t seed = 0) { return qHash(form.f_, seed); }
 
 private:
     Fields f_;
 };
-size_t qHash(const IncompleteRegister& form, size_t seed = 0);
 
 // A login the backend accepted pending an SMS code.
 class Sms2faForm {
@@ -96,7 +117,12 @@ public:
         QString phoneNumber{};
         QString password{};
         QString mnemonic{};
-        bool operator==(const Fields&) const = default;
+
+        static constexpr auto list()
+        {
+            return std::tuple{field(&Fields::phoneNumber, "phoneNumber"), field(&Fields::password, "password").secret(),
+                              field(&Fields::mnemonic, "mnemonic").secret()};
+        }
     };
 
     explicit Sms2faForm(Fields fields) : f_(std::move(fields)) {}
@@ -105,13 +131,13 @@ public:
     const QString& password() const { return f_.password; }
     const QString& mnemonic() const { return f_.mnemonic; }
 
-    QString toString() const;
+    QString toString() const { return recordText(u"MultiPageForms.sms2fa", f_); }
     bool operator==(const Sms2faForm&) const = default;
+    friend size_t qHash(const Sms2faForm& form, size_t seed = 0) { return qHash(form.f_, seed); }
 
 private:
     Fields f_;
 };
-size_t qHash(const Sms2faForm& form, size_t seed = 0);
 
 // MultiPageForms() is no form.
 class MultiPageForms : public Union<NoForm, UnlockNeedingMnemonic, RegisterStep1, IncompleteRegister, Sms2faForm> {

@@ -10,16 +10,9 @@ namespace vandrel {
 
 QString recordText(QStringView name, std::initializer_list<std::pair<QStringView, QString>> fields)
 {
-    QString text = name.toString() + u'(';
-    bool first = true;
-    for (const auto& [field, value] : fields) {
-        if (!first) text += QStringLiteral(", ");
-        first = false;
-        text += field;
-        text += QStringLiteral(": ");
-        text += value;
-    }
-    return text + u')';
+    RecordText text(name);
+    for (const auto& [field, value] : fields) text.add(field, value);
+    return text.finish();
 }
 
 QString describeJson(const Json* value)

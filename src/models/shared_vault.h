@@ -17,7 +17,19 @@ public:
         bool canMembersUpload = false;
         bool canMembersDelete = false;
         QStringList memberUsernames{};
-        bool operator==(const Fields&) const = default;
+
+        static constexpr auto list()
+        {
+            return std::tuple{
+                field(&Fields::mnemonic, "mnemonic").secret(),
+                field(&Fields::publicKey, "publicKey"),
+                field(&Fields::ownerUsername, "ownerUsername"),
+                field(&Fields::name, "name", &Changes::name),
+                field(&Fields::canMembersUpload, "canMembersUpload", &Changes::canMembersUpload),
+                field(&Fields::canMembersDelete, "canMembersDelete", &Changes::canMembersDelete),
+                field(&Fields::memberUsernames, "memberUsernames"),
+            };
+        }
     };
     struct Changes {
         std::optional<QString> name{};
@@ -35,17 +47,17 @@ public:
     bool canMembersDelete() const { return f_.canMembersDelete; }
     const QStringList& memberUsernames() const { return f_.memberUsernames; }
 
-    SharedVault copyWith(const Changes& changes) const;
+    SharedVault copyWith(const Changes& changes) const { return SharedVault(changedFields(f_, changes)); }
     // "mnemonic", "publicKey", "ownerUsername", "name": required texts; the two rights: booleans,
     // absent or null giving false; "memberUsernames": texts, absent or null giving none.
-    static SharedVault fromJson(const Json& map);
-    QString toString() const;
+    static SharedVault fromJson(const Json& map) { return SharedVault(readFields<Fields>(map, u"SharedVault")); }
+    QString toString() const { return recordText(u"SharedVault", f_); }
 
     bool operator==(const SharedVault&) const = default;
+    friend size_t qHash(const SharedVault& vault, size_t seed = 0) { return qHash(vault.f_, seed); }
 
 private:
     Fields f_;
 };
-size_t qHash(const SharedVault& vault, size_t seed = 0);
 
 } // namespace vandrel

@@ -14,7 +14,12 @@ public:
         QString signature{};
         // Base58 public key of the signing key pair.
         QString publicKey{};
-        bool operator==(const Fields&) const = default;
+
+        static constexpr auto list()
+        {
+            return std::tuple{field(&Fields::msg, "msg"), field(&Fields::signature, "signature"),
+                              field(&Fields::publicKey, "publicKey")};
+        }
     };
 
     explicit SignedTimestamp(Fields fields) : f_(std::move(fields)) {}
@@ -23,20 +28,13 @@ public:
     const QString& signature() const { return f_.signature; }
     const QString& publicKey() const { return f_.publicKey; }
 
-    QString toString() const
-    {
-        return recordText(u"SignedTimestamp",
-                          {{u"msg", f_.msg}, {u"signature", f_.signature}, {u"publicKey", f_.publicKey}});
-    }
+    QString toString() const { return recordText(u"SignedTimestamp", f_); }
 
     bool operator==(const SignedTimestamp&) const = default;
+    friend size_t qHash(const SignedTimestamp& stamp, size_t seed = 0) { return qHash(stamp.f_, seed); }
 
 private:
     Fields f_;
 };
-inline size_t qHash(const SignedTimestamp& stamp, size_t seed = 0)
-{
-    return qHashMulti(seed, stamp.msg(), stamp.signature(), stamp.publicKey());
-}
 
 } // namespace vandrel

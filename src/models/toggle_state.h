@@ -18,4 +18,15 @@ QString toggleStateName(ToggleState state);
 // "`<value>` is not one of the supported values: on, off, inActive".
 ToggleState toggleStateFromJson(const Json& value);
 
+// As a record's field: its JSON name; an absent or null value keeps what `into` holds.
+inline Json jsonOf(ToggleState state)
+{
+    return jsonOf(toggleStateName(state));
+}
+inline void readJson(const JsonFields& fields, const char* key, ToggleState& into)
+{
+    const Json* value = fields.find(key);
+    if (value && !value->is_null()) into = toggleStateFromJson(*value);
+}
+
 } // namespace vandrel

@@ -24,7 +24,22 @@ public:
         // Non-zero when SMS verification is on.
         qint64 twoFactor = 0;
         qint64 totalBytesPinned = 0;
-        bool operator==(const Fields&) const = default;
+
+        static constexpr auto list()
+        {
+            return std::tuple{
+                field(&Fields::dek, "dek").secret().supplied(),
+                field(&Fields::publicKey, "publicKey").supplied(),
+                field(&Fields::username, "username"),
+                field(&Fields::token, "token").secret(),
+                field(&Fields::id, "id"),
+                field(&Fields::guid, "guid"),
+                field(&Fields::email, "email", &Changes::email),
+                field(&Fields::phone, "phone", &Changes::phone),
+                field(&Fields::twoFactor, "twoFactor", &Changes::twoFactor),
+                field(&Fields::totalBytesPinned, "totalBytesPinned"),
+            };
+        }
     };
     struct Changes {
         std::optional<QString> email{};
@@ -49,15 +64,15 @@ public:
     qint64 twoFactor() const { return f_.twoFactor; }
     qint64 totalBytesPinned() const { return f_.totalBytesPinned; }
 
-    UnlockedUserAuth copyWith(const Changes& changes) const;
-    QString toString() const;
+    UnlockedUserAuth copyWith(const Changes& changes) const { return UnlockedUserAuth(changedFields(f_, changes)); }
+    QString toString() const { return recordText(u"User", f_); }
 
     bool operator==(const UnlockedUserAuth&) const = default;
+    friend size_t qHash(const UnlockedUserAuth& user, size_t seed = 0) { return qHash(user.f_, seed); }
 
 private:
     Fields f_;
 };
-size_t qHash(const UnlockedUserAuth& user, size_t seed = 0);
 
 // The accounts cached on this device.
 class LockedUserAuth {

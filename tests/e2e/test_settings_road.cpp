@@ -65,7 +65,7 @@ class SettingsRoadTest : public QObject {
     // files) answered, so that nothing is still waiting when the device goes.
     void quiet(ScreenFixture& f)
     {
-        const QString uploads = QUrl(kUserVaultUploads()).path();
+        const QString uploads = QUrl(kEndpoints().userVaultUploads).path();
         QTRY_VERIFY(!backend().requestsTo(uploads).isEmpty());
         QTRY_VERIFY(!f.read()(sharedVaultProvider).state().isLoading() &&
                     !f.read()(ipfsFileProvider).state().isLoading());

@@ -178,7 +178,7 @@ class TestFileService : public QObject, public ClientSession {
         body["can_members_upload"] = true;
         body["can_members_delete"] = true;
         awaitTask(read(httpServiceProvider)
-                      .post(kShareVaultURL(), body, user.token(), ApiService::_createSharedVaultHeaders(stamp)));
+                      .post(kEndpoints().shareVault, body, user.token(), ApiService::_createSharedVaultHeaders(stamp)));
         read(sharedVaultProvider)
             .setState(AsyncValue<QList<SharedVault>>::data(
                 {SharedVault({.mnemonic = phrase, .publicKey = stamp.publicKey(), .ownerUsername = user.username()})}));

@@ -60,9 +60,9 @@ private slots:
 
     void constantsAreBuiltFromTheBase()
     {
-        QCOMPARE(kLoginURL(), endpointsFor(kBaseURL()).login);
-        QCOMPARE(kWebsocketURL(), endpointsFor(kBaseURL()).websocket);
-        QCOMPARE(kShareVaultFilesURL(), endpointsFor(kBaseURL()).shareVaultFiles);
+        QCOMPARE(kEndpoints().login, endpointsFor(kBaseURL()).login);
+        QCOMPARE(kEndpoints().websocket, endpointsFor(kBaseURL()).websocket);
+        QCOMPARE(kEndpoints().shareVaultFiles, endpointsFor(kBaseURL()).shareVaultFiles);
     }
 
     void gatewayAddressOfACid()

@@ -147,7 +147,7 @@ QCoro::Task<QString> ApiService::deleteJson(QString url, QString token, HttpPara
 QCoro::Task<Json> ApiService::login(QString userKey, QString userValue, QString password, SignedTimestamp stamp)
 {
     const Json body = identifiedBody(userKey, userValue, password, stamp);
-    const QString answer = co_await postJson(kLoginURL(), body);
+    const QString answer = co_await postJson(kEndpoints().login, body);
     co_return parseJsonObject(answer);
 }
 
@@ -160,20 +160,20 @@ QCoro::Task<> ApiService::register_(QString phone, QString email, QString userna
     body["username"] = username.toStdString();
     body["password"] = password.toStdString();
     appendStamp(body, stamp);
-    co_await postJson(kRegisterURL(), body);
+    co_await postJson(kEndpoints().register_, body);
 }
 
 QCoro::Task<Json> ApiService::submitLoginVerificationCode(QString code, QString phoneNumber)
 {
     const Json body = verificationBody(code, phoneNumber);
-    const QString answer = co_await postJson(kLoginVerifySmsURL(), body);
+    const QString answer = co_await postJson(kEndpoints().loginVerifySms, body);
     co_return parseJsonObject(answer);
 }
 
 QCoro::Task<Json> ApiService::submitRegisterVerificationCode(QString code, QString phoneNumber)
 {
     const Json body = verificationBody(code, phoneNumber);
-    const QString answer = co_await postJson(kRegisterVerifySmsURL(), body);
+    const QString answer = co_await postJson(kEndpoints().registerVerifySms, body);
     co_return parseJsonObject(answer);
 }
 
@@ -181,31 +181,31 @@ QCoro::Task<> ApiService::forgotPasswordRequest(QString identifier)
 {
     Json body = Json::object();
     body[inferUserField(identifier).toStdString()] = identifier.toStdString();
-    co_await postJson(kRequestPasswordReset(), body);
+    co_await postJson(kEndpoints().requestPasswordReset, body);
 }
 
 QCoro::Task<Json> ApiService::changeDek(QString userKey, QString userValue, QString password, SignedTimestamp stamp)
 {
     const Json body = identifiedBody(userKey, userValue, password, stamp);
-    const QString answer = co_await postJson(kChangePubkeyURL(), body);
+    const QString answer = co_await postJson(kEndpoints().changePubkey, body);
     co_return parseJson(answer);
 }
 
 QCoro::Task<QString> ApiService::updateUserEmail(Json body, QString token)
 {
-    return putJson(kEditUserEmailURL(), body, token);
+    return putJson(kEndpoints().editUserEmail, body, token);
 }
 
 QCoro::Task<QString> ApiService::updateUserPhone(Json body, QString token)
 {
-    return putJson(kEditUserPhoneURL(), body, token);
+    return putJson(kEndpoints().editUserPhone, body, token);
 }
 
 QCoro::Task<> ApiService::putTwoFactor(int value, QString token)
 {
     Json body = Json::object();
     body["twoFactor"] = value;
-    co_await putJson(kUserSettingsURL(), body, token);
+    co_await putJson(kEndpoints().userSettings, body, token);
 }
 
 UnlockedUserAuth ApiService::unlockedUser() const
@@ -226,7 +226,7 @@ QCoro::Task<QList<Json>> ApiService::getUserVaultUploads(QString token, int page
     const SignedTimestamp stamp = co_await stampOf(user.dek(), nonCompute);
     HttpParams headers = _createSharedVaultHeaders(stamp);
     headers.append({QStringLiteral("Page-Number"), QString::number(page)});
-    const QString answer = co_await getJson(kUserVaultUploads(), token, headers);
+    const QString answer = co_await getJson(kEndpoints().userVaultUploads, token, headers);
     QList<Json> uploads;
     for (Json& element : parseJsonArray(answer))
         if (element.is_object()) uploads.append(std::move(element));
@@ -235,7 +235,7 @@ QCoro::Task<QList<Json>> ApiService::getUserVaultUploads(QString token, int page
 
 QCoro::Task<IpfsFile> ApiService::getTransactionByReqId(QString reqId)
 {
-    const QString url = kTransactionByReqIdURL() + u'/' + pathSegment(reqId);
+    const QString url = kEndpoints().transactionByReqId + u'/' + pathSegment(reqId);
     const UnlockedUserAuth user = unlockedUser();
     const SignedTimestamp stamp = co_await stampOf(user.dek());
     const QString answer = co_await getJson(url, user.token(), _createSharedVaultHeaders(stamp));
@@ -251,12 +251,12 @@ QCoro::Task<> ApiService::updateAliasOrFilepath(QString cid, QString encryptedFi
     Json body = Json::object();
     body["cid"] = cid.toStdString();
     body["encrypted_filepath"] = encryptedFilepath.toStdString();
-    co_await putJson(kTransactionEditNicknameURL(), body, token, _createSharedVaultHeaders(stamp));
+    co_await putJson(kEndpoints().transactionEditNickname, body, token, _createSharedVaultHeaders(stamp));
 }
 
 QCoro::Task<> ApiService::unpinFile(QString cid)
 {
-    const QString url = kUnpinFileURL() + u'/' + pathSegment(cid);
+    const QString url = kEndpoints().unpinFile + u'/' + pathSegment(cid);
     const UnlockedUserAuth user = unlockedUser();
     const SignedTimestamp stamp = co_await stampOf(user.dek());
     co_await deleteJson(url, user.token(), _createSharedVaultHeaders(stamp));
@@ -331,7 +331,8 @@ QCoro::Task<SharedVault> ApiService::postSharedVault(SharedVault vault)
     body["encrypted_mnemonic"] = encryptString(user.dek(), vault.mnemonic()).toStdString();
     appendVaultSettings(body, vault);
     const SignedTimestamp stamp = co_await stampOf(vault.mnemonic());
-    const QString answer = co_await postJson(kShareVaultURL(), body, user.token(), _createSharedVaultHeaders(stamp));
+    const QString answer =
+        co_await postJson(kEndpoints().shareVault, body, user.token(), _createSharedVaultHeaders(stamp));
     Json created = parseJsonObject(answer);
     created["name"] = vault.name().toStdString();
     created["mnemonic"] = vault.mnemonic().toStdString();
@@ -343,7 +344,7 @@ QCoro::Task<> ApiService::updateSharedVault(SignedTimestamp stamp, SharedVault v
     const UnlockedUserAuth user = unlockedUser();
     Json body = Json::object();
     appendVaultSettings(body, vault);
-    co_await putJson(kShareVaultURL(), body, user.token(), _createSharedVaultHeaders(stamp));
+    co_await putJson(kEndpoints().shareVault, body, user.token(), _createSharedVaultHeaders(stamp));
 }
 
 QCoro::Task<QList<SharedVault>> ApiService::getAllUsersSharedVaults()
@@ -351,7 +352,7 @@ QCoro::Task<QList<SharedVault>> ApiService::getAllUsersSharedVaults()
     const UnlockedUserAuth user = unlockedUser();
     const SignedTimestamp stamp = co_await stampOf(user.dek());
     const QString answer =
-        co_await getJson(kShareVaultMembershipsURL(), user.token(), _createSharedVaultHeaders(stamp));
+        co_await getJson(kEndpoints().shareVaultMemberships, user.token(), _createSharedVaultHeaders(stamp));
     const auto readOne = [&user](const Json& vault) { return readVault(vault, user.dek()); };
     co_return decodeEach<SharedVault>(parseJsonArray(answer), u"Leaving out a shared vault that does not open",
                                       readOne);
@@ -364,7 +365,7 @@ QCoro::Task<> ApiService::updateSharedVaultMembership(QString vaultMnemonic)
     Json body = Json::object();
     body["archived"] = true;
     body["encrypted_mnemonic"] = encryptString(user.dek(), vaultMnemonic).toStdString();
-    co_await postJson(kShareVaultMembershipsURL(), body, user.token(), _createSharedVaultHeaders(stamp));
+    co_await postJson(kEndpoints().shareVaultMemberships, body, user.token(), _createSharedVaultHeaders(stamp));
 }
 
 QCoro::Task<SharedVault> ApiService::importSharedVault(SignedTimestamp stamp, QString vaultMnemonic)
@@ -373,7 +374,7 @@ QCoro::Task<SharedVault> ApiService::importSharedVault(SignedTimestamp stamp, QS
     Json body = Json::object();
     body["encrypted_mnemonic"] = encryptString(user.dek(), vaultMnemonic).toStdString();
     const QString answer =
-        co_await postJson(kShareVaultUserURL(), body, user.token(), _createSharedVaultHeaders(stamp));
+        co_await postJson(kEndpoints().shareVaultUser, body, user.token(), _createSharedVaultHeaders(stamp));
     co_return readVault(parseJsonObject(answer), user.dek());
 }
 
@@ -381,7 +382,8 @@ QCoro::Task<QList<UploadedFile>> ApiService::getFilesBelongingToSharedVault(QStr
 {
     const UnlockedUserAuth user = unlockedUser();
     const SignedTimestamp stamp = co_await stampOf(vaultMnemonic);
-    const QString answer = co_await getJson(kShareVaultFilesURL(), user.token(), _createSharedVaultHeaders(stamp));
+    const QString answer =
+        co_await getJson(kEndpoints().shareVaultFiles, user.token(), _createSharedVaultHeaders(stamp));
     const auto readFile = [&stamp, &vaultMnemonic](const Json& listed) {
         Json file = listed;
         const std::optional<QString> path =

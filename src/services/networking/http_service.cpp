@@ -132,7 +132,7 @@ QCoro::Task<> finishedWithin(QNetworkReply* reply, qint64 limit)
 
 const Provider<std::function<MultipartRequest()>> httpMultipartProvider{[](Reader) {
     return std::function<MultipartRequest()>([] {
-        return MultipartRequest{requestFor(kUploadFileURL(), {}),
+        return MultipartRequest{requestFor(kEndpoints().uploadFile, {}),
                                 std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType)};
     });
 }};

@@ -78,7 +78,7 @@ QCoro::Task<> WebSocketService::disconnect()
 void WebSocketService::connectToBackend()
 {
     const UnlockedUserAuth account = read_(userAuthProvider).asUnlockedUserAuth();
-    QNetworkRequest request{QUrl(kWebsocketURL())};
+    QNetworkRequest request{QUrl(kEndpoints().websocket)};
     request.setRawHeader("Authorization", (QStringLiteral("Bearer ") + account.token()).toUtf8());
 
     channel_.reset(new QWebSocket());

@@ -62,7 +62,7 @@ class EnterMnemonicPageTest : public QObject {
         f.go(QStringLiteral("/enter_mnemonic"));
         return f;
     }
-    QList<ReceivedRequest> logins() { return session_.backend.requestsTo(pathOf(kLoginURL())); }
+    QList<ReceivedRequest> logins() { return session_.backend.requestsTo(pathOf(kEndpoints().login)); }
 
 private slots:
     void initTestCase() { QVERIFY(session_.startBackend()); }
@@ -244,7 +244,7 @@ private slots:
         const UnlockedUserAuth account = createAccount(session_.backend);
         auto& f =
             openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}), Platform::Android);
-        session_.backend.answerNext(pathOf(kLoginURL()), {200, {}, "application/json", answer});
+        session_.backend.answerNext(pathOf(kEndpoints().login), {200, {}, "application/json", answer});
         paste(f, 0, account.dek());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Unreadable login answer: ")));
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
@@ -261,7 +261,7 @@ private slots:
         const UnlockedUserAuth account = createAccount(session_.backend, phrase);
         auto& f = openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}));
         paste(f, 0, phrase);
-        session_.backend.holdNext(pathOf(kLoginURL()), 2);
+        session_.backend.holdNext(pathOf(kEndpoints().login), 2);
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
         QTRY_COMPARE(session_.backend.heldCount(), 1);
@@ -278,7 +278,7 @@ private slots:
         const UnlockedUserAuth account = createAccount(session_.backend, phrase);
         auto& f = openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}));
         paste(f, 0, phrase);
-        session_.backend.holdNext(pathOf(kLoginURL()));
+        session_.backend.holdNext(pathOf(kEndpoints().login));
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
         QTRY_COMPARE(session_.backend.heldCount(), 1);
         f.router().back();

@@ -58,7 +58,7 @@ class LockScreenTest : public QObject {
     int made_ = 0;
     int phones_ = 0;
 
-    QList<ReceivedRequest> logins() { return session_.backend.requestsTo(pathOf(kLoginURL())); }
+    QList<ReceivedRequest> logins() { return session_.backend.requestsTo(pathOf(kEndpoints().login)); }
     LockScreen* screen(ScreenFixture& f) { return shownScreen<LockScreen>(f); }
 
 private slots:
@@ -118,7 +118,7 @@ private slots:
     {
         ScreenFixture& f = lockedWith({unique("dan")});
         typeInto(f, QStringLiteral("ViewMneumonicEnterPasswordKey"), kPassword);
-        session_.backend.holdNext(pathOf(kLoginURL()), 2);
+        session_.backend.holdNext(pathOf(kEndpoints().login), 2);
         clickKey(f, QStringLiteral("LockScreenSubmitButton"));
         clickKey(f, QStringLiteral("LockScreenSubmitButton"));
         QTRY_COMPARE(session_.backend.heldCount(), 1);
@@ -259,7 +259,7 @@ private slots:
     {
         ScreenFixture& f = lockedWith({unique("max")});
         typeInto(f, QStringLiteral("ViewMneumonicEnterPasswordKey"), kPassword);
-        session_.backend.holdNext(pathOf(kLoginURL()));
+        session_.backend.holdNext(pathOf(kEndpoints().login));
         clickKey(f, QStringLiteral("LockScreenSubmitButton"));
         QTRY_COMPARE(session_.backend.heldCount(), 1);
         f.go(QStringLiteral("/password_reset"));

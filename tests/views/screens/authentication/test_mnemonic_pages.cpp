@@ -67,7 +67,7 @@ class MnemonicPagesTest : public QObject {
         f.go(QStringLiteral("/forgot_mnemonic"));
         return f;
     }
-    QList<ReceivedRequest> keyChanges() { return session_.backend.requestsTo(pathOf(kChangePubkeyURL())); }
+    QList<ReceivedRequest> keyChanges() { return session_.backend.requestsTo(pathOf(kEndpoints().changePubkey)); }
 
 private slots:
     void initTestCase() { QVERIFY(session_.startBackend()); }

@@ -37,7 +37,7 @@ class RegisterPagesTest : public QObject {
     {
         return byKey<NextImageButton>(f, QString::fromLatin1(key))->image();
     }
-    QList<ReceivedRequest> registrations() { return session_.backend.requestsTo(pathOf(kRegisterURL())); }
+    QList<ReceivedRequest> registrations() { return session_.backend.requestsTo(pathOf(kEndpoints().register_)); }
     // The first step's form of a new user.
     MultiPageForms step1()
     {
@@ -212,7 +212,7 @@ private slots:
         typeInto(f, QStringLiteral("SignUpUsernameKey"), username);
         typeInto(f, QStringLiteral("SignUpPasswordKey"), kPassword);
         typeInto(f, QStringLiteral("ConfirmPasswordKey"), kPassword);
-        session_.backend.holdNext(pathOf(kRegisterURL()));
+        session_.backend.holdNext(pathOf(kEndpoints().register_));
         if (byEnter)
             QTest::keyClick(fieldOf(f, QStringLiteral("ConfirmPasswordKey")), Qt::Key_Return);
         else

@@ -73,7 +73,7 @@ private slots:
         QTRY_COMPARE(currentPath(f), QStringLiteral("/lock_screen")); // back once the backend has it
         QVERIFY(!openAlert(f));
         QTRY_VERIFY(f.analytics().events.contains(QStringLiteral("reset_password_requested")));
-        const QString path = pathOf(kRequestPasswordReset());
+        const QString path = pathOf(kEndpoints().requestPasswordReset);
         QTRY_COMPARE(session_.backend.requestsTo(path).size(), 1);
         const auto body = session_.backend.requestsTo(path).first().json();
         QCOMPARE(session_.backend.requestsTo(path).first().jsonKeys(), QStringList{key});
@@ -102,7 +102,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, typed);
         QFETCH(QString, body);
-        const QString path = pathOf(kRequestPasswordReset());
+        const QString path = pathOf(kEndpoints().requestPasswordReset);
         if (fault == u"refusal")
             session_.backend.answerNext(path, BackendAnswer::refusal(429, QStringLiteral("Too many reset requests")));
         if (fault == u"drop") session_.backend.closeConnectionNext(path);

@@ -73,8 +73,8 @@ class SmsVerificationPagesTest : public QObject {
     }
     int verifications()
     {
-        return int(session_.backend.requestsTo(pathOf(kLoginVerifySmsURL())).size() +
-                   session_.backend.requestsTo(pathOf(kRegisterVerifySmsURL())).size());
+        return int(session_.backend.requestsTo(pathOf(kEndpoints().loginVerifySms)).size() +
+                   session_.backend.requestsTo(pathOf(kEndpoints().registerVerifySms)).size());
     }
 
 private slots:
@@ -211,7 +211,7 @@ private slots:
         ScreenFixture& f = newFixture();
         const QString code = atRegistrationCode(f);
         typeInto(f, QStringLiteral("AuthCodeKey"), code);
-        session_.backend.holdNext(pathOf(kRegisterVerifySmsURL()));
+        session_.backend.holdNext(pathOf(kEndpoints().registerVerifySms));
         clickKey(f, QStringLiteral("registerVerificationSubmitAuthKey"));
         QTRY_COMPARE(session_.backend.heldCount(), 1);
         f.router().back();
