@@ -2,6 +2,7 @@
 // 100 MB buffer in one run, and the extra memory of file encryption. Run by hand:
 //   build/bench/bench_crypto
 #include "platform/provider.h"
+#include "state/hash_progress_provider.h"
 #include "utils/crypto.h"
 #include "utils/file_hash.h"
 
@@ -139,11 +140,13 @@ int main(int argc, char** argv)
     }
     ProviderContainer container;
     const QByteArray salt(16, '\7');
-    const double hashOurs = bestOf(
-        [] {},
-        [&] {
-            QCoro::waitFor(fileSha256WithProgress(file.fileName(), container.reader(), QStringLiteral("bench"), salt));
-        });
+    const double hashOurs =
+        bestOf([] {},
+               [&] {
+                   QCoro::waitFor(fileSha256WithProgress(file.fileName(), salt, [&container](double progress) {
+                       container.read(hashProgressProvider(QStringLiteral("bench"))).set(progress);
+                   }));
+               });
     const double hashRaw = bestOf([] {}, [&] { rawSha256(input); });
 
     // File encryption against raw SHA-256 + AES-256-CTR over the same bytes.

@@ -16,6 +16,7 @@
 #include "services/mnemonic_service.h"
 #include "services/networking/api_service.h"
 #include "services/networking/http_service.h"
+#include "state/hash_progress_provider.h"
 #include "state/ipfs_file_notifier.h"
 #include "state/req_id_provider.h"
 #include "state/user_auth_notifier.h"
@@ -198,6 +199,12 @@ private:
     QString base_;
 };
 
+// The hash alone reports its progress as a publication does: into the entry the list shows.
+HashProgress benchProgress(Reader read)
+{
+    return [read](double progress) { read(hashProgressProvider(QStringLiteral("bench"))).set(progress); };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -235,13 +242,12 @@ int main(int argc, char** argv)
     const QString path = dir.filePath(QStringLiteral("large.bin"));
     const QString encrypted = dir.filePath(QStringLiteral("large.bin.encrypted"));
     writeRandomFile(path);
-    const HashResult hashed =
-        test::awaitTask(getSingleAndDoubleHash(path, read, QStringLiteral("bench"), random16Bytes()));
+    const HashResult hashed = test::awaitTask(getSingleAndDoubleHash(path, random16Bytes(), benchProgress(read)));
     writeEncryptedCopy(path, hashed.content, phrase, encrypted);
     const Bench bench(read, phrase, base);
     const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
     // One of each before measuring, so that every run starts from warm caches and connections.
-    test::awaitTask(read(fileServiceProvider).publishIpfsFile(path, false, nullptr));
+    test::awaitTask(read(ipfsFileProvider).publishIpfsFile(path, false, nullptr));
     bench.clientPostMs(encrypted, hashed);
     bench.unpinAll();
     const qint64 idleKb = statusKb("VmRSS:");
@@ -255,15 +261,14 @@ int main(int argc, char** argv)
         stalls.start();
         QElapsedTimer clock;
         clock.start();
-        test::awaitTask(read(fileServiceProvider).publishIpfsFile(path, false, nullptr));
+        test::awaitTask(read(ipfsFileProvider).publishIpfsFile(path, false, nullptr));
         publishMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         longestStallMs = std::max(longestStallMs, stalls.stop());
         peakAboveIdleKb = std::max(peakAboveIdleKb, statusKb("VmHWM:") - idleKb);
         bench.unpinAll();
 
         clock.restart();
-        const HashResult hash =
-            test::awaitTask(getSingleAndDoubleHash(path, read, QStringLiteral("bench"), random16Bytes()));
+        const HashResult hash = test::awaitTask(getSingleAndDoubleHash(path, random16Bytes(), benchProgress(read)));
         hashMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         postMs.push_back(bench.clientPostMs(encrypted, hash));
         floorMs.push_back(hashMs.back() + postMs.back());

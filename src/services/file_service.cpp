@@ -2,17 +2,10 @@
 
 #include "platform/alert_presenter.h"
 #include "platform/clock.h"
-#include "platform/fire_and_forget.h"
-#include "platform/haptics.h"
 #include "platform/private_files.h"
-#include "platform/register_prompt.h"
 #include "platform/worker.h"
-#include "services/analytics_service.h"
 #include "services/networking/api_service.h"
-#include "state/ipfs_file_notifier.h"
-#include "state/req_id_provider.h"
-#include "state/shared_vault_notifier.h"
-#include "state/user_auth_notifier.h"
+#include "services/service_bindings.h"
 #include "utils/bytes.h"
 #include "utils/crypto.h"
 #include "utils/exceptions.h"
@@ -54,36 +47,6 @@ bool isSingleFileName(const QString& name)
            !name.contains(u'\\');
 }
 
-// The phrase a file of this key is encrypted under: the account's own, or that of the shared
-// vault the key names. Anything else would write a name the vault's members cannot read.
-QString phraseForKey(Reader read, const QString& key, const UnlockedUserAuth& account)
-{
-    if (key == account.publicKey()) return account.dek();
-    const std::optional<SharedVault> vault = read(sharedVaultProvider).getSharedVaultByPublicKey(key);
-    if (!vault) throw APIException(QStringLiteral("Cannot decrypt the file, shared key not found"));
-    return vault->mnemonic();
-}
-
-// The file list's record under reqId, held or waiting for the first page.
-std::optional<IpfsFile> listedRecord(Reader read, const QString& reqId)
-{
-    return read(ipfsFileProvider).record(reqId);
-}
-
-// A publication that failed must not leave its record spinning: an upload becomes a failed
-// upload, a file still being hashed (nothing was sent) leaves the list. A record that has
-// moved on meanwhile (a result arrived over the WebSocket) is left as it is.
-void markPublicationFailed(Reader read, const QString& reqId)
-{
-    const std::optional<IpfsFile> record = listedRecord(read, reqId);
-    if (!record) return;
-    IpfsFileNotifier& files = read(ipfsFileProvider);
-    if (const auto* uploading = std::get_if<UploadingFile>(&record->variant()))
-        files.updateFile(FailedUpload(uploading->fields()));
-    else if (std::holds_alternative<ProcessingFile>(record->variant()))
-        files.deleteFile(reqId);
-}
-
 // A salted double hash: Base58 of 32 bytes, so never under 32 characters. Only a text like
 // that is specific enough to pick out one file's copies in a temporary directory that other
 // programs share.
@@ -95,7 +58,7 @@ bool isDoubleHashText(const QString& hash)
 
 // Every decrypted copy of the file, whatever path it was named after: a rename gives the copy
 // a new name, while the download state made before the rename keeps writing under the old one.
-void removeDecryptedCopies(const QString& directory, const UploadedFile& file)
+void removeCopiesNamedAfterHash(const QString& directory, const UploadedFile& file)
 {
     if (!isDoubleHashText(file.hash())) return;
     const QString prefix = file.hash() + u'-';
@@ -103,21 +66,6 @@ void removeDecryptedCopies(const QString& directory, const UploadedFile& file)
     for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (entry.startsWith(prefix) && !QFile::remove(dir.filePath(entry)))
             qWarning().noquote() << "Could not delete a decrypted copy of" << file.reqId();
-}
-
-// Puts a removed record back at its old place in the list.
-void restoreRecord(Reader read, const IpfsFile& record, qsizetype index)
-{
-    IpfsFileNotifier& files = read(ipfsFileProvider);
-    const IpfsFileMap* current = files.state().valueOrNull();
-    if (!current || current->contains(record.reqId())) return;
-    IpfsFileMap restored;
-    const auto& entries = current->entries();
-    for (qsizetype i = 0; i <= entries.size(); ++i) {
-        if (i == std::min(index, entries.size())) restored.insert(record.reqId(), record);
-        if (i < entries.size()) restored.insert(entries[i].first, entries[i].second);
-    }
-    files.setState(AsyncValue<IpfsFileMap>::data(std::move(restored)));
 }
 
 } // namespace
@@ -222,60 +170,19 @@ QCoro::Task<std::optional<QStringList>> FileService::pickFile()
     co_return paths;
 }
 
-QCoro::Task<> FileService::publishIpfsFile(QString path, bool needsAuth, QObject* context,
-                                           std::optional<QString> mnemonicOverride)
+void FileService::checkPublishable(const QString& path)
 {
-    if (path.isEmpty()) {
-        qWarning().noquote() << "Warning: null filepath submitted";
-        co_return;
-    }
-    read_(mostRecentIpfsFileProvider).set(std::nullopt);
-
     const QFileInfo info(path);
     if (!info.isFile()) throw FileSystemError(QStringLiteral("Cannot find file %1").arg(path));
     if (info.size() > kMaxUploadBytes) throw ArgumentError(QStringLiteral("File too large, maximum of 100MB allowed."));
+}
 
-    const QByteArray salt = random16Bytes();
-    const QString saltText = toBase58(salt);
-    const QString reqId = read_(newReqIdProvider)();
-
-    if (needsAuth) {
-        co_await read_(registerPromptProvider).show(context, kRegisterPromptPrivateKeyBody);
-        co_return;
-    }
-    const UnlockedUserAuth account = read_(userAuthProvider).asUnlockedUserAuth();
-    const QString phrase = mnemonicOverride.value_or(account.dek());
-    const QString publicKey = getKeyPairFromMnemonic(phrase).address;
-
-    IpfsFileNotifier& files = read_(ipfsFileProvider);
-    files.updateFile(ProcessingFile(
-        {.reqId = reqId, .fullpath = path, .salt = saltText, .encryptionCorrespondingPubkey = publicKey}));
-    Json answer;
-    try {
-        const HashResult hash = co_await getSingleAndDoubleHash(path, read_, reqId, salt);
-        const QString encryptedPath = encryptString(phrase, path);
-        files.updateFile(UploadingFile({.reqId = reqId,
-                                        .fullpath = path,
-                                        .encryptedFilepath = encryptedPath,
-                                        .singleHash = hash.singleHashBase58,
-                                        .hash = hash.doubleHashBase58,
-                                        .salt = saltText,
-                                        .encryptedTempFile = encryptedPath,
-                                        .encryptionCorrespondingPubkey = publicKey}));
-        answer = co_await read_(apiServiceProvider)
-                     .encryptAndUploadFile(hash.doubleHashBase58, path, phrase, reqId, saltText, hash.singleHashBase58,
-                                           hash.content);
-        if (!answer.is_object()) throw Exception(QStringLiteral("Failed to Encrypt and upload"));
-    } catch (const APIException&) {
-        markPublicationFailed(read_, reqId);
-        fireAndForget(logAnalyticsEvent(read_, QStringLiteral("upload_fail")), "Analytics event");
-        throw;
-    } catch (...) {
-        markPublicationFailed(read_, reqId);
-        throw;
-    }
-    fireAndForget(logAnalyticsEvent(read_, QStringLiteral("upload_success")), "Analytics event");
-    read_(hapticsProvider).heavyImpact();
+QString FileService::phraseForKey(const QString& key, const UnlockedUserAuth& account) const
+{
+    if (key == account.publicKey()) return account.dek();
+    const std::optional<QString> phrase = read_(sharedVaultPhraseProvider)(key);
+    if (!phrase) throw APIException(QStringLiteral("Cannot decrypt the file, shared key not found"));
+    return *phrase;
 }
 
 QCoro::Task<QString> FileService::writeToFile(QString path, QByteArray bytes)
@@ -286,8 +193,8 @@ QCoro::Task<QString> FileService::writeToFile(QString path, QByteArray bytes)
 QCoro::Task<QString> FileService::downloadAndDecryptFile(UploadedFile file, QString name)
 {
     const QString target = co_await decryptedCopyPath(name);
-    const UnlockedUserAuth account = read_(userAuthProvider).asUnlockedUserAuth();
-    const QString phrase = phraseForKey(read_, file.encryptionCorrespondingPubkey().value_or(QString()), account);
+    const UnlockedUserAuth account = requireUnlockedAccount(read_);
+    const QString phrase = phraseForKey(file.encryptionCorrespondingPubkey().value_or(QString()), account);
     QByteArray encrypted = co_await read_(apiServiceProvider).downloadFile(file.cid());
     co_await runOnWorker([&encrypted, &phrase, &file, &target] {
         writePrivateFile(target, decryptDownload(std::move(encrypted), phrase, file));
@@ -295,29 +202,16 @@ QCoro::Task<QString> FileService::downloadAndDecryptFile(UploadedFile file, QStr
     co_return target;
 }
 
-QCoro::Task<QString> FileService::renameUpload(UploadedFile file, QString newName)
+QString FileService::renamedPath(const QString& path, const QString& newName)
 {
     if (!isSingleFileName(newName)) throw ArgumentError(QStringLiteral("A file name cannot hold a path"));
-    const QString newPath = replaceBasename(file.fullpath(), newName);
-    const UnlockedUserAuth account = read_(userAuthProvider).asUnlockedUserAuth();
-    // A record without a key is an upload of the account's from before keys were recorded.
-    const QString phrase =
-        phraseForKey(read_, file.encryptionCorrespondingPubkey().value_or(account.publicKey()), account);
-    const QString encryptedPath = encryptString(phrase, newPath);
-    const UploadedFile renamed = file.copyWith({.fullpath = newPath, .encryptedFilepath = encryptedPath});
+    return replaceBasename(path, newName);
+}
 
-    IpfsFileNotifier& files = read_(ipfsFileProvider);
-    files.updateFile(renamed);
-    try {
-        co_await read_(apiServiceProvider).updateAliasOrFilepath(file.cid(), encryptedPath, account.token());
-    } catch (...) {
-        // The backend keeps the old name, and so must the list, or the next fetch undoes it.
-        if (listedRecord(read_, file.reqId()) == std::optional<IpfsFile>(renamed)) files.updateFile(file);
-        throw;
-    }
+void FileService::renameLocalFile(const UploadedFile& file, const QString& newPath)
+{
     if (QFileInfo::exists(file.fullpath()) && !QFile::rename(file.fullpath(), newPath))
         qWarning().noquote() << "Could not rename the local file of" << file.reqId();
-    co_return newPath;
 }
 
 QString FileService::replaceBasename(const QString& path, const QString& name)
@@ -330,31 +224,15 @@ QString FileService::replaceBasename(const QString& path, const QString& name)
     return renamed;
 }
 
-QCoro::Task<> FileService::unpin(UploadedFile file, QString name)
+QCoro::Task<> FileService::removeDecryptedCopies(UploadedFile file, QString name)
 {
-    IpfsFileNotifier& files = read_(ipfsFileProvider);
-    // Where the record stood, to put it back there if the backend refuses.
-    std::optional<IpfsFile> record;
-    qsizetype index = 0;
-    if (const IpfsFileMap* listed = files.state().valueOrNull()) {
-        const auto& entries = listed->entries();
-        while (index < entries.size() && entries[index].first != file.reqId()) ++index;
-        if (index < entries.size()) record = entries[index].second;
-    }
-    files.deleteFile(file.reqId());
-    try {
-        co_await read_(apiServiceProvider).unpinFile(file.cid());
-    } catch (...) {
-        if (record) restoreRecord(read_, *record, index);
-        throw;
-    }
     // Not made nor checked here: removing a name never follows a link, and a folder that is
     // missing or refused holds no copy this client wrote.
     const QString directory = co_await read_(getPrivateCopiesDirectoryProvider)();
     const QString copy = directory + u'/' + safeFileName(name);
     if (QFileInfo::exists(copy) && !QFile::remove(copy))
         qWarning().noquote() << "Could not delete the decrypted copy of" << file.reqId();
-    removeDecryptedCopies(directory, file);
+    removeCopiesNamedAfterHash(directory, file);
 }
 
 QCoro::Task<QString> FileService::temporaryPath(QString name)

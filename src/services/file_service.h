@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/ipfs_file.h"
+#include "models/user.h"
 #include "platform/file_picker.h"
 #include "platform/provider.h"
 
@@ -30,9 +31,10 @@ using GetPrivateCopiesDirectory = std::function<QCoro::Task<QString>()>;
 // Why a download that does not decrypt to the content its record identifies is refused.
 inline const QString kNotWhatWasUploadedMessage = QStringLiteral("This file does not match what was uploaded.");
 
-// The one service through which the vault touches local files: the chooser, publishing a
-// file, downloads, renames and removals. `context` is the
-// screen that asked, handed on to alerts and the register prompt; it may be null.
+// The one service through which the vault touches local files: the chooser, what may be
+// published, downloads, local renames and removals. `context` is the screen that asked,
+// handed on to alerts; it may be null. The file list's own edits (publishing, renaming an
+// upload, unpinning) are IpfsFileNotifier's, which calls on this service for the files.
 class FileService {
 public:
     explicit FileService(Reader read) : read_(read) {}
@@ -42,11 +44,13 @@ public:
     QCoro::Task<std::optional<QStringList>> selectFile(QObject* context, Reader read);
     QCoro::Task<std::optional<QStringList>> pickFile();
 
-    // Hashes, encrypts and posts one file; its result arrives later over the WebSocket. A
-    // failure after its record was pushed turns the record into a failed upload (or removes it
-    // while it was still being hashed) and passes on.
-    QCoro::Task<> publishIpfsFile(QString path, bool needsAuth, QObject* context,
-                                  std::optional<QString> mnemonicOverride = std::nullopt);
+    // FileSystemError when the path is no file, ArgumentError when the file is larger than
+    // kMaxUploadBytes.
+    static void checkPublishable(const QString& path);
+    // The phrase a file of this key is encrypted under: the account's own, or that of the shared
+    // vault the key names (APIException when no vault held has it). Anything else would write a
+    // name the vault's members cannot read.
+    QString phraseForKey(const QString& key, const UnlockedUserAuth& account) const;
     QCoro::Task<QString> writeToFile(QString path, QByteArray bytes);
 
     // Downloads and decrypts the file into the private copies folder under `name` (made a single
@@ -54,15 +58,16 @@ public:
     // record's salted hash identifies, else APIException kNotWhatWasUploadedMessage and nothing
     // is written; a record without hash or salt (from before they were kept) is not checked.
     QCoro::Task<QString> downloadAndDecryptFile(UploadedFile file, QString name);
-    // Gives the new full path, which keeps the old extension. The record carries the new name
-    // at once and gets its old one back when the backend refuses; `newName` must be a single
-    // file name (ArgumentError otherwise), and a shared vault's file needs its vault held.
-    QCoro::Task<QString> renameUpload(UploadedFile file, QString newName);
+    // The path renamed to `newName`, keeping the old extension; `newName` must be a single file
+    // name (ArgumentError otherwise).
+    static QString renamedPath(const QString& path, const QString& newName);
     static QString replaceBasename(const QString& path, const QString& name);
-    // Removes the record and unpins the file; when the backend refuses, the record is put back
-    // in its place and the failure passes on. Then deletes the decrypted copy `name`, and every
-    // other decrypted copy of the file (one named after its path before a rename).
-    QCoro::Task<> unpin(UploadedFile file, QString name);
+    // Moves the file's local copy, if there is one, to newPath; a failure is only logged (the
+    // upload is renamed all the same).
+    static void renameLocalFile(const UploadedFile& file, const QString& newPath);
+    // Deletes the decrypted copy `name`, and every other decrypted copy of the file (one named
+    // after its path before a rename).
+    QCoro::Task<> removeDecryptedCopies(UploadedFile file, QString name);
 
     // The path of `name`, made a safe file name, in the temporary directory (created if missing).
     QCoro::Task<QString> temporaryPath(QString name);

@@ -2,7 +2,6 @@
 
 #include "platform/fire_and_forget.h"
 #include "platform/store/hive_package.h"
-#include "state/user_device_settings_provider.h"
 #include "utils/exceptions.h"
 
 #include <QDir>
@@ -191,20 +190,19 @@ QCoro::Task<> HiveService::toggleBiometrics(ToggleState state, QString username)
     co_await writeUserDeviceSettings(toggled, username);
 }
 
-QCoro::Task<> HiveService::listenToUserDeviceSettings(QString username)
+QCoro::Task<> HiveService::listenToUserDeviceSettings(QString username, SettingsListener onSettings)
 {
     const UserDeviceSettings settings = co_await readUserDeviceSettings(username);
-    read_(userDeviceSettingsProvider(username)).set(settings);
+    onSettings(settings);
     auto box = co_await open(kLocalSettingsBox);
-    Reader read = read_;
     QPointer<Box> watched(box.get());
     box->watch(
         box.get(),
-        [read, username, watched](const BoxEvent&) {
+        [onSettings, username, watched](const BoxEvent&) {
             if (!watched) return;
             const BoxValue current = watched->get(username);
             try {
-                read(userDeviceSettingsProvider(username)).set(UserDeviceSettings::fromJson(current.toJson()));
+                onSettings(UserDeviceSettings::fromJson(current.toJson()));
             } catch (const std::exception& e) {
                 qWarning().noquote() << "Could not read changed device settings:" << e.what();
             }

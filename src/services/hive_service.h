@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace vandrel {
@@ -47,7 +48,9 @@ public:
     QCoro::Task<UserDeviceSettings> readUserDeviceSettings(QString username);
     QCoro::Task<> writeUserDeviceSettings(UserDeviceSettings settings, QString username);
     QCoro::Task<> toggleBiometrics(ToggleState state, QString username);
-    QCoro::Task<> listenToUserDeviceSettings(QString username);
+    // Gives the account's settings to onSettings now and again each time they change.
+    using SettingsListener = std::function<void(const UserDeviceSettings&)>;
+    QCoro::Task<> listenToUserDeviceSettings(QString username, SettingsListener onSettings);
     QCoro::Task<GlobalDeviceSettings> getGlobalDeviceSettings();
     QCoro::Task<> writeGlobalDeviceSettings(GlobalDeviceSettings settings);
     QCoro::Task<> listenToGlobalSettings();

@@ -1,11 +1,9 @@
 #include "services/lock_timer_service.h"
 
 #include "platform/fire_and_forget.h"
-#include "state/ipfs_file_notifier.h"
-#include "state/user_auth_notifier.h"
+#include "services/service_bindings.h"
 
 #include <QCoroSignal>
-#include <QDebug>
 
 namespace vandrel {
 
@@ -34,7 +32,7 @@ bool LockTimerService::isPending(TimerId id) const
 
 QCoro::Task<> LockTimerService::timerFired(std::function<void()> afterLock, quint64 locksAtStart)
 {
-    if (read_(userAuthProvider).isUnlocked() || locking_)
+    if (read_(unlockedAccountProvider)() || locking_)
         co_await lockAccount();
     else if (locks_ == locksAtStart)
         co_return; // locked or logged out by somebody else
@@ -47,30 +45,9 @@ QCoro::Task<> LockTimerService::lockAccount()
         co_await qCoro(&lockDone_, &ChangeNotifier::changed);
         co_return;
     }
-    Reader read = read_;
-    UserAuthNotifier& auth = read(userAuthProvider);
-    if (!auth.isUnlocked()) co_return;
+    if (!read_(unlockedAccountProvider)()) co_return;
     locking_ = true;
-    bool locked = true;
-    try {
-        co_await auth.lock();
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "Locking failed:" << e.what() << "- closing the vault without it";
-        locked = false;
-    }
-    if (!locked && auth.isUnlocked()) {
-        try {
-            co_await auth.leaveUnlocked();
-        } catch (const std::exception& e) {
-            qWarning().noquote() << "The saved accounts could not be read:" << e.what();
-        }
-    }
-    if (auth.isUnlocked()) {
-        // Not even the device's account list could be read: nothing to lock into, so the
-        // account is signed out of this run instead of staying open.
-        auth.setState(User::loggedOut());
-        fireAndForget(read(ipfsFileProvider).disposeUnlocked(), "Stopping the file list");
-    }
+    co_await lock_();
     locking_ = false;
     ++locks_;
     emit lockDone_.changed();

@@ -23,7 +23,10 @@ class LockTimerService {
 public:
     using TimerId = quint64;
 
-    explicit LockTimerService(Reader read) : read_(read) {}
+    // Locks the unlocked account, whichever way it can; never fails.
+    using BackgroundLock = std::function<QCoro::Task<>()>;
+
+    LockTimerService(Reader read, BackgroundLock lock) : read_(read), lock_(std::move(lock)) {}
 
     // Counts kBackgroundLockDelay on the injectable clock. When the count ends with an account
     // unlocked, the account is locked and then afterLock runs; afterLock also runs when another
@@ -34,8 +37,7 @@ public:
     bool isPending(TimerId id) const;
     int pendingTimers() const { return int(timers_.size()); }
 
-    // Locks the unlocked account. When lock() fails, the unlocked state is left all the same
-    // (an automatic lock must never leave the vault open); a lock already under way is
+    // Locks the unlocked account through the lock it was given; a lock already under way is
     // waited for instead of being started twice.
     QCoro::Task<> lockAccount();
 
@@ -43,6 +45,7 @@ private:
     QCoro::Task<> timerFired(std::function<void()> afterLock, quint64 locksAtStart);
 
     Reader read_;
+    BackgroundLock lock_;
     TimerId nextId_ = 0;
     std::map<TimerId, std::unique_ptr<OneShotTimer>> timers_;
     bool locking_ = false;
@@ -50,7 +53,7 @@ private:
     ChangeNotifier lockDone_;
 };
 
-inline const Provider<LockTimerService> lockTimerServiceProvider{
-    [](Reader read) { return std::make_unique<LockTimerService>(read); }};
+// Supplied by the state layer, which knows how the account locks.
+extern const Provider<LockTimerService> lockTimerServiceProvider;
 
 } // namespace vandrel

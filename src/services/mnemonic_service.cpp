@@ -2,12 +2,9 @@
 
 #include "constants.h"
 #include "platform/clock.h"
-#include "platform/fire_and_forget.h"
 #include "services/bip39_service.h"
 #include "services/hive_service.h"
 #include "services/networking/api_service.h"
-#include "state/ipfs_file_notifier.h"
-#include "state/user_auth_notifier.h"
 #include "utils/bytes.h"
 #include "utils/crypto.h"
 #include "utils/exceptions.h"
@@ -98,9 +95,9 @@ QCoro::Task<QString> MnemonicService::decryptMnemonicFromCache(QString username,
     co_return phrase;
 }
 
-QCoro::Task<QString> MnemonicService::overwriteUserMnemonic(QString password, std::optional<QString> email,
-                                                            std::optional<QString> phone,
-                                                            std::optional<QString> username)
+QCoro::Task<ReplacedPhrase> MnemonicService::overwriteUserMnemonic(QString password, std::optional<QString> email,
+                                                                   std::optional<QString> phone,
+                                                                   std::optional<QString> username)
 {
     QString userKey;
     QString userValue;
@@ -121,12 +118,10 @@ QCoro::Task<QString> MnemonicService::overwriteUserMnemonic(QString password, st
     const SignedTimestamp stamp = co_await generateSignatureForMnemonic(phrase);
     // Read before anything is dropped: the backend may hold the new key already, and until this
     // device caches the phrase the tentative copy is its only one (a second try offers it again).
-    const UnlockedUserAuth user = co_await UserAuthNotifier::accountOfLogin(
+    const UnlockedUserAuth user = co_await accountOfLogin(
         read_(apiServiceProvider).changeDek(userKey, userValue, password, stamp), phrase, stamp.publicKey());
     co_await read_(hiveServiceProvider).deleteTentativeMnemonic(userValue);
-    read_(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data({}));
-    fireAndForget(read_(userAuthProvider).becomeUnlocked(user, password), "Becoming unlocked");
-    co_return phrase;
+    co_return ReplacedPhrase{phrase, user};
 }
 
 } // namespace vandrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/signed_timestamp.h"
+#include "models/user.h"
 #include "platform/provider.h"
 
 #include <QCoroTask>
@@ -9,6 +10,12 @@
 #include <optional>
 
 namespace vandrel {
+
+// An account's phrase after its replacement, and the account the backend's answer unlocks with it.
+struct ReplacedPhrase {
+    QString phrase;
+    UnlockedUserAuth account;
+};
 
 // Everything done with a recovery phrase beyond the raw cryptography: signed stamps, the
 // phrase cached under the password, the tentative phrase of a registration or replacement,
@@ -24,10 +31,10 @@ public:
     QCoro::Task<QString> createAndCacheNewTentativeMnemonic(QString identifier, QString password);
     // ArgumentError "No mnemonic found on this device" or "Decryption failure".
     QCoro::Task<QString> decryptMnemonicFromCache(QString username, QString password);
-    // Gives the new phrase, which the caller shows once.
-    QCoro::Task<QString> overwriteUserMnemonic(QString password, std::optional<QString> email = std::nullopt,
-                                               std::optional<QString> phone = std::nullopt,
-                                               std::optional<QString> username = std::nullopt);
+    // Gives the new phrase, which the caller shows once, and the account it unlocks.
+    QCoro::Task<ReplacedPhrase> overwriteUserMnemonic(QString password, std::optional<QString> email = std::nullopt,
+                                                      std::optional<QString> phone = std::nullopt,
+                                                      std::optional<QString> username = std::nullopt);
 
     static QString encryptMnemonic(const QString& mnemonic, const QString& password);
     static QString decryptMnemonic(const QString& encrypted, const QString& password);

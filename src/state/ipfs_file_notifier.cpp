@@ -3,15 +3,23 @@
 #include "models/record_support.h"
 #include "models/transaction_decoding.h"
 #include "platform/fire_and_forget.h"
+#include "platform/haptics.h"
+#include "platform/register_prompt.h"
+#include "services/analytics_service.h"
+#include "services/file_service.h"
 #include "services/hive_service.h"
 #include "services/mnemonic_service.h"
 #include "services/networking/api_service.h"
 #include "services/networking/web_socket_service.h"
 #include "services/share_service.h"
+#include "state/hash_progress_provider.h"
+#include "state/req_id_provider.h"
 #include "state/shared_vault_notifier.h"
 #include "state/unlocked_account.h"
 #include "state/user_auth_notifier.h"
+#include "utils/bytes.h"
 #include "utils/crypto.h"
+#include "utils/file_hash.h"
 #include "utils/substring_finder.h"
 
 #include <QDebug>
@@ -133,6 +141,17 @@ void putEach(IpfsFileMap& files, const QList<IpfsFile>& records)
                                      [&](const IpfsFile& file) { return !files.contains(file.reqId()); });
     files.reserve(files.size() + fresh);
     for (const IpfsFile& file : records) files.insertFirst(file.reqId(), file);
+}
+
+// The message's clear path: its encrypted path under the phrase, the hash labelling the legacy IV.
+QString decryptedPath(const JsonFields& fields, const QString& phrase)
+{
+    return decryptStringLegacy(fields.text("encryptedFilepath"), phrase, fields.text("hash"));
+}
+
+UploadedFile uploadedWithPath(const Json& message, const QString& fullpath)
+{
+    return UploadedFile::fromJson(message).copyWith({.fullpath = fullpath});
 }
 
 } // namespace
@@ -371,6 +390,183 @@ QCoro::Task<> IpfsFileNotifier::updateAllCleartextTx(QList<UploadedFile> files)
     for (const UploadedFile& file : files)
         fireAndForget(migrateLocalPath(read_, file, user.dek(), user.token()), "Migrating a path kept on this device");
     co_return;
+}
+
+QCoro::Task<> IpfsFileNotifier::publishIpfsFile(QString path, bool needsAuth, QObject* context,
+                                                std::optional<QString> mnemonicOverride)
+{
+    if (path.isEmpty()) {
+        qWarning().noquote() << "Warning: null filepath submitted";
+        co_return;
+    }
+    Reader read = read_;
+    read(mostRecentIpfsFileProvider).set(std::nullopt);
+    FileService::checkPublishable(path);
+
+    const QByteArray salt = random16Bytes();
+    const QString saltText = toBase58(salt);
+    const QString reqId = read(newReqIdProvider)();
+
+    if (needsAuth) {
+        co_await read(registerPromptProvider).show(context, kRegisterPromptPrivateKeyBody);
+        co_return;
+    }
+    const UnlockedUserAuth account = read(userAuthProvider).asUnlockedUserAuth();
+    const QString phrase = mnemonicOverride.value_or(account.dek());
+    const QString publicKey = getKeyPairFromMnemonic(phrase).address;
+
+    updateFile(ProcessingFile(
+        {.reqId = reqId, .fullpath = path, .salt = saltText, .encryptionCorrespondingPubkey = publicKey}));
+    Json answer;
+    try {
+        const HashProgress setProgress = [read, reqId](double progress) {
+            read(hashProgressProvider(reqId)).set(progress);
+        };
+        const HashResult hash = co_await getSingleAndDoubleHash(path, salt, setProgress);
+        const QString encryptedPath = encryptString(phrase, path);
+        updateFile(UploadingFile({.reqId = reqId,
+                                  .fullpath = path,
+                                  .encryptedFilepath = encryptedPath,
+                                  .singleHash = hash.singleHashBase58,
+                                  .hash = hash.doubleHashBase58,
+                                  .salt = saltText,
+                                  .encryptedTempFile = encryptedPath,
+                                  .encryptionCorrespondingPubkey = publicKey}));
+        answer = co_await read(apiServiceProvider)
+                     .encryptAndUploadFile(hash.doubleHashBase58, path, phrase, reqId, saltText, hash.singleHashBase58,
+                                           hash.content);
+        if (!answer.is_object()) throw Exception(QStringLiteral("Failed to Encrypt and upload"));
+    } catch (const APIException&) {
+        markPublicationFailed(reqId);
+        fireAndForget(logAnalyticsEvent(read, QStringLiteral("upload_fail")), "Analytics event");
+        throw;
+    } catch (...) {
+        markPublicationFailed(reqId);
+        throw;
+    }
+    fireAndForget(logAnalyticsEvent(read, QStringLiteral("upload_success")), "Analytics event");
+    read(hapticsProvider).heavyImpact();
+}
+
+// An upload becomes a failed upload, a file still being hashed (nothing was sent) leaves the
+// list. A record that has moved on meanwhile (a result arrived over the WebSocket) is left as
+// it is.
+void IpfsFileNotifier::markPublicationFailed(const QString& reqId)
+{
+    const std::optional<IpfsFile> held = record(reqId);
+    if (!held) return;
+    if (const auto* uploading = std::get_if<UploadingFile>(&held->variant()))
+        updateFile(FailedUpload(uploading->fields()));
+    else if (std::holds_alternative<ProcessingFile>(held->variant()))
+        deleteFile(reqId);
+}
+
+QCoro::Task<QString> IpfsFileNotifier::renameUpload(UploadedFile file, QString newName)
+{
+    const QString newPath = FileService::renamedPath(file.fullpath(), newName);
+    Reader read = read_;
+    const UnlockedUserAuth account = read(userAuthProvider).asUnlockedUserAuth();
+    // A record without a key is an upload of the account's from before keys were recorded.
+    const QString phrase =
+        read(fileServiceProvider)
+            .phraseForKey(file.encryptionCorrespondingPubkey().value_or(account.publicKey()), account);
+    const QString encryptedPath = encryptString(phrase, newPath);
+    const UploadedFile renamed = file.copyWith({.fullpath = newPath, .encryptedFilepath = encryptedPath});
+
+    updateFile(renamed);
+    try {
+        co_await read(apiServiceProvider).updateAliasOrFilepath(file.cid(), encryptedPath, account.token());
+    } catch (...) {
+        // The backend keeps the old name, and so must the list, or the next fetch undoes it.
+        if (record(file.reqId()) == std::optional<IpfsFile>(renamed)) updateFile(file);
+        throw;
+    }
+    FileService::renameLocalFile(file, newPath);
+    co_return newPath;
+}
+
+QCoro::Task<> IpfsFileNotifier::unpin(UploadedFile file, QString name)
+{
+    Reader read = read_;
+    // Where the record stood, to put it back there if the backend refuses.
+    std::optional<IpfsFile> held;
+    qsizetype index = 0;
+    if (const IpfsFileMap* listed = state().valueOrNull()) {
+        const auto& entries = listed->entries();
+        while (index < entries.size() && entries[index].first != file.reqId()) ++index;
+        if (index < entries.size()) held = entries[index].second;
+    }
+    deleteFile(file.reqId());
+    try {
+        co_await read(apiServiceProvider).unpinFile(file.cid());
+    } catch (...) {
+        if (held) restoreRecord(*held, index);
+        throw;
+    }
+    co_await read(fileServiceProvider).removeDecryptedCopies(file, name);
+}
+
+void IpfsFileNotifier::restoreRecord(const IpfsFile& held, qsizetype index)
+{
+    const IpfsFileMap* current = state().valueOrNull();
+    if (!current || current->contains(held.reqId())) return;
+    IpfsFileMap restored;
+    const auto& entries = current->entries();
+    for (qsizetype i = 0; i <= entries.size(); ++i) {
+        if (i == std::min(index, entries.size())) restored.insert(held.reqId(), held);
+        if (i < entries.size()) restored.insert(entries[i].first, entries[i].second);
+    }
+    setState(FileList::data(std::move(restored)));
+}
+
+QCoro::Task<> IpfsFileNotifier::forgetLocalFile(QString reqId)
+{
+    co_await read_(hiveServiceProvider).deleteIpfsFile(reqId);
+    deleteFile(reqId);
+}
+
+void IpfsFileNotifier::applySocketMessage(const Json& message)
+{
+    const JsonFields fields(message, u"WebSocket message");
+    const Json* error = fields.find("error");
+    if (!fields.find("reqId")) {
+        if (!error || *error != Json("unpin failure"))
+            qWarning().noquote() << QStringLiteral("Did not process message ") + logExcerpt(jsonText(message));
+        return;
+    }
+    // The record of an upload this client is still following: processing or uploading.
+    std::optional<IpfsFile> followed = record(fields.text("reqId"));
+    if (followed && !isIpfsFileLoading(*followed)) followed.reset();
+    const bool shared = fields.optionalBool("shared").value_or(false);
+
+    if (!followed && !shared && !error) {
+        // An upload of this account made elsewhere: its path is known only encrypted. (Its
+        // failure is only reported below: a failed upload must not be listed as stored.)
+        const UnlockedUserAuth account = read_(userAuthProvider).asUnlockedUserAuth();
+        updateFile(uploadedWithPath(message, decryptedPath(fields, account.dek())));
+        return;
+    }
+    if (shared && !error) {
+        const auto vault =
+            read_(sharedVaultProvider).getSharedVaultByPublicKey(fields.text("encryptionCorrespondingPubkey"));
+        if (vault) {
+            Json withPath = message;
+            withPath["fullpath"] = jsonOf(decryptedPath(fields, vault->mnemonic()));
+            updateSharedVaultsFiles(read_, {UploadedFile::fromJson(withPath)});
+            return;
+        }
+        qWarning().noquote() << "Ignoring shared vault update on unknown shared vault";
+    }
+    if (error) {
+        // The request id, not the record: the record holds the file's local path.
+        qWarning().noquote() << QStringLiteral("Failed TX ") + (followed ? followed->reqId() : QStringLiteral("null"));
+        if (!followed) return;
+        const auto* uploading = std::get_if<UploadingFile>(&followed->variant());
+        if (!uploading) throw StateError(QStringLiteral("Not Implemented"));
+        updateFile(FailedUpload(uploading->fields()));
+        return;
+    }
+    updateFile(uploadedWithPath(message, followed ? followed->fullpath() : QString()));
 }
 
 void IpfsFileNotifier::updateSharedVaultsFiles(Reader read, const QList<IpfsFile>& files)

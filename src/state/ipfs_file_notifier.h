@@ -6,8 +6,10 @@
 #include "platform/clock.h"
 #include "platform/ordered_map.h"
 #include "platform/provider.h"
+#include "utils/json.h"
 
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -58,9 +60,32 @@ public:
     // Case-sensitive; stored files match by path or cid, others by path.
     QList<IpfsFile> searchForFiles(const QString& term) const;
     QCoro::Task<> shareFile(QString path);
+
+    // ----- the list's own edits of an upload ---------------------------------------------
+    // Hashes, encrypts and posts one file; its result arrives later over the WebSocket. A
+    // failure after its record was pushed turns the record into a failed upload (or removes it
+    // while it was still being hashed) and passes on. With needsAuth the register prompt is
+    // shown instead (`context`, which may be null, is the screen that asked).
+    QCoro::Task<> publishIpfsFile(QString path, bool needsAuth, QObject* context,
+                                  std::optional<QString> mnemonicOverride = std::nullopt);
+    // Gives the new full path, which keeps the old extension. The record carries the new name
+    // at once and gets its old one back when the backend refuses; `newName` must be a single
+    // file name (ArgumentError otherwise), and a shared vault's file needs its vault held.
+    QCoro::Task<QString> renameUpload(UploadedFile file, QString newName);
+    // Removes the record and unpins the file; when the backend refuses, the record is put back
+    // in its place and the failure passes on. Then deletes the decrypted copy `name`, and every
+    // other decrypted copy of the file (one named after its path before a rename).
+    QCoro::Task<> unpin(UploadedFile file, QString name);
+    // A file of the anonymous cache leaves the cache and the list.
+    QCoro::Task<> forgetLocalFile(QString reqId);
+
     // Puts on the backend, encrypted under the account's phrase, the paths that earlier
     // versions kept only on this device (files carry that path), then forgets each local entry.
     QCoro::Task<> updateAllCleartextTx(QList<UploadedFile> files);
+    // Applies one message of the WebSocket: an upload's result or failure, a shared vault's
+    // file, or an upload of this account made elsewhere. A message this list does not know is
+    // logged; one it cannot read fails (the WebSocket logs it by its request id and drops it).
+    void applySocketMessage(const Json& message);
     // A shared vault's files merged by updateFiles; of records with the same request id the
     // last one goes in, in the place of the first.
     static void updateSharedVaultsFiles(Reader read, const QList<IpfsFile>& files);
@@ -70,6 +95,10 @@ private:
     IpfsFile decodeTransaction(const Json& transaction, const UnlockedUserAuth& user, const QString& ownKey) const;
     QCoro::Task<> fetchPage(UnlockedUserAuth user, quint64 session, bool nonCompute);
     bool isCurrent(quint64 session, const QString& username) const;
+    // A publication that failed must not leave its record spinning.
+    void markPublicationFailed(const QString& reqId);
+    // Puts a removed record back at its old place in the list.
+    void restoreRecord(const IpfsFile& record, qsizetype index);
     void startSession();
     void pauseAfterEmptyPage();
 

@@ -11,6 +11,7 @@
 #include "state/ipfs_file_notifier.h"
 #include "state/multi_page_form_provider.h"
 #include "state/shared_vault_notifier.h"
+#include "state/user_device_settings_provider.h"
 
 namespace vandrel {
 
@@ -18,12 +19,6 @@ namespace {
 
 const QString kTwoFactorPrefix = QStringLiteral("require two factor: ");
 const QString kForeignKeyPrefix = QStringLiteral("invalid pubkey signature: ");
-
-[[noreturn]] void unreadableAnswer(const Exception& e)
-{
-    qWarning().noquote() << "Unreadable login answer:" << e.message();
-    throw APIException(kUnreadableAnswerMessage);
-}
 
 } // namespace
 
@@ -87,26 +82,12 @@ QCoro::Task<> UserAuthNotifier::setUnlocked(Json response, QString mnemonic, QSt
     co_await becomeUnlocked(user, password);
 }
 
-QCoro::Task<UnlockedUserAuth> UserAuthNotifier::accountOfLogin(QCoro::Task<Json> call, QString mnemonic,
-                                                               QString publicKey)
-{
-    try {
-        const Json answer = co_await std::move(call);
-        co_return UnlockedUserAuth::fromLoginAnswer(answer, mnemonic, publicKey);
-    } catch (const FormatError& e) {
-        unreadableAnswer(e);
-    } catch (const TypeError& e) {
-        unreadableAnswer(e);
-    }
-}
-
 QCoro::Task<> UserAuthNotifier::becomeUnlocked(UnlockedUserAuth user, QString password)
 {
     // Everything up to the first wait runs at the call: callers go on with the account unlocked.
     setState(user);
     Reader read = read_;
-    fireAndForget(read(hiveServiceProvider).listenToUserDeviceSettings(user.username()),
-                  "Listening to device settings");
+    fireAndForget(listenToUserDeviceSettings(read, user.username()), "Listening to device settings");
     co_await deleteAnonUserData();
     fireAndForget(saveAccount(user.username(), password, user.dek()), "Caching the recovery phrase");
     co_await read(sharedVaultProvider).getAllUsersSharedVaults();
@@ -232,6 +213,44 @@ QCoro::Task<bool> UserAuthNotifier::removeSavedUser(QString username)
     setState(User::loggedOut());
     fireAndForget(read(ipfsFileProvider).initUnlockedOrAnon(), "Loading the anonymous file list");
     co_return true;
+}
+
+// ----- applying what the services give back ----------------------------------------------
+
+QCoro::Task<QString> UserAuthNotifier::replacePhrase(QString password, std::optional<QString> email,
+                                                     std::optional<QString> phone, std::optional<QString> username)
+{
+    Reader read = read_;
+    const ReplacedPhrase replaced =
+        co_await read(mnemonicServiceProvider).overwriteUserMnemonic(password, email, phone, username);
+    read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data({}));
+    fireAndForget(read(userAuthProvider).becomeUnlocked(replaced.account, password), "Becoming unlocked");
+    co_return replaced.phrase;
+}
+
+QCoro::Task<> UserAuthNotifier::lockOrSignOut()
+{
+    Reader read = read_;
+    bool locked = true;
+    try {
+        co_await lock();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Locking failed:" << e.what() << "- closing the vault without it";
+        locked = false;
+    }
+    if (!locked && isUnlocked()) {
+        try {
+            co_await leaveUnlocked();
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "The saved accounts could not be read:" << e.what();
+        }
+    }
+    if (isUnlocked()) {
+        // Not even the device's account list could be read: nothing to lock into, so the
+        // account is signed out of this run instead of staying open.
+        setState(User::loggedOut());
+        fireAndForget(read(ipfsFileProvider).disposeUnlocked(), "Stopping the file list");
+    }
 }
 
 } // namespace vandrel

@@ -2,6 +2,7 @@
 
 #include "models/user.h"
 #include "platform/provider.h"
+#include "services/networking/api_service.h"
 #include "utils/exceptions.h"
 #include "utils/json.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace vandrel {
 
@@ -38,13 +40,6 @@ public:
     // becomeUnlocked for the account a login answer names, read as it is (TypeError when it
     // names none).
     QCoro::Task<> setUnlocked(Json response, QString mnemonic, QString publicKey, QString password);
-    // unlock, the SMS codes, the recovery-phrase entry screen and the phrase reset read their
-    // login call's answer with this before they go on, so that a login the client cannot
-    // complete is never reported as done. Gives the account the answer unlocks with this phrase
-    // and its key; fails with APIException kUnreadableAnswerMessage, changing nothing, when the
-    // body is not JSON or not a map, a key is missing, or a value is of the wrong type or out of
-    // range. The backend's refusals pass unchanged.
-    static QCoro::Task<UnlockedUserAuth> accountOfLogin(QCoro::Task<Json> call, QString mnemonic, QString publicKey);
     // The state is unlocked before this first waits; callers do not wait for the rest.
     QCoro::Task<> becomeUnlocked(UnlockedUserAuth user, QString password);
     QCoro::Task<> lock();
@@ -75,6 +70,19 @@ public:
     void setUserEmail(const QString& email) { setState(asUnlockedUserAuth().copyWith({.email = email})); }
     void setUserPhone(const QString& phone) { setState(asUnlockedUserAuth().copyWith({.phone = phone})); }
 
+    // ----- applying what the services give back ------------------------------------------
+    // Replaces the account's phrase (see MnemonicService::overwriteUserMnemonic) and becomes
+    // unlocked under the new one with an empty file list; gives the new phrase, which the
+    // caller shows once. Callers do not wait for the unlock to finish.
+    QCoro::Task<QString> replacePhrase(QString password, std::optional<QString> email = std::nullopt,
+                                       std::optional<QString> phone = std::nullopt,
+                                       std::optional<QString> username = std::nullopt);
+    // How the background lock locks: lock(); when that fails, leaveUnlocked(); when the
+    // account is still unlocked after that (not even the device's account list could be read),
+    // it is signed out of this run with the file list stopped. Never fails: an automatic lock
+    // must never leave the vault open.
+    QCoro::Task<> lockOrSignOut();
+
 private:
     // Caches the account's phrase for the next unlock; when the store refuses, the user is told
     // through the alert presenter and the saved accounts stay as they were.
@@ -82,9 +90,6 @@ private:
 
     Reader read_;
 };
-
-// What the user is told when the backend's answer to a login cannot be read.
-inline const QString kUnreadableAnswerMessage = QStringLiteral("The server sent an answer this version cannot read.");
 
 inline const NotifierProvider<UserAuthNotifier> userAuthProvider{
     [](Reader read) { return std::make_unique<UserAuthNotifier>(read); }};

@@ -114,12 +114,12 @@ private:
     std::thread thread_;
 };
 
-// Carries progress values from the hashing thread to the event loop, where the entry is set
-// once per chunk, in order. The loop collects them on a timer: a wake-up of the loop per chunk
+// Carries progress values from the hashing thread to the event loop, where the listener is
+// told once per chunk, in order. The loop collects them on a timer: a wake-up of the loop per chunk
 // would cost the hashing thread more than the hash.
 class ProgressRelay {
 public:
-    ProgressRelay(Reader read, QString reqId) : read_(read), reqId_(std::move(reqId)) {}
+    explicit ProgressRelay(HashProgress onProgress) : onProgress_(std::move(onProgress)) {}
 
     // Any thread.
     void push(double progress)
@@ -136,12 +136,11 @@ public:
             std::lock_guard lock(mutex_);
             values.swap(pending_);
         }
-        for (double value : values) read_(hashProgressProvider(reqId_)).set(value);
+        for (double value : values) onProgress_(value);
     }
 
 private:
-    Reader read_;
-    QString reqId_;
+    HashProgress onProgress_;
     std::mutex mutex_;
     std::vector<double> pending_;
 };
@@ -193,12 +192,12 @@ Outcome hashStream(QIODevice* device, qint64 length, ProgressRelay* relay, const
 
 namespace detail {
 
-QCoro::Task<SaltedDigests> sha256WithProgress(std::unique_ptr<QIODevice> device, Reader read, QString reqId,
-                                              QByteArray salt)
+QCoro::Task<SaltedDigests> sha256WithProgress(std::unique_ptr<QIODevice> device, QByteArray salt,
+                                              HashProgress onProgress)
 {
-    // The hashing runs off the loop, which stays free for the window; the progress entry is
-    // still set on the loop, once per chunk.
-    ProgressRelay relay(read, std::move(reqId));
+    // The hashing runs off the loop, which stays free for the window; the listener is still
+    // told on the loop, once per chunk.
+    ProgressRelay relay(std::move(onProgress));
     QTimer collect;
     QObject::connect(&collect, &QTimer::timeout, [&relay] { relay.deliver(); });
     collect.start(kProgressInterval);
@@ -214,27 +213,27 @@ QCoro::Task<SaltedDigests> sha256WithProgress(std::unique_ptr<QIODevice> device,
 
 namespace {
 
-QCoro::Task<detail::SaltedDigests> fileDigestsWithProgress(QString path, Reader read, QString reqId, QByteArray salt)
+QCoro::Task<detail::SaltedDigests> fileDigestsWithProgress(QString path, QByteArray salt, HashProgress onProgress)
 {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open %1: %2").arg(path, file->errorString()));
-    co_return co_await detail::sha256WithProgress(std::move(file), read, std::move(reqId), std::move(salt));
+    co_return co_await detail::sha256WithProgress(std::move(file), std::move(salt), std::move(onProgress));
 }
 
 } // namespace
 
-QCoro::Task<QByteArray> fileSha256WithProgress(QString path, Reader read, QString reqId, QByteArray salt)
+QCoro::Task<QByteArray> fileSha256WithProgress(QString path, QByteArray salt, HashProgress onProgress)
 {
     const detail::SaltedDigests digests =
-        co_await fileDigestsWithProgress(std::move(path), read, std::move(reqId), std::move(salt));
+        co_await fileDigestsWithProgress(std::move(path), std::move(salt), std::move(onProgress));
     co_return digests.salted;
 }
 
-QCoro::Task<HashResult> getSingleAndDoubleHash(QString path, Reader read, QString reqId, QByteArray salt)
+QCoro::Task<HashResult> getSingleAndDoubleHash(QString path, QByteArray salt, HashProgress onProgress)
 {
     const detail::SaltedDigests digests =
-        co_await fileDigestsWithProgress(std::move(path), read, std::move(reqId), std::move(salt));
+        co_await fileDigestsWithProgress(std::move(path), std::move(salt), std::move(onProgress));
     const QByteArray doubleHash = bytesSha256(digests.salted);
     co_return HashResult{toBase58(digests.salted), doubleHash, toBase58(doubleHash), digests.content};
 }

@@ -211,7 +211,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(3'000'000, 'v'));
         }
-        awaitTask(f->read()(fileServiceProvider).publishIpfsFile(path, false, nullptr));
+        awaitTask(f->read()(ipfsFileProvider).publishIpfsFile(path, false, nullptr));
 
         // The account's stored total comes with signing in.
         logout(*f);

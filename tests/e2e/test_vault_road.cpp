@@ -116,6 +116,7 @@ struct Device {
     IpfsFileNotifier& files() { return container->read(ipfsFileProvider); }
     SharedVaultNotifier& vaults() { return container->read(sharedVaultProvider); }
     FileService& fileService() { return container->read(fileServiceProvider); }
+    IpfsFileNotifier& fileList() { return container->read(ipfsFileProvider); }
     ScriptedFilePicker& picker()
     {
         return static_cast<ScriptedFilePicker&>(container->read(filePickerPackageProvider));
@@ -277,7 +278,7 @@ class VaultRoadTest : public QObject {
         }();
         if (QTest::currentTestFailed()) return {};
         RecordTrail trail(device.read());
-        awaitTask(device.fileService().publishIpfsFile(path, false, nullptr, vaultPhrase));
+        awaitTask(device.fileList().publishIpfsFile(path, false, nullptr, vaultPhrase));
         if (trail.appeared().size() != 1) {
             QTest::qFail("The publication did not add one record", __FILE__, __LINE__);
             return {};
@@ -371,7 +372,7 @@ private slots:
 
         // Rename: the new name keeps the extension, in the list and on the backend.
         const QString renamedPath = home_->filePath(QStringLiteral("report.txt"));
-        QCOMPARE(awaitTask(device.fileService().renameUpload(*result, QStringLiteral("report"))), renamedPath);
+        QCOMPARE(awaitTask(device.fileList().renameUpload(*result, QStringLiteral("report"))), renamedPath);
         QCOMPARE(device.uploaded(reqId)->fullpath(), renamedPath);
         QCOMPARE(decryptString(transaction(reqId)->encryptedFilepath, account.phrase), renamedPath);
         lockAndUnlock(device, account);
@@ -383,7 +384,7 @@ private slots:
 
         // Unpin, as the file details' delete does: gone from the list, the backend and the disk,
         // the copy decrypted under the old name included.
-        awaitTask(device.fileService().unpin(*renamed, decryptedCopyName(*renamed)));
+        awaitTask(device.fileList().unpin(*renamed, decryptedCopyName(*renamed)));
         QCOMPARE(device.record(reqId), std::nullopt);
         QVERIFY(!transaction(reqId));
         QCOMPARE(backend().state().pinnedBytes(result->cid()), std::nullopt);

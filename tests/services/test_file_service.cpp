@@ -86,6 +86,7 @@ class TestFileService : public QObject, public ClientSession {
     QString tempDir() const { return tmpRoot->filePath(QStringLiteral("vandrel-tmp")); }
     QString copiesDir() const { return tmpRoot->filePath(QStringLiteral("vandrel-copies")); }
     FileService& files() { return read(fileServiceProvider); }
+    IpfsFileNotifier& fileList() { return read(ipfsFileProvider); }
     ScriptedFilePicker& picker() { return static_cast<ScriptedFilePicker&>(read(filePickerPackageProvider)); }
     RecordingAlertPresenter& alerts() { return static_cast<RecordingAlertPresenter&>(read(alertPresenterProvider)); }
     RecordingRegisterPrompt& prompt() { return static_cast<RecordingRegisterPrompt&>(read(registerPromptProvider)); }
@@ -337,11 +338,11 @@ private slots:
         read(userAuthProvider).setState(User::loggedOut());
         const QString path = sizedFile(size);
         if (accepted) {
-            awaitTask(files().publishIpfsFile(path, true, nullptr));
+            awaitTask(fileList().publishIpfsFile(path, true, nullptr));
             QCOMPARE(prompt().bodies, QStringList{kRegisterPromptPrivateKeyBody});
         } else {
             try {
-                awaitTask(files().publishIpfsFile(path, true, nullptr));
+                awaitTask(fileList().publishIpfsFile(path, true, nullptr));
                 QFAIL("a file over the limit was accepted");
             } catch (const ArgumentError& e) {
                 QCOMPARE(e.message(), QStringLiteral("File too large, maximum of 100MB allowed."));
@@ -354,7 +355,7 @@ private slots:
     void aFileOverTheLimitAddsNoRecord()
     {
         QVERIFY_THROWS_EXCEPTION(ArgumentError,
-                                 awaitTask(files().publishIpfsFile(sizedFile(100'000'001), false, nullptr)));
+                                 awaitTask(fileList().publishIpfsFile(sizedFile(100'000'001), false, nullptr)));
         QVERIFY(list().isEmpty());
         QCOMPARE(requestsTo(QStringLiteral("/transaction/upload")), 0);
     }
@@ -364,7 +365,7 @@ private slots:
         read(userAuthProvider).setState(User::loggedOut());
         read(mostRecentIpfsFileProvider).set(IpfsFile(ProcessingFile({.reqId = QStringLiteral("r")})));
         const qsizetype uploads = requestsTo(QStringLiteral("/transaction/upload"));
-        awaitTask(files().publishIpfsFile(homeFile(QStringLiteral("a.txt"), "hello"), true, nullptr));
+        awaitTask(fileList().publishIpfsFile(homeFile(QStringLiteral("a.txt"), "hello"), true, nullptr));
         QCOMPARE(prompt().bodies, QStringList{kRegisterPromptPrivateKeyBody});
         QVERIFY(list().isEmpty());
         QCOMPARE(read(mostRecentIpfsFileProvider).value(), std::optional<IpfsFile>());
@@ -376,7 +377,7 @@ private slots:
         LogCapture log;
         const IpfsFile recent = ProcessingFile({.reqId = QStringLiteral("r")});
         read(mostRecentIpfsFileProvider).set(recent);
-        awaitTask(files().publishIpfsFile(QString(), false, nullptr));
+        awaitTask(fileList().publishIpfsFile(QString(), false, nullptr));
         QVERIFY(log.lines().contains(QStringLiteral("Warning: null filepath submitted")));
         QCOMPARE(read(mostRecentIpfsFileProvider).value(), std::optional<IpfsFile>(recent));
         QVERIFY(list().isEmpty());
@@ -395,7 +396,7 @@ private slots:
                     seen << variantName(file);
         });
 
-        awaitTask(files().publishIpfsFile(path, false, nullptr));
+        awaitTask(fileList().publishIpfsFile(path, false, nullptr));
         QCOMPARE(events(), QStringList{QStringLiteral("upload_success")});
         QCOMPARE(haptics().feedback, QStringList{QStringLiteral("heavyImpact")});
         QTRY_COMPARE(seen, (QStringList{"processing", "uploading", "uploaded"}));
@@ -423,7 +424,7 @@ private slots:
         QObject::connect(&read(ipfsFileProvider), &ChangeNotifier::changed,
                          [&] { pushed << list().entries().first().second; });
 
-        awaitTask(files().publishIpfsFile(path, false, nullptr, phrase));
+        awaitTask(fileList().publishIpfsFile(path, false, nullptr, phrase));
         QCOMPARE(pushed.size(), 2);
         for (const IpfsFile& record : pushed)
             QCOMPARE(record.encryptionCorrespondingPubkey(), std::optional<QString>(vaultKey));
@@ -463,7 +464,7 @@ private slots:
 
         const QString path = homeFile(QStringLiteral("a.txt"), "some bytes");
         try {
-            awaitTask(files().publishIpfsFile(path, false, nullptr));
+            awaitTask(fileList().publishIpfsFile(path, false, nullptr));
             QFAIL("the failure did not reach the caller");
         } catch (const APIException& e) {
             QVERIFY(userFacing);
@@ -486,7 +487,7 @@ private slots:
         if (!QFileInfo(unreadable).isFile()) QSKIP("needs Linux's /proc");
         int changes = 0;
         QObject::connect(&read(ipfsFileProvider), &ChangeNotifier::changed, [&] { ++changes; });
-        QVERIFY_THROWS_EXCEPTION(Exception, awaitTask(files().publishIpfsFile(unreadable, false, nullptr)));
+        QVERIFY_THROWS_EXCEPTION(Exception, awaitTask(fileList().publishIpfsFile(unreadable, false, nullptr)));
         QCOMPARE(changes, 2); // pushed, then removed
         QVERIFY(list().isEmpty());
     }
@@ -503,7 +504,7 @@ private slots:
         });
         const qsizetype uploads = requestsTo(QStringLiteral("/transaction/upload"));
         try {
-            awaitTask(files().publishIpfsFile(path, false, nullptr));
+            awaitTask(fileList().publishIpfsFile(path, false, nullptr));
             QFAIL("the changed file was sent");
         } catch (const FileSystemError& e) {
             QVERIFY2(e.message().contains(QStringLiteral("changed after it was hashed")), qPrintable(e.message()));
@@ -1010,7 +1011,7 @@ private slots:
         const QString local = homeFile(QStringLiteral("old.pdf"), "pdf bytes");
         const UploadedFile file = seedUpload(local, "pdf bytes", user.dek());
         setList({file});
-        const QString renamed = awaitTask(files().renameUpload(file, QStringLiteral("summary")));
+        const QString renamed = awaitTask(fileList().renameUpload(file, QStringLiteral("summary")));
         QCOMPARE(renamed, home->filePath(QStringLiteral("summary.pdf")));
         const UploadedFile listed = std::get<UploadedFile>(list().entries().first().second.variant());
         QCOMPARE(listed.fullpath(), renamed);
@@ -1027,7 +1028,7 @@ private slots:
         const QString vaultKey = createVault(phrase);
         const UploadedFile file = seedUpload(QStringLiteral("/team/notes.txt"), "notes", phrase, vaultKey);
         setList({file});
-        const QString renamed = awaitTask(files().renameUpload(file, QStringLiteral("minutes")));
+        const QString renamed = awaitTask(fileList().renameUpload(file, QStringLiteral("minutes")));
         QCOMPARE(decryptString(transaction(file.reqId())->encryptedFilepath, phrase), std::optional<QString>(renamed));
     }
 
@@ -1038,7 +1039,7 @@ private slots:
         setList({file});
         const qsizetype renames = requestsTo(QStringLiteral("/transaction/edit_nickname"));
         try {
-            awaitTask(files().renameUpload(file, QStringLiteral("other")));
+            awaitTask(fileList().renameUpload(file, QStringLiteral("other")));
             QFAIL("renamed under a phrase the vault's members do not hold");
         } catch (const APIException& e) {
             QCOMPARE(e.message(), QStringLiteral("Cannot decrypt the file, shared key not found"));
@@ -1056,7 +1057,7 @@ private slots:
         backend.answerNext(QStringLiteral("/transaction/edit_nickname"),
                            BackendAnswer::refusal(403, QStringLiteral("Not yours")));
         try {
-            awaitTask(files().renameUpload(file, QStringLiteral("gone")));
+            awaitTask(fileList().renameUpload(file, QStringLiteral("gone")));
             QFAIL("a refused rename passed for done");
         } catch (const APIException& e) {
             QCOMPARE(e.message(), QStringLiteral("Not yours"));
@@ -1082,7 +1083,7 @@ private slots:
         const UploadedFile file = seedUpload(local, "x", user.dek());
         setList({file});
         const qsizetype renames = requestsTo(QStringLiteral("/transaction/edit_nickname"));
-        QVERIFY_THROWS_EXCEPTION(ArgumentError, awaitTask(files().renameUpload(file, name)));
+        QVERIFY_THROWS_EXCEPTION(ArgumentError, awaitTask(fileList().renameUpload(file, name)));
         QCOMPARE(*list().find(file.reqId()), IpfsFile(file));
         QCOMPARE(requestsTo(QStringLiteral("/transaction/edit_nickname")), renames);
         QVERIFY(QFileInfo::exists(local));
@@ -1096,7 +1097,7 @@ private slots:
         const UploadedFile before = seedUpload(QStringLiteral("/b"), "b", user.dek());
         setList({before, file});
         const QString copy = awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
-        awaitTask(files().unpin(file, decryptedCopyName(file)));
+        awaitTask(fileList().unpin(file, decryptedCopyName(file)));
         QCOMPARE(listedReqIds(), QStringList{before.reqId()});
         QVERIFY(!transaction(file.reqId()));
         QVERIFY(!QFileInfo::exists(copy));
@@ -1112,10 +1113,10 @@ private slots:
             awaitTask(files().downloadAndDecryptFile(neighbour, decryptedCopyName(neighbour)));
         const QString encryptedCopy = copiesDir() + u'/' + file.hash(); // named by the hash alone
         writeContents(encryptedCopy, "e");
-        awaitTask(files().renameUpload(file, QStringLiteral("final")));
+        awaitTask(fileList().renameUpload(file, QStringLiteral("final")));
         const UploadedFile renamed = std::get<UploadedFile>(list().find(file.reqId())->variant());
         QVERIFY(decryptedCopyName(renamed) != decryptedCopyName(file));
-        awaitTask(files().unpin(renamed, decryptedCopyName(renamed)));
+        awaitTask(fileList().unpin(renamed, decryptedCopyName(renamed)));
         QVERIFY(!QFileInfo::exists(copy));
         QVERIFY(QFileInfo::exists(neighbourCopy));
         QVERIFY(QFileInfo::exists(encryptedCopy));
@@ -1130,7 +1131,7 @@ private slots:
         const QString copy = awaitTask(files().downloadAndDecryptFile(file, decryptedCopyName(file)));
         const QString stranger = copiesDir() + QStringLiteral("/ab-notes.txt");
         writeContents(stranger, "someone else's");
-        awaitTask(files().unpin(file, decryptedCopyName(file)));
+        awaitTask(fileList().unpin(file, decryptedCopyName(file)));
         QVERIFY(!QFileInfo::exists(copy));
         QVERIFY(QFileInfo::exists(stranger));
     }
@@ -1146,7 +1147,7 @@ private slots:
                            BackendAnswer::refusal(403, QStringLiteral("Not yours")));
         int changes = 0;
         QObject::connect(&read(ipfsFileProvider), &ChangeNotifier::changed, [&] { ++changes; });
-        QVERIFY_THROWS_EXCEPTION(APIException, awaitTask(files().unpin(file, decryptedCopyName(file))));
+        QVERIFY_THROWS_EXCEPTION(APIException, awaitTask(fileList().unpin(file, decryptedCopyName(file))));
         QCOMPARE(changes, 2); // gone at once, back after the refusal
         QCOMPARE(listedReqIds(), (QStringList{first.reqId(), file.reqId(), last.reqId()}));
         QVERIFY(transaction(file.reqId()));

@@ -191,7 +191,7 @@ private slots:
 
     void toggleAndListenKeepTheEntryCurrent()
     {
-        awaitTask(hive().listenToUserDeviceSettings(QStringLiteral("alice")));
+        awaitTask(listenToUserDeviceSettings(c_->reader(), QStringLiteral("alice")));
         auto& entry = c_->read(userDeviceSettingsProvider(QStringLiteral("alice")));
         QCOMPARE(entry.value(), UserDeviceSettings());
         awaitTask(hive().toggleBiometrics(ToggleState::on, QStringLiteral("alice")));

@@ -5,6 +5,7 @@
 #include "support/client_fixture.h"
 #include "support/store_override.h"
 
+#include <QCoroSignal>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -115,6 +116,32 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The saved accounts could not be read: "));
         awaitTask(client.timers().lockAccount());
         QCOMPARE(client.auth().state(), User::loggedOut());
+    }
+
+    // The timers lock through the lock they were given, once however many ask at the same time;
+    // a second ask waits for the lock under way to end.
+    void locksAskedForTogetherRunTheGivenLockOnce()
+    {
+        Client client;
+        client.auth().setState(alice());
+        int locks = 0;
+        ChangeNotifier release;
+        LockTimerService timers(client.c->reader(), [&]() -> QCoro::Task<> {
+            ++locks;
+            co_await qCoro(&release, &ChangeNotifier::changed);
+            client.auth().setState(User::locked({"alice"}));
+        });
+        QCoro::Task<> first = timers.lockAccount();
+        QCoro::Task<> second = timers.lockAccount();
+        QCOMPARE(locks, 1);
+        QVERIFY(!second.isReady());
+        emit release.changed();
+        awaitTask(std::move(second));
+        awaitTask(std::move(first));
+        QCOMPARE(locks, 1);
+        QCOMPARE(client.auth().state(), User::locked({"alice"}));
+        awaitTask(timers.lockAccount()); // nothing unlocked now: the lock is not asked for
+        QCOMPARE(locks, 1);
     }
 
     void lockingWithoutAnUnlockedAccountDoesNothing()

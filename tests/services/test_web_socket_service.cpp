@@ -109,6 +109,44 @@ private slots:
         QTRY_COMPARE(backend.webSocketCount(), 0);
     }
 
+    // The channel only decodes: what a frame says goes to the handler the socket was given,
+    // and a frame that is no JSON map, or that the handler refuses, is dropped with a line
+    // naming its request id.
+    void framesReachTheGivenHandlerDecoded_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<bool>("handed");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("a map") << R"({"reqId":"r-1","cid":"c"})" << true << false << QString();
+        QTest::newRow("refused by the handler")
+            << R"({"reqId":"r-2"})" << true << true << QStringLiteral("Dropped WebSocket message for r-2 - refused");
+        QTest::newRow("no JSON") << "not json" << false << false
+                                 << QStringLiteral("Dropped WebSocket message of 8 characters");
+        QTest::newRow("a list") << "[1,2]" << false << false
+                                << QStringLiteral("Dropped WebSocket message of 5 characters");
+    }
+    void framesReachTheGivenHandlerDecoded()
+    {
+        QFETCH(QString, frame);
+        QFETCH(bool, handed);
+        QFETCH(bool, refused);
+        QFETCH(QString, logged);
+        QList<Json> received;
+        WebSocketService socket(read, [&](const Json& message) {
+            received.append(message);
+            if (refused) throw StateError(QStringLiteral("refused"));
+        });
+        LogCapture log;
+        socket.handleFrame(frame);
+        QCOMPARE(received.size(), handed ? 1 : 0);
+        if (handed) QVERIFY(received.first() == parseJsonObject(frame));
+        if (logged.isEmpty())
+            QVERIFY(log.lines().isEmpty());
+        else
+            QVERIFY2(log.contains(logged), qPrintable(log.lines().join(u'\n')));
+    }
+
     void connectsOnceWithTheAccountsToken()
     {
         connectNow();

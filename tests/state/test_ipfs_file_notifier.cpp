@@ -524,6 +524,21 @@ private slots:
         QCOMPARE(backend.requests().size(), 0);
     }
 
+    // Deleting a file while logged out forgets it here and in the cache, so that the next
+    // start does not bring it back; the other cached files stay in both.
+    void forgettingALocalFileDropsItFromTheCacheAndTheList()
+    {
+        container->read(userAuthProvider).setState(User(LoggedOutUserAuth()));
+        const IpfsFile kept = uploadedFile("kept", "/kept.txt");
+        putInStore("ipfsFiles", "gone", uploadedFile("gone", "/gone.txt").toJson());
+        putInStore("ipfsFiles", "kept", kept.toJson());
+        awaitTask(files().initUnlockedOrAnon());
+        QTRY_COMPARE(list().hasValue() ? list().requireValue().size() : 0, 2);
+        awaitTask(files().forgetLocalFile(QStringLiteral("gone")));
+        QCOMPARE(list().requireValue().values(), QList<IpfsFile>({kept}));
+        QTRY_COMPARE(awaitTask(container->read(hiveServiceProvider).getAllIpfsFiles()), QList<IpfsFile>({kept}));
+    }
+
     void cacheThatCannotBeReadEndsInTheErrorState()
     {
         switchTo(user, overridesWith(

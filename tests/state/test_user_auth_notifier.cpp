@@ -223,8 +223,7 @@ private slots:
     void phraseResetInstallsANewKey()
     {
         const QString user = cachedAccount();
-        const QString fresh = awaitTask(
-            c_->read(mnemonicServiceProvider).overwriteUserMnemonic(kPassword, std::nullopt, std::nullopt, user));
+        const QString fresh = awaitTask(auth().replacePhrase(kPassword, std::nullopt, std::nullopt, user));
         QVERIFY(fresh != kPhrase);
         QTRY_VERIFY(auth().isUnlocked());
         QCOMPARE(auth().asUnlockedUserAuth().publicKey(), getKeyPairFromMnemonic(fresh).address);
@@ -308,9 +307,8 @@ private slots:
         if (bySms) QCOMPARE(awaitTask(auth().unlock(kPassword, user)), QStringLiteral("/login/sms_verify"));
         const User before = auth().state();
         const MultiPageForms formBefore = form();
-        MnemonicService& mnemonics = c_->read(mnemonicServiceProvider);
         const auto resetPhrase = [&] {
-            return awaitTask(mnemonics.overwriteUserMnemonic(kPassword, std::nullopt, std::nullopt, user));
+            return awaitTask(auth().replacePhrase(kPassword, std::nullopt, std::nullopt, user));
         };
         const QString path = bySms   ? QStringLiteral("/user/login/verify_sms")
                              : reset ? QStringLiteral("/user/change_pubkey")

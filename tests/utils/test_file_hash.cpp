@@ -1,3 +1,4 @@
+#include "state/hash_progress_provider.h"
 #include "support/await_task.h"
 #include "utils/bytes.h"
 #include "utils/exceptions.h"
@@ -57,6 +58,12 @@ private:
     qint64 served_ = 0;
 };
 
+// Progress as the upload pipeline keeps it: in the entry of the request id.
+HashProgress progressOf(ProviderContainer& c, const QString& reqId)
+{
+    return [&c, reqId](double progress) { c.read(hashProgressProvider(reqId)).set(progress); };
+}
+
 } // namespace
 
 class FileHashTest : public QObject {
@@ -78,7 +85,7 @@ private slots:
         ProviderContainer c;
         const QByteArray salt(16, '\0');
         const QString path = writeFile(QStringLiteral("abc"), "abc");
-        QCOMPARE(awaitTask(fileSha256WithProgress(path, c.reader(), QStringLiteral("r1"), salt)),
+        QCOMPARE(awaitTask(fileSha256WithProgress(path, salt, progressOf(c, QStringLiteral("r1")))),
                  sha256(QByteArray("abc") + salt));
         QCOMPARE(c.read(hashProgressProvider(QStringLiteral("r1"))).value(), 1.0);
     }
@@ -112,7 +119,7 @@ private slots:
 
         // Whether the loop turns in between depends on how fast the workers are; that it does
         // while a slow file hashes is the next test's.
-        QCOMPARE(awaitTask(fileSha256WithProgress(path, c.reader(), QStringLiteral("req"), salt)),
+        QCOMPARE(awaitTask(fileSha256WithProgress(path, salt, progressOf(c, QStringLiteral("req")))),
                  sha256(contents + salt));
         QCOMPARE(seen.size(), progress.size());
         for (int i = 0; i < progress.size(); ++i) QVERIFY(qFuzzyCompare(seen[i], progress[i]));
@@ -132,7 +139,8 @@ private slots:
         QList<int> ticksAtProgress;
         auto& entry = c.read(hashProgressProvider(QStringLiteral("slow")));
         QObject::connect(&entry, &ChangeNotifier::changed, [&] { ticksAtProgress.append(ticks); });
-        awaitTask(detail::sha256WithProgress(std::move(device), c.reader(), QStringLiteral("slow"), random16Bytes()));
+        awaitTask(
+            detail::sha256WithProgress(std::move(device), random16Bytes(), progressOf(c, QStringLiteral("slow"))));
         QCOMPARE(ticksAtProgress.size(), int(chunks));
         QVERIFY(ticksAtProgress.last() - ticksAtProgress.first() >= 5);
     }
@@ -146,7 +154,7 @@ private slots:
         QObject::connect(&entry, &ChangeNotifier::changed, [&] { ++changes; });
         const QByteArray salt = random16Bytes();
         const QString path = writeFile(QStringLiteral("empty"), QByteArray());
-        QCOMPARE(awaitTask(fileSha256WithProgress(path, c.reader(), QStringLiteral("e"), salt)), sha256(salt));
+        QCOMPARE(awaitTask(fileSha256WithProgress(path, salt, progressOf(c, QStringLiteral("e")))), sha256(salt));
         QCOMPARE(entry.value(), 0.25);
         QCOMPARE(changes, 0);
     }
@@ -154,9 +162,9 @@ private slots:
     void missingFileFails()
     {
         ProviderContainer c;
-        QVERIFY_THROWS_EXCEPTION(Exception,
-                                 awaitTask(fileSha256WithProgress(dir_.filePath(QStringLiteral("nothing here")),
-                                                                  c.reader(), QStringLiteral("m"), random16Bytes())));
+        QVERIFY_THROWS_EXCEPTION(
+            Exception, awaitTask(fileSha256WithProgress(dir_.filePath(QStringLiteral("nothing here")), random16Bytes(),
+                                                        progressOf(c, QStringLiteral("m")))));
         QCOMPARE(c.read(hashProgressProvider(QStringLiteral("m"))).value(), 0.0);
     }
 
@@ -167,7 +175,8 @@ private slots:
         auto device = std::make_unique<ScriptedDevice>(2 * chunk, 4 * chunk);
         QPointer<QIODevice> watched(device.get());
         try {
-            awaitTask(detail::sha256WithProgress(std::move(device), c.reader(), QStringLiteral("f"), random16Bytes()));
+            awaitTask(
+                detail::sha256WithProgress(std::move(device), random16Bytes(), progressOf(c, QStringLiteral("f"))));
             QFAIL("the read error was swallowed");
         } catch (const Exception& e) {
             QVERIFY(e.message().contains(QStringLiteral("Input/output error")));
@@ -182,7 +191,7 @@ private slots:
         const QByteArray salt = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
         const QString path = writeFile(QStringLiteral("doc"), "some document");
         const QByteArray single = sha256(QByteArray("some document") + salt);
-        const HashResult result = awaitTask(getSingleAndDoubleHash(path, c.reader(), QStringLiteral("d"), salt));
+        const HashResult result = awaitTask(getSingleAndDoubleHash(path, salt, progressOf(c, QStringLiteral("d"))));
         QCOMPARE(result.singleHashBase58, toBase58(single));
         QCOMPARE(result.doubleHash, sha256(single));
         QCOMPARE(result.doubleHashBase58, toBase58(sha256(single)));
@@ -202,7 +211,7 @@ private slots:
         ProviderContainer c;
         const QByteArray salt = random16Bytes();
         const QString path = writeFile(QStringLiteral("same"), content);
-        const HashResult file = awaitTask(getSingleAndDoubleHash(path, c.reader(), QStringLiteral("d"), salt));
+        const HashResult file = awaitTask(getSingleAndDoubleHash(path, salt, progressOf(c, QStringLiteral("d"))));
         QCOMPARE(doubleHashBase58(content, salt), file.doubleHashBase58);
         QCOMPARE(doubleHashBase58(content, salt), toBase58(sha256(sha256(content + salt))));
         QVERIFY(doubleHashBase58(content, random16Bytes()) != file.doubleHashBase58);
@@ -223,7 +232,7 @@ private slots:
         for (qint64 i = 0; i < size; ++i) contents[i] = char(i % 253);
         const QString path = writeFile(QStringLiteral("contents-%1").arg(size), contents);
         const QByteArray salt = random16Bytes();
-        const HashResult result = awaitTask(getSingleAndDoubleHash(path, c.reader(), QStringLiteral("c"), salt));
+        const HashResult result = awaitTask(getSingleAndDoubleHash(path, salt, progressOf(c, QStringLiteral("c"))));
         QCOMPARE(result.content.sha256, sha256(contents));
         QCOMPARE(result.content.size, size);
         QCOMPARE(result.singleHashBase58, toBase58(sha256(contents + salt)));
@@ -239,8 +248,8 @@ private slots:
         QList<double> seenA;
         auto& a = c.read(hashProgressProvider(QStringLiteral("a")));
         QObject::connect(&a, &ChangeNotifier::changed, [&] { seenA.append(a.value()); });
-        auto first = fileSha256WithProgress(bigPath, c.reader(), QStringLiteral("a"), salt);
-        auto second = fileSha256WithProgress(smallPath, c.reader(), QStringLiteral("b"), salt);
+        auto first = fileSha256WithProgress(bigPath, salt, progressOf(c, QStringLiteral("a")));
+        auto second = fileSha256WithProgress(smallPath, salt, progressOf(c, QStringLiteral("b")));
         QCOMPARE(awaitTask(std::move(second)), sha256(QByteArray("s") + salt));
         QCOMPARE(awaitTask(std::move(first)), sha256(big + salt));
         // The small file's end never showed as the big one's progress.

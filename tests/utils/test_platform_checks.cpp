@@ -1,5 +1,6 @@
 // The desktop check, version numbers, and the app-store version check against the local
 // backend's lookup.
+#include "state/app_version_providers.h"
 #include "utils/platform_checks.h"
 
 #include "build_config.h"

@@ -5,9 +5,9 @@
 #include "gallery_page.h"
 
 #include "platform/ui/router.h"
+#include "state/app_version_providers.h"
 #include "state/user_auth_notifier.h"
 #include "utils/exceptions.h"
-#include "utils/platform_checks.h"
 #include "views/screens/settings/edit_user_settings_sheet.h"
 #include "views/screens/settings/settings_profile_page.h"
 #include "views/screens/tour/tour.h"

@@ -2,7 +2,7 @@
 
 #include "constants.h"
 #include "services/mnemonic_service.h"
-#include "state/user_auth_notifier.h"
+#include "services/service_bindings.h"
 #include "utils/bytes.h"
 #include "utils/crypto.h"
 #include "utils/encrypted_file_reader.h"
@@ -208,21 +208,38 @@ QCoro::Task<> ApiService::putTwoFactor(int value, QString token)
     co_await putJson(kEndpoints().userSettings, body, token);
 }
 
-UnlockedUserAuth ApiService::unlockedUser() const
-{
-    return read_(userAuthProvider).asUnlockedUserAuth();
-}
-
 QCoro::Task<SignedTimestamp> ApiService::stampOf(QString mnemonic, bool nonCompute)
 {
     return read_(mnemonicServiceProvider).generateSignatureForMnemonic(mnemonic, nonCompute);
+}
+
+namespace {
+
+[[noreturn]] void unreadableAnswer(const Exception& e)
+{
+    qWarning().noquote() << "Unreadable login answer:" << e.message();
+    throw APIException(kUnreadableAnswerMessage);
+}
+
+} // namespace
+
+QCoro::Task<UnlockedUserAuth> accountOfLogin(QCoro::Task<Json> call, QString mnemonic, QString publicKey)
+{
+    try {
+        const Json answer = co_await std::move(call);
+        co_return UnlockedUserAuth::fromLoginAnswer(answer, mnemonic, publicKey);
+    } catch (const FormatError& e) {
+        unreadableAnswer(e);
+    } catch (const TypeError& e) {
+        unreadableAnswer(e);
+    }
 }
 
 // ----- the account's files --------------------------------------------------------------------
 
 QCoro::Task<QList<Json>> ApiService::getUserVaultUploads(QString token, int page, bool nonCompute)
 {
-    const UnlockedUserAuth user = unlockedUser();
+    const UnlockedUserAuth user = requireUnlockedAccount(read_);
     const SignedTimestamp stamp = co_await stampOf(user.dek(), nonCompute);
     HttpParams headers = _createSharedVaultHeaders(stamp);
     headers.append({QStringLiteral("Page-Number"), QString::number(page)});
@@ -236,7 +253,7 @@ QCoro::Task<QList<Json>> ApiService::getUserVaultUploads(QString token, int page
 QCoro::Task<IpfsFile> ApiService::getTransactionByReqId(QString reqId)
 {
     const QString url = kEndpoints().transactionByReqId + u'/' + pathSegment(reqId);
-    const UnlockedUserAuth user = unlockedUser();
+    const UnlockedUserAuth user = requireUnlockedAccount(read_);
     const SignedTimestamp stamp = co_await stampOf(user.dek());
     const QString answer = co_await getJson(url, user.token(), _createSharedVaultHeaders(stamp));
     Json transaction = parseJsonObject(answer);
@@ -246,7 +263,7 @@ QCoro::Task<IpfsFile> ApiService::getTransactionByReqId(QString reqId)
 
 QCoro::Task<> ApiService::updateAliasOrFilepath(QString cid, QString encryptedFilepath, QString token)
 {
-    const UnlockedUserAuth user = unlockedUser();
+    const UnlockedUserAuth user = requireUnlockedAccount(read_);
     const SignedTimestamp stamp = co_await stampOf(user.dek());
     Json body = Json::object();
     body["cid"] = cid.toStdString();
@@ -257,7 +274,7 @@ QCoro::Task<> ApiService::updateAliasOrFilepath(QString cid, QString encryptedFi
 QCoro::Task<> ApiService::unpinFile(QString cid)
 {
     const QString url = kEndpoints().unpinFile + u'/' + pathSegment(cid);
-    const UnlockedUserAuth user = unlockedUser();
+    const UnlockedUserAuth user = requireUnlockedAccount(read_);
     const SignedTimestamp stamp = co_await stampOf(user.dek());
     co_await deleteJson(url, user.token(), _createSharedVaultHeaders(stamp));
 }
@@ -278,7 +295,7 @@ QCoro::Task<Json> ApiService::encryptAndUploadFile(QString doubleHash, QString f
                                                    QString reqId, QString salt, QString singleHash,
                                                    ContentDigest content)
 {
-    const UnlockedUserAuth user = unlockedUser();
+    const UnlockedUserAuth user = requireUnlockedAccount(read_);
     const SignedTimestamp stamp = co_await stampOf(mnemonic);
     HttpParams headers = _createSharedVaultHeaders(stamp);
     headers.append({
@@ -326,7 +343,7 @@ QCoro::Task<Json> ApiService::getAppStoreData()
 
 QCoro::Task<SharedVault> ApiService::postSharedVault(SharedVault vault)
 {
-    const UnlockedUserAuth user = unlockedUser();
+    const UnlockedUserAuth user = requireUnlockedAccount(read_);
     Json body = Json::object();
     body["encrypted_mnemonic"] = encryptString(user.dek(), vault.mnemonic()).toStdString();
     appendVaultSettings(body, vault);
@@ -341,7 +358,7 @@ QCoro::Task<SharedVault> ApiService::postSharedVault(SharedVault vault)
 
 QCoro::Task<> ApiService::updateSharedVault(SignedTimestamp stamp, SharedVault vault)
 {
-    const UnlockedUserAuth user = unlockedUser();
+    const UnlockedUserAuth user = requireUnlockedAccount(read_);
     Json body = Json::object();
     appendVaultSettings(body, vault);
     co_await putJson(kEndpoints().shareVault, body, user.token(), _createSharedVaultHeaders(stamp));
@@ -349,7 +366,7 @@ QCoro::Task<> ApiService::updateSharedVault(SignedTimestamp stamp, SharedVault v
 
 QCoro::Task<QList<SharedVault>> ApiService::getAllUsersSharedVaults()
 {
-    const UnlockedUserAuth user = unlockedUser();
+    const UnlockedUserAuth user = requireUnlockedAccount(read_);
     const SignedTimestamp stamp = co_await stampOf(user.dek());
     const QString answer =
         co_await getJson(kEndpoints().shareVaultMemberships, user.token(), _createSharedVaultHeaders(stamp));
@@ -360,7 +377,7 @@ QCoro::Task<QList<SharedVault>> ApiService::getAllUsersSharedVaults()
 
 QCoro::Task<> ApiService::updateSharedVaultMembership(QString vaultMnemonic)
 {
-    const UnlockedUserAuth user = unlockedUser();
+    const UnlockedUserAuth user = requireUnlockedAccount(read_);
     const SignedTimestamp stamp = co_await stampOf(vaultMnemonic);
     Json body = Json::object();
     body["archived"] = true;
@@ -370,7 +387,7 @@ QCoro::Task<> ApiService::updateSharedVaultMembership(QString vaultMnemonic)
 
 QCoro::Task<SharedVault> ApiService::importSharedVault(SignedTimestamp stamp, QString vaultMnemonic)
 {
-    const UnlockedUserAuth user = unlockedUser();
+    const UnlockedUserAuth user = requireUnlockedAccount(read_);
     Json body = Json::object();
     body["encrypted_mnemonic"] = encryptString(user.dek(), vaultMnemonic).toStdString();
     const QString answer =
@@ -380,7 +397,7 @@ QCoro::Task<SharedVault> ApiService::importSharedVault(SignedTimestamp stamp, QS
 
 QCoro::Task<QList<UploadedFile>> ApiService::getFilesBelongingToSharedVault(QString vaultMnemonic)
 {
-    const UnlockedUserAuth user = unlockedUser();
+    const UnlockedUserAuth user = requireUnlockedAccount(read_);
     const SignedTimestamp stamp = co_await stampOf(vaultMnemonic);
     const QString answer =
         co_await getJson(kEndpoints().shareVaultFiles, user.token(), _createSharedVaultHeaders(stamp));

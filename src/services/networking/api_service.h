@@ -86,13 +86,23 @@ private:
                                   HttpParams headers = {});
     QCoro::Task<QString> putJson(QString url, Json body, QString token, HttpParams headers = {});
     QCoro::Task<QString> deleteJson(QString url, QString token, HttpParams headers);
-    UnlockedUserAuth unlockedUser() const;
     QCoro::Task<SignedTimestamp> stampOf(QString mnemonic, bool nonCompute = false);
     Reader read_;
     HttpService& _http;
 };
 
 inline const Provider<ApiService> apiServiceProvider{[](Reader read) { return std::make_unique<ApiService>(read); }};
+
+// What the user is told when the backend's answer to a login cannot be read.
+inline const QString kUnreadableAnswerMessage = QStringLiteral("The server sent an answer this version cannot read.");
+
+// unlock, the SMS codes, the recovery-phrase entry screen and the phrase reset read their
+// login call's answer with this before they go on, so that a login the client cannot
+// complete is never reported as done. Gives the account the answer unlocks with this phrase
+// and its key; fails with APIException kUnreadableAnswerMessage, changing nothing, when the
+// body is not JSON or not a map, a key is missing, or a value is of the wrong type or out of
+// range. The backend's refusals pass unchanged.
+QCoro::Task<UnlockedUserAuth> accountOfLogin(QCoro::Task<Json> call, QString mnemonic, QString publicKey);
 
 // The message shown for a failure that none of the known kinds explains.
 inline const QString kUnexpectedFailureMessage = QStringLiteral("Something went wrong. Please try again.");

@@ -1,12 +1,8 @@
 #include "services/networking/web_socket_service.h"
 
 #include "constants.h"
-#include "models/ipfs_file.h"
 #include "services/networking/answer_limits.h"
-#include "state/ipfs_file_notifier.h"
-#include "state/shared_vault_notifier.h"
-#include "state/user_auth_notifier.h"
-#include "utils/crypto.h"
+#include "services/service_bindings.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -15,28 +11,6 @@
 #include <QRandomGenerator>
 
 namespace vandrel {
-
-namespace {
-
-// The record of an upload this client is still following: processing or uploading under reqId.
-std::optional<IpfsFile> followedUpload(Reader read, const QString& reqId)
-{
-    const std::optional<IpfsFile> file = read(ipfsFileProvider).record(reqId);
-    return file && isIpfsFileLoading(*file) ? file : std::nullopt;
-}
-
-// The message's clear path: its encrypted path under the phrase, the hash labelling the legacy IV.
-QString decryptedPath(const JsonFields& fields, const QString& phrase)
-{
-    return decryptStringLegacy(fields.text("encryptedFilepath"), phrase, fields.text("hash"));
-}
-
-UploadedFile uploadedWithPath(const Json& message, const QString& fullpath)
-{
-    return UploadedFile::fromJson(message).copyWith({.fullpath = fullpath});
-}
-
-} // namespace
 
 QCoro::Task<> WebSocketService::init()
 {
@@ -77,7 +51,7 @@ QCoro::Task<> WebSocketService::disconnect()
 
 void WebSocketService::connectToBackend()
 {
-    const UnlockedUserAuth account = read_(userAuthProvider).asUnlockedUserAuth();
+    const UnlockedUserAuth account = requireUnlockedAccount(read_);
     QNetworkRequest request{QUrl(kEndpoints().websocket)};
     request.setRawHeader("Authorization", (QStringLiteral("Bearer ") + account.token()).toUtf8());
 
@@ -113,7 +87,7 @@ void WebSocketService::endOfStream(QWebSocket* channel)
 
 void WebSocketService::reconnectToBackend()
 {
-    if (!read_(userAuthProvider).isUnlocked()) return;
+    if (!read_(unlockedAccountProvider)()) return;
     const auto delay = std::chrono::seconds(10 + QRandomGenerator::system()->bounded(10));
     reconnectTimer_ = read_(clockProvider).singleShot(delay, [this] {
         try {
@@ -129,55 +103,13 @@ void WebSocketService::handleFrame(const QString& text)
     // Named by its request id, never by its content: a result holds the record of a user's file.
     QString name = QStringLiteral("of %1 characters").arg(text.size());
     try {
-        Json message = parseJsonObject(text);
+        const Json message = parseJsonObject(text);
         if (const auto reqId = message.find("reqId"); reqId != message.end() && reqId->is_string())
             name = QStringLiteral("for ") + logExcerpt(QString::fromStdString(reqId->get<std::string>()));
-        handleMessage(std::move(message));
+        onMessage_(message);
     } catch (const std::exception& e) {
         qWarning().noquote() << "Dropped WebSocket message" << name << "-" << e.what();
     }
-}
-
-void WebSocketService::handleMessage(Json message)
-{
-    const JsonFields fields(message, u"WebSocket message");
-    const Json* error = fields.find("error");
-    if (!fields.find("reqId")) {
-        if (!error || *error != Json("unpin failure"))
-            qWarning().noquote() << QStringLiteral("Did not process message ") + logExcerpt(jsonText(message));
-        return;
-    }
-    const std::optional<IpfsFile> followed = followedUpload(read_, fields.text("reqId"));
-    const bool shared = fields.optionalBool("shared").value_or(false);
-    IpfsFileNotifier& files = read_(ipfsFileProvider);
-
-    if (!followed && !shared && !error) {
-        // An upload of this account made elsewhere: its path is known only encrypted. (Its
-        // failure is only reported below: a failed upload must not be listed as stored.)
-        const UnlockedUserAuth account = read_(userAuthProvider).asUnlockedUserAuth();
-        files.updateFile(uploadedWithPath(message, decryptedPath(fields, account.dek())));
-        return;
-    }
-    if (shared && !error) {
-        const auto vault =
-            read_(sharedVaultProvider).getSharedVaultByPublicKey(fields.text("encryptionCorrespondingPubkey"));
-        if (vault) {
-            message["fullpath"] = jsonOf(decryptedPath(fields, vault->mnemonic()));
-            IpfsFileNotifier::updateSharedVaultsFiles(read_, {UploadedFile::fromJson(message)});
-            return;
-        }
-        qWarning().noquote() << "Ignoring shared vault update on unknown shared vault";
-    }
-    if (error) {
-        // The request id, not the record: the record holds the file's local path.
-        qWarning().noquote() << QStringLiteral("Failed TX ") + (followed ? followed->reqId() : QStringLiteral("null"));
-        if (!followed) return;
-        const auto* uploading = std::get_if<UploadingFile>(&followed->variant());
-        if (!uploading) throw StateError(QStringLiteral("Not Implemented"));
-        files.updateFile(FailedUpload(uploading->fields()));
-        return;
-    }
-    files.updateFile(uploadedWithPath(message, followed ? followed->fullpath() : QString()));
 }
 
 } // namespace vandrel

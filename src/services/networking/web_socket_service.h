@@ -8,16 +8,20 @@
 #include <QObject>
 #include <QWebSocket>
 
+#include <functional>
 #include <memory>
 
 namespace vandrel {
 
-// One WebSocket to the backend while an account is unlocked; applies the upload results and
-// shared-vault files it reports to the file list.
+// One WebSocket to the backend while an account is unlocked; hands each message it reads (upload
+// results, shared-vault files) to the handler it was given.
 class WebSocketService : public QObject {
     Q_OBJECT
 public:
-    explicit WebSocketService(Reader read) : read_(read) {}
+    // Applies one decoded message; a failure is logged and the message dropped.
+    using MessageHandler = std::function<void(const Json& message)>;
+
+    WebSocketService(Reader read, MessageHandler onMessage) : read_(read), onMessage_(std::move(onMessage)) {}
 
     // Connects and starts handling messages, once until disconnect(). Waits for a disconnect
     // still under way first, so that it is not taken for a live connection.
@@ -25,8 +29,9 @@ public:
     // Stops handling, closes the connection and allows a later init().
     QCoro::Task<> disconnect();
     bool initialized() const { return initialized_; }
-    // Applies one text message of the backend; one that is not JSON, or not a message this
-    // client knows, is logged by its request id and dropped. The channel calls it for every message.
+    // Decodes one text message of the backend and hands it on; one that is not a JSON map, or
+    // that the handler refuses, is logged by its request id and dropped. The channel calls it
+    // for every message.
     void handleFrame(const QString& text);
 
 private:
@@ -38,9 +43,9 @@ private:
     void connectToBackend();
     void reconnectToBackend();
     void endOfStream(QWebSocket* channel);
-    void handleMessage(Json message);
 
     Reader read_;
+    MessageHandler onMessage_;
     bool initialized_ = false;
     std::unique_ptr<QWebSocket, DeleteLater> channel_;
     std::unique_ptr<OneShotTimer> reconnectTimer_;
@@ -48,7 +53,7 @@ private:
     ChangeNotifier disconnectsDone_;
 };
 
-inline const Provider<WebSocketService> wsProvider{
-    [](Reader read) { return std::make_unique<WebSocketService>(read); }};
+// Supplied by the state layer, which knows who applies the messages.
+extern const Provider<WebSocketService> wsProvider;
 
 } // namespace vandrel

@@ -10,6 +10,7 @@
 #include "routes.h"
 #include "services/file_service.h"
 #include "services/networking/connectivity_service.h"
+#include "state/app_version_providers.h"
 #include "state/ipfs_file_notifier.h"
 #include "state/shared_vault_notifier.h"
 #include "state/user_auth_notifier.h"
@@ -109,7 +110,7 @@ QCoro::Task<> decidePressAction(Reader read, QWidget* context)
     for (const QString& path : *paths) {
         std::optional<QString> failure;
         try {
-            co_await read(fileServiceProvider)
+            co_await read(ipfsFileProvider)
                 .publishIpfsFile(path, read(userAuthProvider).isLoggedOut(), window, vaultPhrase);
         } catch (const APIException& e) {
             failure = e.userMessage().value_or(QString());

@@ -5,6 +5,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/url_launcher.h"
+#include "state/app_version_providers.h"
 #include "utils/platform_checks.h"
 #include "views/components/modals/custom_alert_dialog.h"
 

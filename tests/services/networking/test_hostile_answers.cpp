@@ -179,7 +179,7 @@ QCoro::Task<qsizetype> runRegistrationCode(HostileSession& s)
 
 QCoro::Task<qsizetype> runPhraseReplacement(HostileSession& s)
 {
-    co_await s.mnemonics().overwriteUserMnemonic(kPassword, std::nullopt, std::nullopt, s.user.username());
+    co_await s.auth().replacePhrase(kPassword, std::nullopt, std::nullopt, s.user.username());
     co_return 0;
 }
 

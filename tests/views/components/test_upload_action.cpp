@@ -10,10 +10,10 @@
 #include "platform/review_prompt.h"
 #include "platform/url_launcher.h"
 #include "services/networking/connectivity_service.h"
+#include "state/app_version_providers.h"
 #include "state/shared_vault_notifier.h"
 #include "support/file_records.h"
 #include "support/overlays.h"
-#include "utils/platform_checks.h"
 #include "views/components/screen_scaffold.h"
 #include "views/components/speed_dial_create_button.h"
 

@@ -1,7 +1,7 @@
 #include "support/screen_fixture.h"
 
 #include "platform/url_launcher.h"
-#include "utils/platform_checks.h"
+#include "state/app_version_providers.h"
 #include "views/components/modals/custom_alert_dialog.h"
 #include "views/screens/custom_upgrader.h"
 

@@ -1,6 +1,6 @@
 #include "views/components/file_list/file_list_model.h"
 
-#include "utils/file_hash.h"
+#include "state/hash_progress_provider.h"
 
 #include <algorithm>
 

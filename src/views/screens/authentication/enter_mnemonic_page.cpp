@@ -57,8 +57,8 @@ QCoro::Task<UnlockedUserAuth> logInWithPhrase(Reader read, QString phrase, Unloc
         key = QStringLiteral("phone");
         value = *form.phone();
     }
-    co_return co_await UserAuthNotifier::accountOfLogin(
-        read(apiServiceProvider).login(key, value, form.password(), stamp), phrase, stamp.publicKey());
+    co_return co_await accountOfLogin(read(apiServiceProvider).login(key, value, form.password(), stamp), phrase,
+                                      stamp.publicKey());
 }
 
 } // namespace

@@ -101,8 +101,7 @@ void ForgotMnemonicPage::submitForgotMnemonic()
     }
     setBusy(true);
     step(
-        read()(mnemonicServiceProvider)
-            .overwriteUserMnemonic(password(), form->email(), form->phone(), form->username()),
+        read()(userAuthProvider).replacePhrase(password(), form->email(), form->phone(), form->username()),
         [this](const QString& mnemonic) {
             if (mnemonic.isEmpty()) {
                 setBusy(false);

@@ -9,7 +9,6 @@
 #include "platform/url_launcher.h"
 #include "routes.h"
 #include "services/file_service.h"
-#include "services/hive_service.h"
 #include "state/downloaded_file_notifier.h"
 #include "state/ipfs_file_notifier.h"
 #include "state/user_auth_notifier.h"
@@ -484,7 +483,7 @@ void FileDetails::rename(const QString& typed)
     if (!uploaded) return;
     const QPointer<QWidget> window = this->window();
     step(
-        read()(fileServiceProvider).renameUpload(*uploaded, typed), [this](const QString&) { name_->setText({}); },
+        read()(ipfsFileProvider).renameUpload(*uploaded, typed), [this](const QString&) { name_->setText({}); },
         [window](std::exception_ptr failure) { showFailure(window, failure, QStringLiteral("Renaming failed")); });
 }
 
@@ -507,25 +506,22 @@ void FileDetails::deleteFile(const IpfsFile& file)
     const QString reqId = file.reqId();
     auto unpin = [](Reader read, QPointer<QWidget> window, UploadedFile uploaded) -> QCoro::Task<> {
         try {
-            co_await read(fileServiceProvider).unpin(uploaded, decryptedCopyName(uploaded));
+            co_await read(ipfsFileProvider).unpin(uploaded, decryptedCopyName(uploaded));
         } catch (...) {
             showFailure(window, std::current_exception(), QStringLiteral("Deleting failed"));
         }
     };
-    auto forget = [](Reader read, QString reqId) -> QCoro::Task<> {
-        co_await read(hiveServiceProvider).deleteIpfsFile(reqId);
-        read(ipfsFileProvider).deleteFile(reqId);
-    };
     try {
         read(userAuthProvider)
-            .executeLoggedInOrAnon<void>([&] { fireAndForget(forget(read, reqId), "Deleting a file"); },
-                                         [&](const UnlockedUserAuth&) {
-                                             if (const auto* uploaded = std::get_if<UploadedFile>(&file.variant()))
-                                                 fireAndForget(unpin(read, window, *uploaded), "Deleting a file");
-                                             // A failed upload lives on this device only.
-                                             else if (std::holds_alternative<FailedUpload>(file.variant()))
-                                                 read(ipfsFileProvider).deleteFile(reqId);
-                                         });
+            .executeLoggedInOrAnon<void>(
+                [&] { fireAndForget(read(ipfsFileProvider).forgetLocalFile(reqId), "Deleting a file"); },
+                [&](const UnlockedUserAuth&) {
+                    if (const auto* uploaded = std::get_if<UploadedFile>(&file.variant()))
+                        fireAndForget(unpin(read, window, *uploaded), "Deleting a file");
+                    // A failed upload lives on this device only.
+                    else if (std::holds_alternative<FailedUpload>(file.variant()))
+                        read(ipfsFileProvider).deleteFile(reqId);
+                });
     } catch (const StateError&) {
         // Neither logged out nor unlocked: nothing is deleted.
     }

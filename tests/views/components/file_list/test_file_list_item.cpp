@@ -4,9 +4,9 @@
 #include "views/components/file_list/file_list_item.h"
 
 #include "platform/app_lifecycle.h"
+#include "state/hash_progress_provider.h"
 #include "support/file_records.h"
 #include "support/screen_fixture.h"
-#include "utils/file_hash.h"
 
 #include <QSignalSpy>
 #include <QTest>

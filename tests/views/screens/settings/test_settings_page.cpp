@@ -4,6 +4,7 @@
 #include "platform/local_auth.h"
 #include "platform/url_launcher.h"
 #include "state/biometric_providers.h"
+#include "state/user_device_settings_provider.h"
 #include "views/components/buttons/toggle_switch.h"
 #include "views/components/settings/icon_row.h"
 #include "views/components/settings/settings_tiles.h"
@@ -76,7 +77,7 @@ ToggleState storedBiometrics(ScreenFixture& f)
 void storeBiometrics(ScreenFixture& f, ToggleState state)
 {
     awaitTask(f.read()(hiveServiceProvider).toggleBiometrics(state, QStringLiteral("alice")));
-    awaitTask(f.read()(hiveServiceProvider).listenToUserDeviceSettings(QStringLiteral("alice")));
+    awaitTask(listenToUserDeviceSettings(f.read(), QStringLiteral("alice")));
 }
 
 const User kAlice = User(unlockedUser("alice"));

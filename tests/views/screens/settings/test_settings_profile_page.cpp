@@ -3,6 +3,7 @@
 #include "support/screen_fixture.h"
 
 #include "state/biometric_providers.h"
+#include "state/user_device_settings_provider.h"
 #include "views/components/buttons/pill_button.h"
 #include "views/components/buttons/toggle_switch.h"
 #include "views/components/inputs/input_field.h"
@@ -403,7 +404,7 @@ private slots:
         const QString name = p.user.username();
         if (stored) {
             awaitTask(hive.toggleBiometrics(*stored, name));
-            awaitTask(hive.listenToUserDeviceSettings(name));
+            awaitTask(listenToUserDeviceSettings((*p).read(), name));
         }
         settle();
         QCOMPARE(p.biometricsSwitch()->isVisible(), offered);
