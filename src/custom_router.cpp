@@ -157,7 +157,7 @@ CustomRouter::CustomRouter(Reader read, QWidget* parent) : QWidget(parent)
 {
     RouterConfig config;
     config.routes = routes(read);
-    config.initialUrl = QStringLiteral("/");
+    config.initialUrl = routes::home;
     config.beforeEveryNavigation = [read](RouteMatch to) { return lockCheck(read, std::move(to)); };
     // Page events are a phone's only; elsewhere nothing follows a navigation.
     if (isPhone(read(platformProvider)))

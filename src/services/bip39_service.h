@@ -7,6 +7,9 @@
 
 namespace vandrel {
 
+// The words of an account's phrase, as this client makes them and asks for them.
+inline constexpr int kSeedWordCount = 12;
+
 // BIP-39 phrases over the English word list. Holds nothing; safe on any thread.
 class Bip39Service {
 public:

@@ -11,14 +11,21 @@
 #include "state/ipfs_file_notifier.h"
 #include "state/multi_page_form_provider.h"
 #include "state/shared_vault_notifier.h"
+#include "state/unlocked_account.h"
 #include "state/user_device_settings_provider.h"
 
 namespace vandrel {
 
 namespace {
 
-const QString kTwoFactorPrefix = QStringLiteral("require two factor: ");
-const QString kForeignKeyPrefix = QStringLiteral("invalid pubkey signature: ");
+// The body of a change of a contact setting: the new value under key, then the password.
+Json contactChange(const char* key, const QString& value, const QString& password)
+{
+    Json body = Json::object();
+    body[key] = value.toStdString();
+    body["password"] = password.toStdString();
+    return body;
+}
 
 } // namespace
 
@@ -34,46 +41,69 @@ QCoro::Task<> UserAuthNotifier::updateBasedOnCacheState()
     fireAndForget(read_(ipfsFileProvider).initUnlockedOrAnon(), "Loading the anonymous file list");
 }
 
-QCoro::Task<QString> UserAuthNotifier::unlock(QString password, QString username)
+QCoro::Task<LoginOutcome> UserAuthNotifier::unlock(QString password, QString username)
 {
     Reader read = read_;
     auto& form = read(multiPageFormProvider);
     const std::optional<QString> cached = co_await read(hiveServiceProvider).readEncryptedMnemonic(username);
     if (!cached) {
         form.set(UnlockNeedingMnemonic({.username = username, .password = password}));
-        co_return QStringLiteral("/enter_mnemonic");
+        co_return LoginOutcome::needsPhrase;
     }
-    MnemonicService& mnemonics = read(mnemonicServiceProvider);
     QString mnemonic;
     try {
-        mnemonic = co_await mnemonics.decryptMnemonicFromCache(username, password);
+        mnemonic = co_await read(mnemonicServiceProvider).decryptMnemonicFromCache(username, password);
     } catch (const ArgumentError&) {
         throw APIException(QStringLiteral("Incorrect password"));
     }
-    const SignedTimestamp stamp = co_await mnemonics.generateSignatureForMnemonic(mnemonic, true);
-    std::optional<UnlockedUserAuth> user;
+    std::optional<LoginAnswer> answer;
     try {
-        user = co_await accountOfLogin(
-            read(apiServiceProvider).login(QStringLiteral("username"), username, password, stamp), mnemonic,
-            stamp.publicKey());
-    } catch (const APIException& e) {
-        const QString message = e.userMessage().value_or(QString());
-        if (message.startsWith(kTwoFactorPrefix)) {
-            form.set(Sms2faForm({.phoneNumber = QString(message).remove(kTwoFactorPrefix),
-                                 .password = password,
-                                 .mnemonic = mnemonic}));
-            co_return QStringLiteral("/login/sms_verify");
-        }
-        if (message.startsWith(kForeignKeyPrefix)) {
-            form.set(
-                UnlockNeedingMnemonic({.username = QString(message).remove(kForeignKeyPrefix), .password = password}));
-            co_return QStringLiteral("/enter_mnemonic");
-        }
-        throw;
+        answer = co_await logIn(QStringLiteral("username"), username, password, mnemonic);
+    } catch (const PhraseKeyRefused& e) {
+        form.set(UnlockNeedingMnemonic({.username = e.username(), .password = password}));
+        co_return LoginOutcome::needsPhrase;
     }
-    read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data({}));
-    fireAndForget(read(userAuthProvider).becomeUnlocked(*user, password), "Becoming unlocked");
-    co_return QStringLiteral("/");
+    co_return enterWithPhrase(*answer);
+}
+
+QCoro::Task<LoginAnswer> UserAuthNotifier::logInWithPhrase(UnlockNeedingMnemonic form, QString phrase)
+{
+    QString key = QStringLiteral("username");
+    QString value = form.username().value_or(QString());
+    if (form.email()) {
+        key = QStringLiteral("email");
+        value = *form.email();
+    } else if (form.phone()) {
+        key = QStringLiteral("phone");
+        value = *form.phone();
+    }
+    return logIn(key, value, form.password(), phrase);
+}
+
+QCoro::Task<LoginAnswer> UserAuthNotifier::logIn(QString key, QString value, QString password, QString phrase)
+{
+    const SignedTimestamp stamp = co_await read_(mnemonicServiceProvider).generateSignatureForMnemonic(phrase, true);
+    LoginAnswer answer{.password = password, .phrase = phrase};
+    try {
+        answer.account = co_await accountOfLogin(read_(apiServiceProvider).login(key, value, password, stamp), phrase,
+                                                 stamp.publicKey());
+    } catch (const TwoFactorRequired& e) {
+        answer.codeSentTo = e.phoneNumber();
+    }
+    co_return answer;
+}
+
+LoginOutcome UserAuthNotifier::enterWithPhrase(const LoginAnswer& answer)
+{
+    if (!answer.account) {
+        read_(multiPageFormProvider)
+            .set(
+                Sms2faForm({.phoneNumber = answer.codeSentTo, .password = answer.password, .mnemonic = answer.phrase}));
+        return LoginOutcome::needsSmsCode;
+    }
+    read_(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data({}));
+    fireAndForget(becomeUnlocked(*answer.account, answer.password), "Becoming unlocked");
+    return LoginOutcome::unlocked;
 }
 
 QCoro::Task<> UserAuthNotifier::setUnlocked(Json response, QString mnemonic, QString publicKey, QString password)
@@ -111,14 +141,14 @@ QCoro::Task<> UserAuthNotifier::leaveUnlocked()
     Reader read = read_;
     const QStringList usernames = co_await read(hiveServiceProvider).readUsernames();
     IpfsFileNotifier& files = read(ipfsFileProvider);
-    if (!usernames.isEmpty()) {
-        setState(User::locked(usernames));
-        co_await files.disposeUnlocked();
-        co_return;
-    }
-    setState(User::loggedOut());
+    settleOn(usernames);
     co_await files.disposeUnlocked();
-    co_await files.initUnlockedOrAnon();
+    if (usernames.isEmpty()) co_await files.initUnlockedOrAnon();
+}
+
+void UserAuthNotifier::settleOn(const QStringList& savedUsernames)
+{
+    setState(savedUsernames.isEmpty() ? User::loggedOut() : User::locked(savedUsernames));
 }
 
 QCoro::Task<> UserAuthNotifier::register_(QString username, QString password)
@@ -194,7 +224,39 @@ QCoro::Task<> UserAuthNotifier::saveAccount(QString username, QString password, 
     }
 }
 
-QCoro::Task<bool> UserAuthNotifier::removeSavedUser(QString username)
+QCoro::Task<> UserAuthNotifier::changeEmail(QString email, QString password)
+{
+    const UnlockedUserAuth user = asUnlockedUserAuth();
+    co_await read_(apiServiceProvider).updateUserEmail(contactChange("new_email", email, password), user.token());
+    changeAccountOf(user.username(), {.email = email});
+}
+
+QCoro::Task<> UserAuthNotifier::changePhone(QString phone, QString password)
+{
+    const UnlockedUserAuth user = asUnlockedUserAuth();
+    co_await read_(apiServiceProvider).updateUserPhone(contactChange("new_phone", phone, password), user.token());
+    changeAccountOf(user.username(), {.phone = phone});
+}
+
+QCoro::Task<> UserAuthNotifier::setTwoFactor(qint64 value)
+{
+    const UnlockedUserAuth user = asUnlockedUserAuth();
+    co_await read_(apiServiceProvider).putTwoFactor(int(value), user.token());
+    changeAccountOf(user.username(), {.twoFactor = value});
+}
+
+void UserAuthNotifier::changeAccountOf(const QString& username, const UnlockedUserAuth::Changes& change)
+{
+    // The record as it is now, so that a change made meanwhile (a new e-mail) is kept.
+    if (isUnlockedAs(read_, username)) setState(asUnlockedUserAuth().copyWith(change));
+}
+
+QCoro::Task<> UserAuthNotifier::requestPasswordReset(QString identifier)
+{
+    co_await read_(apiServiceProvider).forgotPasswordRequest(identifier);
+}
+
+QCoro::Task<bool> UserAuthNotifier::forgetSavedUser(QString username)
 {
     Reader read = read_;
     try {
@@ -206,12 +268,8 @@ QCoro::Task<bool> UserAuthNotifier::removeSavedUser(QString username)
     if (!isLocked()) co_return false;
     QStringList names = asLockedUserAuth().usernames();
     names.removeOne(username);
-    if (!names.isEmpty()) {
-        setState(User::locked(names));
-        co_return true;
-    }
-    setState(User::loggedOut());
-    fireAndForget(read(ipfsFileProvider).initUnlockedOrAnon(), "Loading the anonymous file list");
+    settleOn(names);
+    if (names.isEmpty()) fireAndForget(read(ipfsFileProvider).initUnlockedOrAnon(), "Loading the anonymous file list");
     co_return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/multi_page_forms.h"
 #include "models/user.h"
 #include "platform/provider.h"
 #include "services/networking/api_service.h"
@@ -13,6 +14,19 @@
 #include <optional>
 
 namespace vandrel {
+
+// Where a login leaves the user: unlocked, asked for the recovery phrase (none is cached here,
+// or the cached one is no longer the account's), or asked for the SMS code the backend sent.
+enum class LoginOutcome { unlocked, needsPhrase, needsSmsCode };
+
+// A login's answer before it is applied: the account it unlocks or, when absent, the phone an
+// SMS code went to; with the password and phrase the login was made with.
+struct LoginAnswer {
+    std::optional<UnlockedUserAuth> account;
+    QString codeSentTo;
+    QString password;
+    QString phrase;
+};
 
 // The one holder of the account state: restore, unlock, registration, SMS codes, lock.
 class UserAuthNotifier : public StateNotifier<User> {
@@ -35,8 +49,9 @@ public:
     }
 
     QCoro::Task<> updateBasedOnCacheState();
-    // The path to show next: "/", "/enter_mnemonic" or "/login/sms_verify".
-    QCoro::Task<QString> unlock(QString password, QString username);
+    // Unlocks a saved account with the phrase cached for it. The form of the next step is set
+    // when the outcome asks for the phrase or a code.
+    QCoro::Task<LoginOutcome> unlock(QString password, QString username);
     // becomeUnlocked for the account a login answer names, read as it is (TypeError when it
     // names none).
     QCoro::Task<> setUnlocked(Json response, QString mnemonic, QString publicKey, QString password);
@@ -51,12 +66,6 @@ public:
     QCoro::Task<> submitLogin2FACode(QString code);
     QCoro::Task<bool> submitRegister2FACode(QString code);
     QCoro::Task<> deleteAnonUserData();
-    // Removes an account saved on this device (the lock screen's removal): its phrase and name
-    // leave the store first, in one awaited write; then the state follows, locked for the
-    // remaining accounts or logged out when none remains. True when it did; false, with the
-    // account removed from the store only, when the state was not locked. A write the store
-    // refuses fails with an APIException saying so, everything staying as it was.
-    QCoro::Task<bool> removeSavedUser(QString username);
 
     template <typename R>
     R executeLoggedInOrAnon(const std::function<R()>& loggedOut,
@@ -67,8 +76,26 @@ public:
         throw StateError(QStringLiteral("User not logged in or logged out: ") + state().toString());
     }
 
-    void setUserEmail(const QString& email) { setState(asUnlockedUserAuth().copyWith({.email = email})); }
-    void setUserPhone(const QString& phone) { setState(asUnlockedUserAuth().copyWith({.phone = phone})); }
+    // ----- what the screens ask for
+    // Signs with phrase and logs in with the form's identifier (its e-mail, else its phone,
+    // else its username) and password, changing nothing: enterWithPhrase applies the answer.
+    // An answer that does not read as an account fails as APIException, like a refusal.
+    QCoro::Task<LoginAnswer> logInWithPhrase(UnlockNeedingMnemonic form, QString phrase);
+    // Unlocks the answer's account, or sets the form of the SMS code it asks for.
+    LoginOutcome enterWithPhrase(const LoginAnswer& answer);
+    // Changes a contact setting or the two-factor setting on the backend; the account shows the
+    // new value once the backend has it, unless it has been locked or changed meanwhile.
+    QCoro::Task<> changeEmail(QString email, QString password);
+    QCoro::Task<> changePhone(QString phone, QString password);
+    QCoro::Task<> setTwoFactor(qint64 value);
+    // Asks the backend to send a password reset to the account of a username, e-mail or phone.
+    QCoro::Task<> requestPasswordReset(QString identifier);
+    // Removes an account saved on this device (the lock screen's removal): its phrase and name
+    // leave the store first, in one awaited write; then the state follows, locked for the
+    // remaining accounts or logged out when none remains. True when it did; false, with the
+    // account removed from the store only, when the state was not locked. A write the store
+    // refuses fails with an APIException saying so, everything staying as it was.
+    QCoro::Task<bool> forgetSavedUser(QString username);
 
     // ----- applying what the services give back ------------------------------------------
     // Replaces the account's phrase (see MnemonicService::overwriteUserMnemonic) and becomes
@@ -84,6 +111,12 @@ public:
     QCoro::Task<> lockOrSignOut();
 
 private:
+    // Signs with phrase and logs in as the account whose key holds value.
+    QCoro::Task<LoginAnswer> logIn(QString key, QString value, QString password, QString phrase);
+    // Locked for the accounts still saved here, or logged out when none is.
+    void settleOn(const QStringList& savedUsernames);
+    // The unlocked account with change applied, when username is still the one unlocked.
+    void changeAccountOf(const QString& username, const UnlockedUserAuth::Changes& change);
     // Caches the account's phrase for the next unlock; when the store refuses, the user is told
     // through the alert presenter and the saved accounts stay as they were.
     QCoro::Task<> saveAccount(QString username, QString password, QString mnemonic);

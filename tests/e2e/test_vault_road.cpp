@@ -263,7 +263,7 @@ class VaultRoadTest : public QObject {
         QCOMPARE(device.auth().asLockedUserAuth().usernames(), QStringList{account.username});
         QCOMPARE(device.vaults().state(), AsyncValue<QList<SharedVault>>::data({}));
         QTRY_COMPARE(openSockets_.value(account.username), 0);
-        QCOMPARE(awaitTask(device.auth().unlock(kPassword, account.username)), QStringLiteral("/"));
+        QCOMPARE(awaitTask(device.auth().unlock(kPassword, account.username)), LoginOutcome::unlocked);
         expectUnlockedAndLoaded(device, account, vaults);
     }
 

@@ -147,7 +147,7 @@ private slots:
         // Lock, then unlock with the password.
         awaitTask(auth().lock());
         QCOMPARE(auth().asLockedUserAuth().usernames(), QStringList{QStringLiteral("newbie")});
-        QCOMPARE(awaitTask(auth().unlock(kPassword, QStringLiteral("newbie"))), QStringLiteral("/"));
+        QCOMPARE(awaitTask(auth().unlock(kPassword, QStringLiteral("newbie"))), LoginOutcome::unlocked);
         QVERIFY(auth().isUnlocked()); // before anything else ran
         QCOMPARE(auth().asUnlockedUserAuth().dek(), phrase);
     }
@@ -192,7 +192,7 @@ private slots:
 
     void unlockWithoutCachedPhraseAsksForIt()
     {
-        QCOMPARE(awaitTask(auth().unlock(kPassword, QStringLiteral("stranger"))), QStringLiteral("/enter_mnemonic"));
+        QCOMPARE(awaitTask(auth().unlock(kPassword, QStringLiteral("stranger"))), LoginOutcome::needsPhrase);
         QCOMPARE(form(), MultiPageForms(
                              UnlockNeedingMnemonic({.username = QStringLiteral("stranger"), .password = kPassword})));
         QVERIFY(backend().requests().isEmpty());
@@ -201,7 +201,7 @@ private slots:
     void twoFactorLoginGoesThroughAnSmsCode()
     {
         const QString user = cachedAccount(1);
-        QCOMPARE(awaitTask(auth().unlock(kPassword, user)), QStringLiteral("/login/sms_verify"));
+        QCOMPARE(awaitTask(auth().unlock(kPassword, user)), LoginOutcome::needsSmsCode);
         const Sms2faForm sms = asSms2fa(form());
         QCOMPARE(sms.mnemonic(), kPhrase);
         QCOMPARE(sms.password(), kPassword);
@@ -213,10 +213,44 @@ private slots:
         QCOMPARE(auth().asUnlockedUserAuth().twoFactor(), 1);
     }
 
+    // The phrase login only asks; what it answered takes effect when it is entered, so that an
+    // answer nobody waits for any more changes nothing.
+    void aPhraseLoginChangesNothingUntilEntered_data()
+    {
+        QTest::addColumn<int>("twoFactor");
+        QTest::newRow("an account that unlocks") << 0;
+        QTest::newRow("an account that asks for a code") << 1;
+    }
+    void aPhraseLoginChangesNothingUntilEntered()
+    {
+        QFETCH(int, twoFactor);
+        const QString user = cachedAccount(twoFactor);
+        awaitTask(auth().updateBasedOnCacheState());
+        const User before = auth().state();
+        const UnlockNeedingMnemonic login({.username = user, .password = kPassword});
+        c_->read(multiPageFormProvider).set(login);
+        const LoginAnswer answer = awaitTask(auth().logInWithPhrase(login, kPhrase));
+        QCOMPARE(auth().state(), before);
+        QCOMPARE(form(), MultiPageForms(login));
+        QCOMPARE(answer.account.has_value(), twoFactor == 0);
+
+        const LoginOutcome outcome = auth().enterWithPhrase(answer);
+        if (twoFactor == 0) {
+            QCOMPARE(outcome, LoginOutcome::unlocked);
+            QCOMPARE(auth().asUnlockedUserAuth().username(), user);
+        } else {
+            QCOMPARE(outcome, LoginOutcome::needsSmsCode);
+            QCOMPARE(form(), MultiPageForms(Sms2faForm({.phoneNumber = backend().state().account(user)->phone,
+                                                        .password = kPassword,
+                                                        .mnemonic = kPhrase})));
+            QCOMPARE(auth().state(), before);
+        }
+    }
+
     void keyThatIsNotTheAccountsAsksForThePhrase()
     {
         const QString user = cachedAccount(0, kPhrase, QStringLiteral("other phrase of the account"));
-        QCOMPARE(awaitTask(auth().unlock(kPassword, user)), QStringLiteral("/enter_mnemonic"));
+        QCOMPARE(awaitTask(auth().unlock(kPassword, user)), LoginOutcome::needsPhrase);
         QCOMPARE(form(), MultiPageForms(UnlockNeedingMnemonic({.username = user, .password = kPassword})));
     }
 
@@ -236,22 +270,18 @@ private slots:
     {
         const QString user = cachedAccount();
         awaitTask(auth().unlock(kPassword, user));
-        const QString token = auth().asUnlockedUserAuth().token();
-        ApiService& api = c_->read(apiServiceProvider);
-        awaitTask(api.updateUserEmail(Json{{"new_email", "changed@example.org"}, {"password", kPassword.toStdString()}},
-                                      token));
-        auth().setUserEmail(QStringLiteral("changed@example.org"));
-        awaitTask(
-            api.updateUserPhone(Json{{"new_phone", "+15559990000"}, {"password", kPassword.toStdString()}}, token));
-        auth().setUserPhone(QStringLiteral("+15559990000"));
-        awaitTask(api.putTwoFactor(1, token));
+        awaitTask(auth().changeEmail(QStringLiteral("changed@example.org"), kPassword));
+        awaitTask(auth().changePhone(QStringLiteral("+15559990000"), kPassword));
+        awaitTask(auth().setTwoFactor(1));
         const auto account = backend().state().account(user);
         QCOMPARE(account->email, QStringLiteral("changed@example.org"));
         QCOMPARE(account->phone, QStringLiteral("+15559990000"));
         QCOMPARE(account->twoFactor, 1);
         QCOMPARE(auth().asUnlockedUserAuth().email(), QStringLiteral("changed@example.org"));
+        QCOMPARE(auth().asUnlockedUserAuth().phone(), QStringLiteral("+15559990000"));
+        QCOMPARE(auth().asUnlockedUserAuth().twoFactor(), 1);
 
-        awaitTask(api.forgotPasswordRequest(QStringLiteral("changed@example.org")));
+        awaitTask(auth().requestPasswordReset(QStringLiteral("changed@example.org")));
         QCOMPARE(backend().state().passwordResetRequests().size(), 1);
     }
 
@@ -304,7 +334,7 @@ private slots:
         const bool reset = login == QLatin1String("phrase reset");
         const QString user = cachedAccount(bySms ? 1 : 0);
         awaitTask(auth().updateBasedOnCacheState());
-        if (bySms) QCOMPARE(awaitTask(auth().unlock(kPassword, user)), QStringLiteral("/login/sms_verify"));
+        if (bySms) QCOMPARE(awaitTask(auth().unlock(kPassword, user)), LoginOutcome::needsSmsCode);
         const User before = auth().state();
         const MultiPageForms formBefore = form();
         const auto resetPhrase = [&] {
@@ -390,7 +420,7 @@ private slots:
         std::optional<QString> failure;
         bool removed = false;
         try {
-            removed = awaitTask(auth().removeSavedUser(QStringLiteral("ann")));
+            removed = awaitTask(auth().forgetSavedUser(QStringLiteral("ann")));
         } catch (const APIException& e) {
             failure = e.userMessage();
         }
@@ -437,7 +467,7 @@ private slots:
         watch(&watcher, c_->reader(), isUnlockedProvider, [&] { ++heard; });
         const QString user = cachedAccount();
         awaitTask(auth().unlock(kPassword, user));
-        auth().setUserEmail(QStringLiteral("e@example.org"));
+        awaitTask(auth().changeEmail(QStringLiteral("e@example.org"), kPassword));
         QCOMPARE(heard, 1);
         awaitTask(auth().lock());
         QCOMPARE(heard, 2);

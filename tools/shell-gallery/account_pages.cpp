@@ -11,6 +11,7 @@
 #include "services/hive_service.h"
 #include "services/mnemonic_service.h"
 #include "services/networking/http_service.h"
+#include "state/mnemonic_list.h"
 #include "views/screens/authentication/enter_mnemonic_page.h"
 #include "views/screens/authentication/mnemonic_alert.h"
 

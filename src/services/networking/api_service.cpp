@@ -146,8 +146,19 @@ QCoro::Task<QString> ApiService::deleteJson(QString url, QString token, HttpPara
 
 QCoro::Task<Json> ApiService::login(QString userKey, QString userValue, QString password, SignedTimestamp stamp)
 {
+    static const QString kTwoFactorPrefix = QStringLiteral("require two factor: ");
+    static const QString kPhraseKeyPrefix = QStringLiteral("invalid pubkey signature: ");
     const Json body = identifiedBody(userKey, userValue, password, stamp);
-    const QString answer = co_await postJson(kEndpoints().login, body);
+    QString answer;
+    try {
+        answer = co_await postJson(kEndpoints().login, body);
+    } catch (const APIException& e) {
+        const QString message = e.userMessage().value_or(QString());
+        if (message.startsWith(kTwoFactorPrefix))
+            throw TwoFactorRequired(message, message.mid(kTwoFactorPrefix.size()));
+        if (message.startsWith(kPhraseKeyPrefix)) throw PhraseKeyRefused(message, message.mid(kPhraseKeyPrefix.size()));
+        throw;
+    }
     co_return parseJsonObject(answer);
 }
 

@@ -6,6 +6,7 @@
 #include "models/user.h"
 #include "platform/provider.h"
 #include "services/networking/http_service.h"
+#include "utils/exceptions.h"
 #include "utils/file_hash.h"
 #include "utils/json.h"
 
@@ -17,6 +18,32 @@
 #include <functional>
 
 namespace vandrel {
+
+// The backend's refusals of a login that ask for another step. Both stay APIExceptions with the
+// backend's whole message, so a caller that only shows refusals shows them as before.
+// The account asks for an SMS code at each login: one has gone to phoneNumber.
+class TwoFactorRequired : public APIException {
+public:
+    TwoFactorRequired(const QString& message, QString phoneNumber)
+        : APIException(message), phoneNumber_(std::move(phoneNumber))
+    {}
+    const QString& phoneNumber() const { return phoneNumber_; }
+
+private:
+    QString phoneNumber_;
+};
+
+// The login was signed with the key of another phrase than the account's (a phrase cached for
+// an account whose phrase has since been replaced): the account of username needs its phrase.
+class PhraseKeyRefused : public APIException {
+public:
+    PhraseKeyRefused(const QString& message, QString username) : APIException(message), username_(std::move(username))
+    {}
+    const QString& username() const { return username_; }
+
+private:
+    QString username_;
+};
 
 // The backend client: one method per endpoint. Every call goes through _try, the one place
 // where transport and backend failures become APIException messages for the user.
@@ -33,6 +60,8 @@ public:
     // "PublicKey", "MsgHex", "SignatureHex", in this order.
     static HttpParams _createSharedVaultHeaders(const SignedTimestamp& stamp);
 
+    // The answer of a login; the refusals that ask for another step leave as TwoFactorRequired
+    // or PhraseKeyRefused.
     QCoro::Task<Json> login(QString userKey, QString userValue, QString password, SignedTimestamp stamp);
     QCoro::Task<> register_(QString phone, QString email, QString username, QString password, SignedTimestamp stamp);
     QCoro::Task<Json> submitLoginVerificationCode(QString code, QString phoneNumber);

@@ -148,6 +148,46 @@ private slots:
         }
     }
 
+    // The refusals that ask for another step come typed, with what the next step needs, and
+    // keep the backend's whole message; any other refusal stays a plain APIException.
+    void loginRefusalsAskingForAnotherStepAreTyped_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("carried");
+        QTest::newRow("two factor") << QStringLiteral("require two factor: +15551234567") << "two factor"
+                                    << "+15551234567";
+        QTest::newRow("key of another phrase") << QStringLiteral("invalid pubkey signature: alice") << "phrase key"
+                                               << "alice";
+        QTest::newRow("the words inside another refusal")
+            << QStringLiteral("Incorrect password, not require two factor: +1555") << "plain"
+            << "";
+        QTest::newRow("a plain refusal") << QStringLiteral("Incorrect password") << "plain"
+                                         << "";
+    }
+    void loginRefusalsAskingForAnotherStepAreTyped()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, kind);
+        QFETCH(QString, carried);
+        backend().answerNext(QStringLiteral("/user/login"), BackendAnswer::refusal(401, message));
+        try {
+            awaitTask(api().login(QStringLiteral("username"), QStringLiteral("alice"), QStringLiteral("pw"), stamp()));
+            QFAIL("the login succeeded");
+        } catch (const TwoFactorRequired& e) {
+            QCOMPARE(kind, QStringLiteral("two factor"));
+            QCOMPARE(e.phoneNumber(), carried);
+            QCOMPARE(e.userMessage(), message);
+        } catch (const PhraseKeyRefused& e) {
+            QCOMPARE(kind, QStringLiteral("phrase key"));
+            QCOMPARE(e.username(), carried);
+            QCOMPARE(e.userMessage(), message);
+        } catch (const APIException& e) {
+            QCOMPARE(kind, QStringLiteral("plain"));
+            QCOMPARE(e.userMessage(), message);
+        }
+    }
+
     void refusalThatIsNotJsonFailsAsFormatError()
     {
         BackendAnswer answer;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/bip39_service.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -57,8 +59,6 @@ public:
 private:
     QList<SeedInput*> inputs_;
 };
-
-inline constexpr int kSeedWordCount = 12;
 
 // What the owner of the words does with a change and with a paste: a copy of the list with
 // the text at index, or with the pasted words from index on (words past the last position

@@ -4,6 +4,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/theme.h"
+#include "routes.h"
 #include "views/components/buttons/pill_button.h"
 #include "views/components/buttons/rounded_icon_button.h"
 #include "views/components/buttons/text_button.h"
@@ -49,15 +50,14 @@ ModalAuthPrompt::ModalAuthPrompt(const QString& body, QWidget* parent) : QWidget
     textColumn->addWidget(footerLabel);
 
     auto* login = new TextButton(
-        QStringLiteral("LOGIN"), theme::color(kSeafoamAccentColor), [this] { closeAndGo(QStringLiteral("/login")); },
-        this);
+        QStringLiteral("LOGIN"), theme::color(kSeafoamAccentColor), [this] { closeAndGo(routes::login); }, this);
     login->setObjectName(QStringLiteral("LoginKey"));
     auto* registerButton = new PillButton({.color = theme::color(kSeafoamAccentColor),
                                            .secondColor = theme::color(kMintAccentColor),
                                            .label = QStringLiteral("REGISTER"),
                                            .height = 50,
                                            .width = 180,
-                                           .onTap = [this] { closeAndGo(QStringLiteral("/register")); }},
+                                           .onTap = [this] { closeAndGo(routes::registerPage); }},
                                           this);
     registerButton->setObjectName(QStringLiteral("CreateAccountKey"));
 

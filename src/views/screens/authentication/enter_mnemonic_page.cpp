@@ -5,63 +5,18 @@
 #include "platform/fire_and_forget.h"
 #include "routes.h"
 #include "services/analytics_service.h"
-#include "services/mnemonic_service.h"
-#include "services/networking/api_service.h"
-#include "state/ipfs_file_notifier.h"
+#include "state/mnemonic_list.h"
 #include "state/multi_page_form_provider.h"
 #include "state/user_auth_notifier.h"
 #include "views/components/buttons/pill_button.h"
 #include "views/components/inputs/seed_phrase_input_field.h"
 #include "views/components/modals/custom_alert_dialog.h"
+#include "views/screens/authentication/login_route.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace vandrel {
-
-// The words serve one sign-in by phrase: they go once it has ended, whether the account
-// changed (signed in by any road, a saved user removed) or the flow was left (the form is no
-// longer one of a sign-in by phrase), so that whoever opens the page next finds it empty.
-const StateProvider<QStringList> mnemonicList{[](Reader read) {
-    auto clear = [read] {
-        const QStringList empty(kSeedWordCount, QString());
-        if (read(mnemonicList).value() != empty) read(mnemonicList).set(empty);
-    };
-    UserAuthNotifier& account = read(userAuthProvider);
-    QObject::connect(&account, &ChangeNotifier::changed, &account, clear);
-    auto& form = read(multiPageFormProvider);
-    QObject::connect(&form, &ChangeNotifier::changed, &form, [clear, &form] {
-        const auto& variant = form.value().variant();
-        if (!std::holds_alternative<UnlockNeedingMnemonic>(variant) && !std::holds_alternative<Sms2faForm>(variant))
-            clear();
-    });
-    return QStringList(kSeedWordCount, QString());
-}};
-
-namespace {
-
-const QString kTwoFactorPrefix = QStringLiteral("require two factor: ");
-
-// Signs with the typed phrase and logs in with the form's identifier (its e-mail, else its
-// phone, else its username) and password; gives the account the answer unlocks (an answer
-// that does not read as one fails as APIException, like a refusal).
-QCoro::Task<UnlockedUserAuth> logInWithPhrase(Reader read, QString phrase, UnlockNeedingMnemonic form)
-{
-    const SignedTimestamp stamp = co_await read(mnemonicServiceProvider).generateSignatureForMnemonic(phrase, true);
-    QString key = QStringLiteral("username");
-    QString value = form.username().value_or(QString());
-    if (form.email()) {
-        key = QStringLiteral("email");
-        value = *form.email();
-    } else if (form.phone()) {
-        key = QStringLiteral("phone");
-        value = *form.phone();
-    }
-    co_return co_await accountOfLogin(read(apiServiceProvider).login(key, value, form.password(), stamp), phrase,
-                                      stamp.publicKey());
-}
-
-} // namespace
 
 EnterMnemonicPage::EnterMnemonicPage(Reader read, QWidget* parent) : AccountScreen(read, kKey, parent)
 {
@@ -120,36 +75,28 @@ void EnterMnemonicPage::submit()
     }
     const QString phrase = phraseOfWords(read(mnemonicList).value());
     setBusy(true);
-    auto signedIn = [this, read, password = form->password()](UnlockedUserAuth account) {
+    auto answered = [this, read](const LoginAnswer& answer) {
         setBusy(false);
-        read(ipfsFileProvider).setState(AsyncValue<IpfsFileMap>::data({}));
-        fireAndForget(read(userAuthProvider).becomeUnlocked(account, password), "Becoming unlocked");
-        read(mnemonicList).set(QStringList(kSeedWordCount, QString()));
-        fireAndForget(logAnalyticsEvent(read, QStringLiteral("enter_mnemonic_success")), "Analytics");
-        go(routes::home);
+        const LoginOutcome outcome = read(userAuthProvider).enterWithPhrase(answer);
+        if (outcome == LoginOutcome::unlocked)
+            fireAndForget(logAnalyticsEvent(read, QStringLiteral("enter_mnemonic_success")), "Analytics");
+        go(routeAfter(outcome));
     };
-    auto refused = [this, read, phrase, password = form->password()](std::exception_ptr failure) {
+    auto refused = [this, read](std::exception_ptr failure) {
         setBusy(false);
         try {
             std::rethrow_exception(failure);
         } catch (const APIException& e) {
-            const QString message = e.userMessage().value_or(QString());
-            if (message.startsWith(kTwoFactorPrefix)) {
-                read(multiPageFormProvider)
-                    .set(Sms2faForm({.phoneNumber = message.mid(kTwoFactorPrefix.size()),
-                                     .password = password,
-                                     .mnemonic = phrase}));
-                go(routes::loginSmsVerify);
-                return;
-            }
             fireAndForget(logAnalyticsEvent(read, QStringLiteral("enter_mnemonic_fail")), "Analytics");
+            const QString message = e.userMessage().value_or(QString());
             showAlertDialog(this, {.body = message.isEmpty() ? QStringLiteral("Error logging in") : message,
                                    .key = QStringLiteral("EnterMnemonicFailureAlert")});
         } catch (...) {
             // A failure of the signing: nothing to tell the user beyond the words staying put.
         }
     };
-    step(logInWithPhrase(read, phrase, *form), signedIn, refused);
+    // The answer is applied only while the page is still there: a user who left has left.
+    step(read(userAuthProvider).logInWithPhrase(*form, phrase), answered, refused);
 }
 
 } // namespace vandrel

@@ -9,6 +9,7 @@
 #include "views/components/buttons/rounded_icon_button.h"
 #include "views/components/inputs/input_field.h"
 #include "views/components/modals/custom_alert_dialog.h"
+#include "views/screens/authentication/login_route.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -22,6 +23,12 @@ namespace vandrel {
 
 namespace {
 constexpr int kRowHeight = 44;
+
+// The names the menu offers: the accounts saved here while locked, else one empty entry.
+QStringList offeredAccounts(const UserAuthNotifier& auth)
+{
+    return auth.isLocked() ? auth.asLockedUserAuth().usernames() : QStringList{QString()};
+}
 
 // A name of the list, or the closed list's face when it carries a chevron.
 class MenuRow : public PressableButton {
@@ -239,9 +246,7 @@ LockScreen::LockScreen(Reader read, QWidget* parent) : AccountScreen(read, kKey,
                      QStringLiteral("Submit"), QStringLiteral("LockScreenSubmitButton"), [this] { submit(); }, this));
 
     // Read once, as the screen is built: a locked account always has at least one name.
-    const User user = read(userAuthProvider).state();
-    const auto* locked = std::get_if<LockedUserAuth>(&user.variant());
-    accounts_ = locked ? locked->usernames() : QStringList{QString()};
+    accounts_ = offeredAccounts(read(userAuthProvider));
     selected_ = accounts_.value(0);
     loadAccounts();
 }
@@ -263,9 +268,9 @@ void LockScreen::submit()
     setBusy(true);
     step(
         read()(userAuthProvider).unlock(typedPassword_, selected_),
-        [this](const QString& path) {
+        [this](LoginOutcome outcome) {
             setBusy(false);
-            if (!path.isEmpty()) go(path);
+            go(routeAfter(outcome));
         },
         [this](std::exception_ptr failure) {
             setBusy(false);
@@ -279,20 +284,18 @@ void LockScreen::confirmRemoval()
     // The dialog closes with the screen, so its answer never reaches a screen that has gone.
     showAlertDialog(this, {.title = QStringLiteral("Are you sure you want to remove this saved user?"),
                            .isChoice = true,
-                           .onPressed = [this, name = selected_] { removeSavedUser(name); }});
+                           .onPressed = [this, name = selected_] { forgetSavedUser(name); }});
 }
 
-void LockScreen::removeSavedUser(const QString& username)
+void LockScreen::forgetSavedUser(const QString& username)
 {
     step(
-        read()(userAuthProvider).removeSavedUser(username),
+        read()(userAuthProvider).forgetSavedUser(username),
         [this](bool removed) {
             if (!removed) return; // nothing saved is shown: there is no one to remove
-            const UserAuthNotifier& auth = read()(userAuthProvider);
-            const QStringList names = auth.isLocked() ? auth.asLockedUserAuth().usernames() : QStringList{};
             // "/" leads back here while names remain, and the router keeps a screen it is already on.
-            accounts_ = names.isEmpty() ? QStringList{QString()} : names;
-            selected_ = accounts_.first();
+            accounts_ = offeredAccounts(read()(userAuthProvider));
+            selected_ = accounts_.value(0);
             typedPassword_.clear();
             password_->setText(QString());
             loadAccounts();

@@ -30,7 +30,7 @@ private:
     void loadAccounts();
     void submit();
     void confirmRemoval();
-    void removeSavedUser(const QString& username);
+    void forgetSavedUser(const QString& username);
 
     QStringList accounts_;
     QString selected_;

@@ -3,7 +3,7 @@
 #include "constants.h"
 #include "platform/fire_and_forget.h"
 #include "services/analytics_service.h"
-#include "services/networking/api_service.h"
+#include "state/user_auth_notifier.h"
 #include "utils/exceptions.h"
 #include "views/components/buttons/pill_button.h"
 #include "views/components/inputs/input_field.h"
@@ -55,7 +55,7 @@ void ResetPasswordPage::requestPasswordReset()
     // Back once the backend has taken the request; a refusal is shown and the user stays to
     // correct what was entered.
     step(
-        read()(apiServiceProvider).forgotPasswordRequest(entered_),
+        read()(userAuthProvider).requestPasswordReset(entered_),
         [this] {
             setBusy(false);
             back();

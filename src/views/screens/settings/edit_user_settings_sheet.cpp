@@ -2,13 +2,10 @@
 
 #include "constants.h"
 #include "platform/clock.h"
-#include "platform/fire_and_forget.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/surface_effects.h"
 #include "platform/ui/theme.h"
-#include "services/networking/api_service.h"
-#include "state/unlocked_account.h"
 #include "state/user_auth_notifier.h"
 #include "utils/exceptions.h"
 #include "utils/validation.h"
@@ -17,6 +14,7 @@
 #include "views/components/inputs/phone_number_input.h"
 #include "views/components/modals/dialog_surface.h"
 #include "views/components/spinner.h"
+#include "views/guarded_step.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,16 +53,39 @@ QWidget* centredAnswer(const QString& icon, QColor tint, const QString& text, co
     column->addStretch(1);
     return view;
 }
+
+QCoro::Task<> changeSetting(UserAuthNotifier& auth, SettingType type, const QString& value, const QString& password)
+{
+    switch (type) {
+    case SettingType::email:
+        return auth.changeEmail(value, password);
+    case SettingType::phone:
+        return auth.changePhone(value, password);
+    }
+    Q_UNREACHABLE();
+}
 } // namespace
 
 QString textOf(SettingType type)
 {
-    return type == SettingType::email ? QStringLiteral("SettingType.email") : QStringLiteral("SettingType.phone");
+    switch (type) {
+    case SettingType::email:
+        return QStringLiteral("SettingType.email");
+    case SettingType::phone:
+        return QStringLiteral("SettingType.phone");
+    }
+    Q_UNREACHABLE();
 }
 
 QString settingName(SettingType type)
 {
-    return type == SettingType::email ? QStringLiteral("email") : QStringLiteral("phone number");
+    switch (type) {
+    case SettingType::email:
+        return QStringLiteral("email");
+    case SettingType::phone:
+        return QStringLiteral("phone number");
+    }
+    Q_UNREACHABLE();
 }
 
 std::optional<QString> EditUserSettingsSheet::handleValidation(SettingType type, const QString& text)
@@ -119,7 +140,8 @@ QWidget* EditUserSettingsSheet::buildForm()
 
     QWidget* valueField = nullptr;
     InputField* valueInput = nullptr;
-    if (type_ == SettingType::email) {
+    switch (type_) {
+    case SettingType::email: {
         InputFieldOptions options;
         options.icon = QStringLiteral("assets/icons/email.png");
         options.keyboardType = KeyboardType::text;
@@ -130,7 +152,9 @@ QWidget* EditUserSettingsSheet::buildForm()
             options, form);
         valueField = field;
         valueInput = field;
-    } else {
+        break;
+    }
+    case SettingType::phone: {
         auto* phone = new PhoneNumberInput(
             PhoneNumber{}, {},
             [this](const PhoneNumber& number) { enteredValue_ = number.phoneNumber.value_or(QString()); }, {},
@@ -142,6 +166,8 @@ QWidget* EditUserSettingsSheet::buildForm()
             form);
         valueField = phone;
         valueInput = phone->field();
+        break;
+    }
     }
 
     InputFieldOptions passwordOptions;
@@ -222,39 +248,17 @@ void EditUserSettingsSheet::submitSettings()
     if (!status_.valueOrNull() || *status_.valueOrNull()) return; // only the form submits
     if (!validateForm(form_)) return;
     setStatus(AsyncValue<bool>::loading());
-    fireAndForget(submit(this, read_, type_, enteredValue_, enteredPassword_), "Changing a contact setting");
+    // The account shows the new value once the backend has it, also when the sheet has gone.
+    guardedStep(
+        this, changeSetting(read_(userAuthProvider), type_, enteredValue_, enteredPassword_),
+        [this] { showAnswer(AsyncValue<bool>::data(true)); },
+        [this](std::exception_ptr failure) { showAnswer(AsyncValue<bool>::error(failure)); });
 }
 
-QCoro::Task<> EditUserSettingsSheet::submit(QPointer<EditUserSettingsSheet> sheet, Reader read, SettingType type,
-                                            QString value, QString password)
+void EditUserSettingsSheet::showAnswer(AsyncValue<bool> answer)
 {
-    std::exception_ptr failure;
-    try {
-        const UnlockedUserAuth user = read(userAuthProvider).asUnlockedUserAuth();
-        Json body = Json::object();
-        body[type == SettingType::email ? "new_email" : "new_phone"] = value.toStdString();
-        body["password"] = password.toStdString();
-        ApiService& api = read(apiServiceProvider);
-        if (type == SettingType::email)
-            co_await api.updateUserEmail(body, user.token());
-        else
-            co_await api.updateUserPhone(body, user.token());
-        // The backend has the new value: the account shows it, also when the sheet has gone,
-        // unless the account has been locked or changed meanwhile.
-        if (isUnlockedAs(read, user.username())) {
-            UserAuthNotifier& auth = read(userAuthProvider);
-            if (type == SettingType::email)
-                auth.setUserEmail(value);
-            else
-                auth.setUserPhone(value);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!sheet) co_return;
-    sheet->setStatus(failure ? AsyncValue<bool>::error(failure) : AsyncValue<bool>::data(true));
-    co_await read(clockProvider).delay(std::chrono::milliseconds(kAnswerShownMs));
-    if (sheet) sheet->closeSheet();
+    setStatus(std::move(answer));
+    guardedStep(this, read_(clockProvider).delay(std::chrono::milliseconds(kAnswerShownMs)), [this] { closeSheet(); });
 }
 
 void EditUserSettingsSheet::setStatus(AsyncValue<bool> status)

@@ -3,8 +3,6 @@
 #include "platform/async_value.h"
 #include "platform/provider.h"
 
-#include <QCoroTask>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -56,8 +54,8 @@ private:
     QWidget* buildForm();
     QWidget* renderSuccess();
     QWidget* renderFailure();
-    static QCoro::Task<> submit(QPointer<EditUserSettingsSheet> sheet, Reader read, SettingType type, QString value,
-                                QString password);
+    // Shows what the backend answered for a second, then closes.
+    void showAnswer(AsyncValue<bool> answer);
 
     Reader read_;
     QString currentValue_;

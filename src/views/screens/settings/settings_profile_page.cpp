@@ -7,7 +7,6 @@
 #include "platform/ui/theme.h"
 #include "routes.h"
 #include "services/hive_service.h"
-#include "services/networking/api_service.h"
 #include "state/biometric_providers.h"
 #include "state/unlocked_account.h"
 #include "state/user_auth_notifier.h"
@@ -18,6 +17,7 @@
 #include "views/components/settings/icon_row.h"
 #include "views/components/settings/settings_tiles.h"
 #include "views/components/settings/subpage_header.h"
+#include "views/guarded_step.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,14 +31,19 @@ ToggleState twoFactorState(const UnlockedUserAuth& user)
 {
     return user.twoFactor() != 0 ? ToggleState::on : ToggleState::off;
 }
-} // namespace
 
-const DerivedProvider<std::optional<UnlockedUserAuth>> unlockedUserProvider{
-    [](Watch& watch) -> std::optional<UnlockedUserAuth> {
-        const UserAuthNotifier& auth = watch(userAuthProvider);
-        if (!auth.isUnlocked()) return std::nullopt;
-        return auth.asUnlockedUserAuth();
-    }};
+// The account's current value of a contact setting.
+QString valueOf(const UnlockedUserAuth& user, SettingType type)
+{
+    switch (type) {
+    case SettingType::email:
+        return user.email();
+    case SettingType::phone:
+        return user.phone();
+    }
+    Q_UNREACHABLE();
+}
+} // namespace
 
 // ----- SettingsToggleList -----------------------------------------------------------------
 
@@ -86,35 +91,24 @@ void SettingsToggleList::toggleTwoFactor()
     const UserAuthNotifier& auth = read_(userAuthProvider);
     if (!auth.isUnlocked()) return;
     twoFactorPending_ = true;
-    fireAndForget(putTwoFactor(this, read_, auth.asUnlockedUserAuth()), "Two-factor setting");
-}
-
-QCoro::Task<> SettingsToggleList::putTwoFactor(QPointer<SettingsToggleList> list, Reader read, UnlockedUserAuth user)
-{
-    const qint64 value = user.twoFactor() == 0 ? 1 : 0;
-    bool stored = false;
-    std::optional<QString> refusal;
-    try {
-        co_await read(apiServiceProvider).putTwoFactor(int(value), user.token());
-        stored = true;
-    } catch (const APIException& e) {
-        refusal = e.userMessage();
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "The two-factor setting was not changed:" << e.what();
-    }
-    // The record as it is now, so that a change made meanwhile (a new e-mail) is kept.
-    if (stored && isUnlockedAs(read, user.username())) {
-        UserAuthNotifier& auth = read(userAuthProvider);
-        auth.setState(auth.asUnlockedUserAuth().copyWith({.twoFactor = value}));
-    }
-    if (!list) co_return;
-    list->twoFactorPending_ = false;
-    if (!stored) {
-        // The switch and the account stay as they were; the user hears why.
-        showAlertDialog(list, {.body = refusal && !refusal->isEmpty()
-                                           ? *refusal
-                                           : QStringLiteral("Two-factor authentication could not be changed")});
-    }
+    const qint64 value = auth.asUnlockedUserAuth().twoFactor() == 0 ? 1 : 0;
+    guardedStep(
+        this, read_(userAuthProvider).setTwoFactor(value), [this] { twoFactorPending_ = false; },
+        [this](std::exception_ptr failure) {
+            twoFactorPending_ = false;
+            std::optional<QString> refusal;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const APIException& e) {
+                refusal = e.userMessage();
+            } catch (const std::exception& e) {
+                qWarning().noquote() << "The two-factor setting was not changed:" << e.what();
+            }
+            // The switch and the account stay as they were; the user hears why.
+            showAlertDialog(this, {.body = refusal && !refusal->isEmpty()
+                                               ? *refusal
+                                               : QStringLiteral("Two-factor authentication could not be changed")});
+        });
 }
 
 // ----- SettingsProfilePage ----------------------------------------------------------------
@@ -124,7 +118,7 @@ SettingsProfilePage::SettingsProfilePage(Reader read, QWidget* parent) : Screen(
     const auto edit = [this](SettingType type) {
         return [this, type] {
             const std::optional<UnlockedUserAuth> user = this->read()(unlockedUserProvider);
-            const QString value = !user ? QString() : type == SettingType::email ? user->email() : user->phone();
+            const QString value = user ? valueOf(*user, type) : QString();
             renderEditSettingsModal(this, this->read(), value, type);
         };
     };

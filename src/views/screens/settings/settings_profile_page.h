@@ -12,9 +12,6 @@ class OverlayRoute;
 class SettingsRowItem;
 class ToggleSwitchRowItem;
 
-// The unlocked account's record, absent in every other state; heard only when it changes.
-extern const DerivedProvider<std::optional<UnlockedUserAuth>> unlockedUserProvider;
-
 // The switches of the profile page: two-factor sign-in, and biometrics where the device offers
 // them (turned on here without a biometric check).
 class SettingsToggleList : public QWidget {
@@ -28,7 +25,6 @@ private:
     void refreshBiometrics();
     void toggleTwoFactor();
     void toggleBiometrics();
-    static QCoro::Task<> putTwoFactor(QPointer<SettingsToggleList> list, Reader read, UnlockedUserAuth user);
 
     Reader read_;
     QString username_;

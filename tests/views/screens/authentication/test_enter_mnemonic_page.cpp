@@ -10,6 +10,8 @@
 #include "services/bip39_service.h"
 #include "services/hive_service.h"
 #include "services/mnemonic_service.h"
+#include "services/networking/http_service.h"
+#include "state/mnemonic_list.h"
 #include "state/multi_page_form_provider.h"
 #include "state/user_auth_notifier.h"
 #include "utils/crypto.h"
@@ -17,6 +19,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QNetworkReply>
 
 using namespace vandrel;
 using namespace vandrel::test;
@@ -44,6 +47,20 @@ QStringList words(ScreenFixture& f)
     return f.read()(mnemonicList).value();
 }
 
+// Counts the login answers the client has done with: a reply goes only after the code that
+// waited for it has run on, so once the count has risen the answer has been handled.
+Override countingLoginAnswers(std::shared_ptr<int> handled)
+{
+    return httpClientProvider.overrideWith([handled](Reader) {
+        auto client = std::make_unique<QNetworkAccessManager>();
+        QObject::connect(client.get(), &QNetworkAccessManager::finished, [handled](QNetworkReply* reply) {
+            if (reply->url().path() != pathOf(kEndpoints().login)) return;
+            QObject::connect(reply, &QObject::destroyed, [handled] { ++*handled; });
+        });
+        return client;
+    });
+}
+
 } // namespace
 
 class EnterMnemonicPageTest : public QObject {
@@ -53,9 +70,10 @@ class EnterMnemonicPageTest : public QObject {
     KeptWindows screens_{session_};
 
     // The phrase screen of a login the login page has begun.
-    ScreenFixture& openWith(UnlockNeedingMnemonic form, Platform platform = Platform::Linux)
+    ScreenFixture& openWith(UnlockNeedingMnemonic form, Platform platform = Platform::Linux,
+                            std::vector<Override> overrides = {})
     {
-        ScreenFixture& f = screens_.open({.platform = platform});
+        ScreenFixture& f = screens_.open({.platform = platform, .overrides = std::move(overrides)});
         f.show(User::loggedOut());
         f.go(QStringLiteral("/login"));
         f.read()(multiPageFormProvider).set(MultiPageForms(std::move(form)));
@@ -276,7 +294,9 @@ private slots:
     {
         const QString phrase = Bip39Service().generateMnemonic();
         const UnlockedUserAuth account = createAccount(session_.backend, phrase);
-        auto& f = openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}));
+        const auto handled = std::make_shared<int>(0);
+        auto& f = openWith(UnlockNeedingMnemonic({.username = account.username(), .password = kPassword}),
+                           Platform::Linux, {countingLoginAnswers(handled)});
         paste(f, 0, phrase);
         session_.backend.holdNext(pathOf(kEndpoints().login));
         clickKey(f, QStringLiteral("EnterMnemonicSubmitButton"));
@@ -285,8 +305,7 @@ private slots:
         QTRY_COMPARE(currentPath(f), QStringLiteral("/login"));
         QTRY_VERIFY(!f.window->findChild<EnterMnemonicPage*>());
         session_.backend.releaseHeld();
-        QTRY_COMPARE(session_.backend.heldCount(), 0);
-        settle();
+        QTRY_COMPARE(*handled, 1);
         QCOMPARE(currentPath(f), QStringLiteral("/login"));
         QVERIFY(!openAlert(f));
         QVERIFY(!f.auth().isUnlocked());
