@@ -1,6 +1,5 @@
 #include "views/components/bottom_navigation_menu.h"
 
-#include "constants.h"
 #include "platform/haptics.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/navigator.h"

@@ -1,6 +1,5 @@
 #include "views/components/file_list/file_list_item.h"
 
-#include "constants.h"
 #include "models/file_type.h"
 #include "platform/app_lifecycle.h"
 #include "platform/fire_and_forget.h"

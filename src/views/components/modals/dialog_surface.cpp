@@ -1,6 +1,5 @@
 #include "views/components/modals/dialog_surface.h"
 
-#include "constants.h"
 #include "platform/ui/theme.h"
 
 #include <QPainter>

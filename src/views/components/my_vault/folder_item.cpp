@@ -1,6 +1,5 @@
 #include "views/components/my_vault/folder_item.h"
 
-#include "constants.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/theme.h"
 #include "services/file_service.h"

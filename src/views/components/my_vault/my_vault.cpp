@@ -1,6 +1,5 @@
 #include "views/components/my_vault/my_vault.h"
 
-#include "constants.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme.h"

@@ -1,6 +1,5 @@
 // The create, import and view dialogs on the shared-vault frame.
 
-#include "constants.h"
 #include "platform/async_value.h"
 #include "platform/fire_and_forget.h"
 #include "platform/ui/overlay_host.h"

@@ -1,6 +1,5 @@
 #include "views/screens/authentication/mnemonic_alert.h"
 
-#include "constants.h"
 #include "platform/fire_and_forget.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/theme.h"

@@ -1,6 +1,5 @@
 #include "views/screens/details/file_details.h"
 
-#include "constants.h"
 #include "models/transaction_decoding.h"
 #include "platform/fire_and_forget.h"
 #include "platform/ui/icon_provider.h"

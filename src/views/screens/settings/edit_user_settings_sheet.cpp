@@ -1,6 +1,5 @@
 #include "views/screens/settings/edit_user_settings_sheet.h"
 
-#include "constants.h"
 #include "platform/clock.h"
 #include "platform/fire_and_forget.h"
 #include "platform/ui/icon_provider.h"
