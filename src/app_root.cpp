@@ -1,6 +1,5 @@
 #include "app_root.h"
 
-#include "constants.h"
 #include "custom_router.h"
 #include "platform/clock.h"
 #include "platform/fire_and_forget.h"

@@ -171,16 +171,6 @@ CustomRouter::CustomRouter(Reader read, QWidget* parent) : QWidget(parent)
     layout->addWidget(router_);
 }
 
-namespace {
-// The analytics client once it is there, or nothing.
-AnalyticsClient* availableAnalytics(Reader read)
-{
-    const AsyncValue<std::shared_ptr<AnalyticsObserver>> observer = read(firebaseAnalyticsObserverProvider);
-    const std::shared_ptr<AnalyticsObserver>* ready = observer.valueOrNull();
-    return ready ? &(*ready)->client() : nullptr;
-}
-} // namespace
-
 void CustomRouter::logAnalytics(Reader read, const std::optional<QString>& from, const QString& to)
 {
     if (!isPhone(read(platformProvider))) return;
@@ -213,14 +203,6 @@ QString pathToAlias(const std::optional<QString>& path)
     if (p == routes::search) return QStringLiteral("search");
     if (p.startsWith(routes::vaultFilesystemPrefix)) return QStringLiteral("vaultFilesystem");
     return QStringLiteral("Unknown: ") + p;
-}
-
-bool logPageView(Reader read, const QString& name)
-{
-    if (!isPhone(read(platformProvider))) return false;
-    if (AnalyticsClient* client = availableAnalytics(read))
-        fireAndForget(client->logEvent(QString(name).remove(u'/')), "Analytics");
-    return true;
 }
 
 } // namespace vandrel

@@ -36,8 +36,7 @@ public:
 
     Router* router() const { return router_; }
 
-    // The route table over the given reader (the screens of other issues' routes are
-    // placeholders until they land).
+    // The route table over the given reader.
     static std::vector<RouteDef> routes(Reader read);
     // "/lock_screen" when the account is locked and url is not one of the allowed paths.
     static Redirect lockRedirect(Reader read, const QString& url);
@@ -50,8 +49,5 @@ private:
 
 // The analytics name of a url.
 QString pathToAlias(const std::optional<QString>& path);
-
-// A screen view on phones: false elsewhere; true on a phone, sent or not.
-bool logPageView(Reader read, const QString& name);
 
 } // namespace vandrel

@@ -2,7 +2,7 @@
 #include "platform/ui/router.h"
 #include "platform/ui/startup_probe.h"
 #include "platform/ui/theme.h"
-#include "platform/ui/window_hooks.h"
+#include "views/components/modals/window_dialogs.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -58,7 +58,7 @@ int main(int argc, char* argv[])
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     theme::applyWindowLook(app); // start-up applies the rest once the window is out
 
-    ProviderContainer root(windowHookOverrides());
+    ProviderContainer root(windowHookOverrides(windowDialogs()));
     QWidget window;
     window.setObjectName(QStringLiteral("VandrelWindow"));
     window.setWindowTitle(QStringLiteral("Vandrel"));

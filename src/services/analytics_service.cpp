@@ -28,4 +28,19 @@ QCoro::Task<> logAnalyticsEvent(Reader read, QString name)
     co_await read(analyticsProvider).logEvent(name);
 }
 
+AnalyticsClient* availableAnalytics(Reader read)
+{
+    const AsyncValue<std::shared_ptr<AnalyticsObserver>> observer = read(firebaseAnalyticsObserverProvider);
+    const std::shared_ptr<AnalyticsObserver>* ready = observer.valueOrNull();
+    return ready ? &(*ready)->client() : nullptr;
+}
+
+bool logPageView(Reader read, const QString& name)
+{
+    if (!isPhone(read(platformProvider))) return false;
+    if (AnalyticsClient* client = availableAnalytics(read))
+        fireAndForget(client->logEvent(QString(name).remove(u'/')), "Analytics");
+    return true;
+}
+
 } // namespace vandrel

@@ -32,4 +32,11 @@ inline const Provider<AnalyticsObserver> analyticsObserverProvider{
 // Sends a named event without parameters on Android and iOS; elsewhere completes at once.
 QCoro::Task<> logAnalyticsEvent(Reader read, QString name);
 
+// The analytics client once the initialisation has given it, or nothing.
+AnalyticsClient* availableAnalytics(Reader read);
+
+// A screen view on phones, sent once the client is there: false elsewhere; true on a phone,
+// sent or not.
+bool logPageView(Reader read, const QString& name);
+
 } // namespace vandrel

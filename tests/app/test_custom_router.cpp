@@ -1,6 +1,7 @@
 #include "routes.h"
 #include "support/screen_fixture.h"
 
+#include "services/analytics_service.h"
 #include "state/ipfs_file_notifier.h"
 #include "views/components/bottom_navigation_menu.h"
 #include "views/components/modals/custom_alert_dialog.h"

@@ -20,7 +20,6 @@
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/router.h"
 #include "platform/ui/theme.h"
-#include "platform/ui/window_hooks.h"
 #include "services/analytics_service.h"
 #include "services/file_service.h"
 #include "services/hive_service.h"
@@ -29,6 +28,7 @@
 #include "support/client_fixture.h"
 #include "support/settle.h"
 #include "support/store_override.h"
+#include "views/components/modals/window_dialogs.h"
 
 #include <QApplication>
 #include <QImage>
@@ -74,7 +74,7 @@ struct ScreenFixture {
         const Platform platform = options.platform;
         // Services show their alerts and register prompt on this window, as in the application;
         // the fixture's own entries come after them, so the scripted file chooser wins.
-        std::vector<Override> overrides = windowHookOverrides();
+        std::vector<Override> overrides = windowHookOverrides(windowDialogs());
         overrides.insert(
             overrides.end(),
             {

@@ -3,7 +3,6 @@
 
 #include "control_pages.h"
 
-#include "constants.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"

@@ -2,7 +2,7 @@
 
 #include "gallery_page.h"
 
-#include "platform/ui/window_hooks.h"
+#include "views/components/modals/window_dialogs.h"
 
 #include <QAbstractAnimation>
 
@@ -52,7 +52,7 @@ bool finiteAnimationRuns(const QWidget& window)
 
 std::vector<Override> overridesOf(const GalleryPage& page)
 {
-    std::vector<Override> overrides = windowHookOverrides();
+    std::vector<Override> overrides = windowHookOverrides(windowDialogs());
     if (page.overrides)
         for (auto& o : page.overrides()) overrides.push_back(std::move(o));
     return overrides;

@@ -1,6 +1,5 @@
 #include "platform/ui/icon_provider.h"
 
-#include "constants.h"
 #include "platform/ui/theme.h"
 
 #include <QFile>

@@ -1,6 +1,5 @@
 #include "platform/ui/overlay_host.h"
 
-#include "constants.h"
 #include "platform/change_notifier.h"
 #include "platform/ui/theme.h"
 

@@ -1,7 +1,5 @@
 #include "platform/ui/theme.h"
 
-#include "constants.h"
-
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>

@@ -4,8 +4,6 @@
 #include "platform/ui/desktop_file_picker.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
-#include "views/components/modals/custom_alert_dialog.h"
-#include "views/components/modals/modal_auth_prompt.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -27,18 +25,20 @@ void WindowAlertPresenter::showAlert(QObject* context, const QString& title, con
         ConsoleAlertPresenter().showAlert(context, title, body);
         return;
     }
-    showAlertDialog(window, {.title = title, .body = body});
+    dialogs_.showAlert(window, title, body);
 }
 
 QCoro::Task<> WindowRegisterPrompt::show(QObject* context, QString body)
 {
-    co_await untilClosed(showModalAuthPrompt(windowFor(context), body));
+    co_await untilClosed(dialogs_.showRegisterPrompt(windowFor(context), body));
 }
 
-std::vector<Override> windowHookOverrides()
+std::vector<Override> windowHookOverrides(const WindowDialogs& dialogs)
 {
-    return {alertPresenterProvider.overrideWith([](Reader) { return std::make_unique<WindowAlertPresenter>(); }),
-            registerPromptProvider.overrideWith([](Reader) { return std::make_unique<WindowRegisterPrompt>(); }),
+    return {alertPresenterProvider.overrideWith(
+                [dialogs](Reader) { return std::make_unique<WindowAlertPresenter>(dialogs); }),
+            registerPromptProvider.overrideWith(
+                [dialogs](Reader) { return std::make_unique<WindowRegisterPrompt>(dialogs); }),
             filePickerPackageProvider.overrideWith([](Reader) { return std::make_unique<DesktopFilePicker>(); })};
 }
 

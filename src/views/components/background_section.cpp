@@ -1,5 +1,7 @@
 #include "views/components/background_section.h"
 
+#include "views/components/rounded_panel.h"
+
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -23,10 +25,7 @@ QRect BackgroundSection::panelRect() const
 void BackgroundSection::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(options_.color);
-    p.drawRoundedRect(QRectF(panelRect()), options_.radius, options_.radius);
+    RoundedPanel{.fill = options_.color, .radius = options_.radius}.paint(p, QRectF(panelRect()));
 }
 
 } // namespace vandrel

@@ -1,12 +1,12 @@
 #include "views/components/bottom_navigation_menu.h"
 
-#include "constants.h"
 #include "platform/haptics.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/surface_effects.h"
 #include "platform/ui/theme.h"
 #include "routes.h"
+#include "views/components/rounded_panel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -60,11 +60,11 @@ void NavigationButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    if (underMouse() || showsFocusRing()) {
-        p.setPen(showsFocusRing() ? QPen(theme::color(kSeafoamAccentColor), 1.5) : Qt::NoPen);
-        p.setBrush(theme::withAlpha(kRiceTextColor, 0.07));
-        p.drawRoundedRect(r.adjusted(6, 4, -6, -4), 20, 20);
-    }
+    if (underMouse() || showsFocusRing())
+        RoundedPanel{.fill = theme::withAlpha(kRiceTextColor, 0.07),
+                     .radius = 20,
+                     .edge = showsFocusRing() ? QPen(theme::color(kSeafoamAccentColor), 1.5) : QPen(Qt::NoPen)}
+            .paint(p, r.adjusted(6, 4, -6, -4));
     const qreal side = size_.state() == QAbstractAnimation::Running ? size_.currentValue().toReal() : targetIconSize();
     const QColor tint = active_ ? QColor(Qt::white) : theme::withAlpha(kRiceTextColor, 0.45);
     paintAsset(p, QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side), iconPath_, tint);
@@ -146,11 +146,11 @@ bool BottomNavigationMenu::eventFilter(QObject* watched, QEvent* event)
 void BottomNavigationMenu::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::withAlpha(kRiceTextColor, 0.08), 1));
-    p.setBrush(theme::color(kBlackberryBackgroundColor));
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    RoundedPanel{.fill = theme::color(kBlackberryBackgroundColor),
+                 .radius = r.height() / 2,
+                 .edge = QPen(theme::withAlpha(kRiceTextColor, 0.08), 1)}
+        .paint(p, r);
 }
 
 } // namespace vandrel

@@ -1,6 +1,5 @@
 #include "views/components/screen_scaffold.h"
 
-#include "constants.h"
 #include "platform/ui/theme.h"
 #include "views/components/bottom_navigation_menu.h"
 #include "views/components/speed_dial_create_button.h"

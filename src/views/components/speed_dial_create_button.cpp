@@ -1,6 +1,5 @@
 #include "views/components/speed_dial_create_button.h"
 
-#include "constants.h"
 #include "platform/fire_and_forget.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/theme.h"

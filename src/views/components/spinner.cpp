@@ -1,6 +1,5 @@
 #include "views/components/spinner.h"
 
-#include "constants.h"
 #include "platform/ui/theme.h"
 
 #include <QPainter>

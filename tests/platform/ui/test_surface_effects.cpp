@@ -3,7 +3,6 @@
 // other effect is, so a pill inside a fading sheet still paints, and no painter warning comes.
 #include "platform/ui/surface_effects.h"
 
-#include "constants.h"
 #include "platform/ui/theme.h"
 #include "support/log_capture.h"
 #include "support/settle.h"

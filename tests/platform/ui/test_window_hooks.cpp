@@ -3,6 +3,7 @@
 #include "platform/ui/desktop_file_picker.h"
 #include "platform/ui/window_hooks.h"
 #include "views/components/modals/custom_alert_dialog.h"
+#include "views/components/modals/window_dialogs.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -25,7 +26,7 @@ class WindowHooksTest : public QObject {
 private slots:
     void theRootScopeGetsTheWindowsHooks()
     {
-        ProviderContainer c(windowHookOverrides());
+        ProviderContainer c(windowHookOverrides(windowDialogs()));
         QVERIFY(dynamic_cast<WindowAlertPresenter*>(&c.read(alertPresenterProvider)));
         QVERIFY(dynamic_cast<WindowRegisterPrompt*>(&c.read(registerPromptProvider)));
         QVERIFY(dynamic_cast<DesktopFilePicker*>(&c.read(filePickerPackageProvider)));
@@ -44,8 +45,9 @@ private slots:
         ScreenFixture f;
         new RecordingNavigator(f.window.get());
         QObject notAWidget;
-        WindowAlertPresenter().showAlert(fromScreen ? static_cast<QObject*>(f.page()) : &notAWidget,
-                                         QStringLiteral("File Selection Unavailable"), QStringLiteral("No chooser"));
+        WindowAlertPresenter(windowDialogs())
+            .showAlert(fromScreen ? static_cast<QObject*>(f.page()) : &notAWidget,
+                       QStringLiteral("File Selection Unavailable"), QStringLiteral("No chooser"));
         OverlayRoute* route = f.host->top();
         QVERIFY(route);
         QVERIFY(labelTexts(route).contains(QStringLiteral("File Selection Unavailable")));
@@ -60,7 +62,7 @@ private slots:
     {
         ScreenFixture f;
         auto* navigator = new RecordingNavigator(f.window.get());
-        WindowRegisterPrompt prompt;
+        WindowRegisterPrompt prompt(windowDialogs());
         bool done = false;
         const QString body = QStringLiteral("Register to create your private key.");
         auto run = [&]() -> QCoro::Task<> {
@@ -90,7 +92,7 @@ private slots:
         QFETCH(bool, deleteWindow);
         auto f = std::make_unique<ScreenFixture>();
         new RecordingNavigator(f->window.get());
-        WindowRegisterPrompt prompt;
+        WindowRegisterPrompt prompt(windowDialogs());
         bool done = false;
         auto run = [&]() -> QCoro::Task<> {
             co_await prompt.show(f->page(), QStringLiteral("Register to store and share files."));

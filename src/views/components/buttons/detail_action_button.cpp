@@ -1,8 +1,8 @@
 #include "views/components/buttons/detail_action_button.h"
 
-#include "constants.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/theme.h"
+#include "views/components/rounded_panel.h"
 
 #include <QPainter>
 
@@ -38,11 +38,11 @@ void DetailActionButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (underMouse() || isDown() || showsFocusRing()) {
-        p.setBrush(theme::withAlpha(kRiceTextColor, isDown() ? 0.14 : 0.07));
-        p.setPen(showsFocusRing() ? QPen(theme::color(kSeafoamAccentColor), 1.5) : Qt::NoPen);
-        p.drawRoundedRect(r, 14, 14);
-    }
+    if (underMouse() || isDown() || showsFocusRing())
+        RoundedPanel{.fill = theme::withAlpha(kRiceTextColor, isDown() ? 0.14 : 0.07),
+                     .radius = 14,
+                     .edge = showsFocusRing() ? QPen(theme::color(kSeafoamAccentColor), 1.5) : QPen(Qt::NoPen)}
+            .paint(p, r);
     const qreal top = (r.height() - kIcon - 8 - fontMetrics().height()) / 2 + r.top();
     paintAsset(p, QRectF(r.center().x() - kIcon / 2.0, top, kIcon, kIcon), iconPath_);
     p.setPen(theme::color(kRiceTextColor));

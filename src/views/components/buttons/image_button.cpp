@@ -1,6 +1,5 @@
 #include "views/components/buttons/image_button.h"
 
-#include "constants.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/theme.h"
 

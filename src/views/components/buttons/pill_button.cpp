@@ -1,6 +1,6 @@
 #include "views/components/buttons/pill_button.h"
 
-#include "constants.h"
+#include "platform/ui/theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -16,6 +16,7 @@ public:
 
     // A button without a callback ignores taps and takes no focus.
     void setOnPressed(std::function<void()> onPressed);
+    bool pressable() const { return static_cast<bool>(onPressed_); }
     bool showsFocusRing() const { return hasFocus() && keyboardFocus_; }
 
 protected:

@@ -1,6 +1,5 @@
 #include "views/components/buttons/rounded_icon_button.h"
 
-#include "constants.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/theme.h"
 #include "views/components/buttons/pill_button.h"

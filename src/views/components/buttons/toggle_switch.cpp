@@ -1,6 +1,5 @@
 #include "views/components/buttons/toggle_switch.h"
 
-#include "constants.h"
 #include "platform/ui/theme.h"
 
 #include <QHBoxLayout>

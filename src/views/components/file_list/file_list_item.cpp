@@ -1,6 +1,5 @@
 #include "views/components/file_list/file_list_item.h"
 
-#include "constants.h"
 #include "models/file_type.h"
 #include "platform/app_lifecycle.h"
 #include "platform/fire_and_forget.h"
@@ -8,6 +7,7 @@
 #include "platform/ui/theme.h"
 #include "services/file_service.h"
 #include "utils/exceptions.h"
+#include "views/components/rounded_panel.h"
 #include "views/components/spinner.h"
 
 #include <QCache>
@@ -149,11 +149,11 @@ void FileListItem::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect row = option.rect.adjusted(theme::kGapSmall, 2, -theme::kGapSmall, -2);
     const bool focused = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active);
-    if (option.state & QStyle::State_MouseOver || focused) {
-        painter->setPen(focused ? QPen(theme::withAlpha(kSeafoamAccentColor, 0.6), 1.5) : Qt::NoPen);
-        painter->setBrush(theme::withAlpha(kRiceTextColor, 0.06));
-        painter->drawRoundedRect(QRectF(row).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
+    if (option.state & QStyle::State_MouseOver || focused)
+        RoundedPanel{.fill = theme::withAlpha(kRiceTextColor, 0.06),
+                     .radius = 12,
+                     .edge = focused ? QPen(theme::withAlpha(kSeafoamAccentColor, 0.6), 1.5) : QPen(Qt::NoPen)}
+            .paint(*painter, QRectF(row).adjusted(0.5, 0.5, -0.5, -0.5));
 
     const QRect iconBox(row.left() + kPadding - theme::kGapSmall, row.center().y() - kIconBox / 2 + 1, kIconBox,
                         kIconBox);

@@ -1,6 +1,5 @@
 #include "views/components/inputs/input_field.h"
 
-#include "constants.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/theme.h"

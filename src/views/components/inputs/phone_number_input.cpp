@@ -1,6 +1,5 @@
 #include "views/components/inputs/phone_number_input.h"
 
-#include "constants.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/theme.h"
 #include "views/components/buttons/text_button.h"

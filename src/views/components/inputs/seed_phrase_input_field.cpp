@@ -1,6 +1,5 @@
 #include "views/components/inputs/seed_phrase_input_field.h"
 
-#include "constants.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/theme.h"

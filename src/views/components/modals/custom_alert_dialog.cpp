@@ -1,6 +1,5 @@
 #include "views/components/modals/custom_alert_dialog.h"
 
-#include "constants.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/theme.h"
 #include "views/components/buttons/text_button.h"

@@ -1,7 +1,7 @@
 #include "views/components/modals/dialog_surface.h"
 
-#include "constants.h"
 #include "platform/ui/theme.h"
+#include "views/components/rounded_panel.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -11,10 +11,10 @@ namespace vandrel {
 void paintDialogSurface(QWidget* dialog, qreal radius)
 {
     QPainter p(dialog);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::withAlpha(kRiceTextColor, 0.08), 1));
-    p.setBrush(theme::color(kBlackberryBackgroundColor));
-    p.drawRoundedRect(QRectF(dialog->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    RoundedPanel{.fill = theme::color(kBlackberryBackgroundColor),
+                 .radius = radius,
+                 .edge = QPen(theme::withAlpha(kRiceTextColor, 0.08), 1)}
+        .paint(p, QRectF(dialog->rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 } // namespace vandrel

@@ -1,6 +1,5 @@
 #include "views/components/modals/modal_auth_prompt.h"
 
-#include "constants.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/theme.h"

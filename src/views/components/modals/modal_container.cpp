@@ -1,6 +1,5 @@
 #include "views/components/modals/modal_container.h"
 
-#include "constants.h"
 #include "platform/ui/theme.h"
 
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "views/components/my_vault/folder_item.h"
 
-#include "constants.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/theme.h"
 #include "services/file_service.h"
 #include "views/components/file_list/file_list_item.h"
+#include "views/components/rounded_panel.h"
 
 #include <QCache>
 #include <QPainter>
@@ -60,10 +60,11 @@ void FolderItem::paint(QPainter* painter, const QStyleOptionViewItem& option, co
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF cell = QRectF(option.rect).adjusted(6, 6, -6, -6);
     const bool focused = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active);
-    painter->setPen(focused ? QPen(theme::withAlpha(kSeafoamAccentColor, 0.6), 1.5) : Qt::NoPen);
-    painter->setBrush(option.state & QStyle::State_MouseOver ? theme::color(kBlackberryBackgroundColor).lighter(115)
-                                                             : theme::color(kBlackberryBackgroundColor));
-    painter->drawRoundedRect(cell, 14, 14);
+    RoundedPanel{.fill = option.state & QStyle::State_MouseOver ? theme::color(kBlackberryBackgroundColor).lighter(115)
+                                                                : theme::color(kBlackberryBackgroundColor),
+                 .radius = 14,
+                 .edge = focused ? QPen(theme::withAlpha(kSeafoamAccentColor, 0.6), 1.5) : QPen(Qt::NoPen)}
+        .paint(*painter, cell);
 
     const theme::TextLook nameLook = theme::caption().sized(13).coloured(theme::color(kRiceTextColor));
     const QFontMetrics metrics(nameLook.font());

@@ -1,10 +1,10 @@
 #include "views/components/my_vault/my_vault.h"
 
-#include "constants.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme.h"
 #include "routes.h"
+#include "views/components/rounded_panel.h"
 
 #include <QPainter>
 
@@ -13,10 +13,10 @@ namespace vandrel {
 void paintVaultEntry(QPainter& p, const QRect& rect, bool hovered, bool focusRing)
 {
     constexpr int kIcon = 26;
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(focusRing ? QPen(theme::color(kSeafoamAccentColor), 1.5) : Qt::NoPen);
-    p.setBrush(theme::color(kBlackberryBackgroundColor).lighter(hovered ? 115 : 100));
-    p.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    RoundedPanel{.fill = theme::color(kBlackberryBackgroundColor).lighter(hovered ? 115 : 100),
+                 .radius = 14,
+                 .edge = focusRing ? QPen(theme::color(kSeafoamAccentColor), 1.5) : QPen(Qt::NoPen)}
+        .paint(p, QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5));
     paintAsset(p, QRectF(rect.left() + theme::kGap, rect.top() + (rect.height() - kIcon) / 2.0, kIcon, kIcon),
                QStringLiteral("assets/icons/folderInactiveIcon.png"), theme::color(kSeafoamAccentColor));
 }

@@ -1,8 +1,8 @@
 #include "views/components/settings/icon_row.h"
 
-#include "constants.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/theme.h"
+#include "views/components/rounded_panel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,14 +68,13 @@ void IconRow::setTitle(const QString& title)
 void IconRow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     QColor fill = panel_ ? theme::color(kBlackberryBackgroundColor) : QColor(Qt::transparent);
     if (underMouse() || isDown())
         fill = panel_ ? fill.lighter(isDown() ? 105 : 115) : theme::withAlpha(kRiceTextColor, 0.06);
-    p.setPen(showsFocusRing() ? QPen(theme::color(kSeafoamAccentColor), 2) : Qt::NoPen);
-    p.setBrush(fill);
-    const qreal radius = panel_ ? kPanelRadius : 12;
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
+    RoundedPanel{.fill = fill,
+                 .radius = qreal(panel_ ? kPanelRadius : 12),
+                 .edge = showsFocusRing() ? QPen(theme::color(kSeafoamAccentColor), 2) : QPen(Qt::NoPen)}
+        .paint(p, QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
 HorizontalTile::HorizontalTile(const QString& title, const QString& subtitle, const QString& icon,

@@ -1,6 +1,5 @@
 #include "views/components/settings/settings_tiles.h"
 
-#include "constants.h"
 #include "platform/fire_and_forget.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/theme.h"

@@ -1,6 +1,5 @@
 #include "views/components/shared_vaults/shared_vault_core.h"
 
-#include "constants.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/theme.h"
 #include "views/components/buttons/text_button.h"

@@ -1,6 +1,5 @@
 // The create, import and view dialogs on the shared-vault frame.
 
-#include "constants.h"
 #include "platform/async_value.h"
 #include "platform/fire_and_forget.h"
 #include "platform/ui/overlay_host.h"
@@ -15,6 +14,7 @@
 #include "views/components/inputs/input_field.h"
 #include "views/components/inputs/seed_phrase_input_field.h"
 #include "views/components/modals/custom_alert_dialog.h"
+#include "views/components/rounded_panel.h"
 #include "views/components/shared_vaults/right_switch.h"
 #include "views/components/shared_vaults/shared_vault_core.h"
 #include "views/components/spinner.h"
@@ -47,10 +47,7 @@ namespace {
 void paintCard(QWidget* card)
 {
     QPainter p(card);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(theme::color(kStoneGreyColor));
-    p.drawRoundedRect(QRectF(card->rect()), 14, 14);
+    RoundedPanel{.fill = theme::color(kStoneGreyColor), .radius = 14}.paint(p, QRectF(card->rect()));
 }
 
 // The new vault's phrase on a card; a click anywhere on it, or on COPY, copies the phrase.

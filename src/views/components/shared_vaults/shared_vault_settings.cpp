@@ -1,6 +1,5 @@
 #include "views/components/shared_vaults/shared_vault_settings.h"
 
-#include "constants.h"
 #include "platform/fire_and_forget.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/navigator.h"

@@ -1,6 +1,5 @@
 #include "views/components/shared_vaults/shared_vaults_list.h"
 
-#include "constants.h"
 #include "platform/fire_and_forget.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme.h"

@@ -1,6 +1,5 @@
 #include "views/screens/authentication/account_screen.h"
 
-#include "constants.h"
 #include "models/multi_page_forms.h"
 #include "platform/host_platform.h"
 #include "platform/ui/navigator.h"

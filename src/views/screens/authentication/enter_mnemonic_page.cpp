@@ -1,6 +1,5 @@
 #include "views/screens/authentication/enter_mnemonic_page.h"
 
-#include "constants.h"
 #include "models/multi_page_forms.h"
 #include "platform/fire_and_forget.h"
 #include "routes.h"

@@ -1,10 +1,10 @@
 #include "views/screens/authentication/landing_page.h"
 
 #include "constants.h"
-#include "custom_router.h"
 #include "platform/ui/theme.h"
 #include "platform/url_launcher.h"
 #include "routes.h"
+#include "services/analytics_service.h"
 #include "views/components/buttons/pill_button.h"
 #include "views/components/buttons/rounded_icon_button.h"
 #include "views/components/buttons/text_button.h"

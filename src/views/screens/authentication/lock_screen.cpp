@@ -1,7 +1,7 @@
 #include "views/screens/authentication/lock_screen.h"
 
-#include "constants.h"
 #include "platform/ui/icon_provider.h"
+#include "platform/ui/theme.h"
 #include "routes.h"
 #include "state/user_auth_notifier.h"
 #include "views/components/buttons/pill_button.h"

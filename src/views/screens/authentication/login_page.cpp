@@ -1,7 +1,7 @@
 #include "views/screens/authentication/login_page.h"
 
-#include "constants.h"
 #include "models/multi_page_forms.h"
+#include "platform/ui/theme.h"
 #include "routes.h"
 #include "state/multi_page_form_provider.h"
 #include "utils/validation.h"

@@ -1,58 +1,22 @@
 #include "views/screens/authentication/mnemonic_alert.h"
 
-#include "constants.h"
 #include "platform/fire_and_forget.h"
 #include "platform/ui/overlay_host.h"
 #include "platform/ui/theme.h"
 #include "services/analytics_service.h"
-#include "views/components/buttons/pressable_button.h"
 #include "views/components/buttons/text_button.h"
 #include "views/components/copy_to_clipboard.h"
 #include "views/components/modals/dialog_surface.h"
+#include "views/components/phrase_box.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace vandrel {
 
 namespace {
 constexpr int kAlertWidth = 440;
-
-// The phrase in its box; a tap copies it.
-class PhraseBox : public PressableButton {
-public:
-    PhraseBox(const QString& mnemonic, std::function<void()> onPressed, QWidget* parent)
-        : PressableButton(std::move(onPressed), parent), label_(new QLabel(mnemonic, this))
-    {
-        setObjectName(QStringLiteral("MnemonicAlertPhrase"));
-        setToolTip(QStringLiteral("Copy"));
-        label_->setWordWrap(true);
-        label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        theme::applyText(label_, theme::body().sized(17).weighted(QFont::Medium));
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(theme::kGap, theme::kGap, theme::kGap, theme::kGap);
-        layout->addWidget(label_);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return layout()->heightForWidth(w); }
-    QSize sizeHint() const override { return layout()->sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(showsFocusRing() ? theme::color(kSeafoamAccentColor) : theme::withAlpha(kRiceTextColor, 0.16),
-                      showsFocusRing() ? 2 : 1));
-        p.setBrush(theme::color(kDarkBlackberryBackgroundColor).lighter(underMouse() ? 115 : 100));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-
-private:
-    QLabel* label_;
-};
 } // namespace
 
 MnemonicAlert::MnemonicAlert(const QString& mnemonic, QWidget* parent) : QWidget(parent), mnemonic_(mnemonic)
@@ -60,8 +24,19 @@ MnemonicAlert::MnemonicAlert(const QString& mnemonic, QWidget* parent) : QWidget
     auto* title = new QLabel(QStringLiteral("Your 12-word seed phrase:"), this);
     theme::applyText(title, theme::heading());
     title->setWordWrap(true);
+    // The phrase in its box; a tap copies it.
+    auto* phraseText = new QLabel(mnemonic, this);
+    phraseText->setWordWrap(true);
+    phraseText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    theme::applyText(phraseText, theme::body().sized(17).weighted(QFont::Medium));
     auto* phrase = new PhraseBox(
-        mnemonic, [this] { copy(); }, this);
+        phraseText,
+        {.fill = theme::color(kDarkBlackberryBackgroundColor),
+         .radius = 12,
+         .edge = QPen(theme::withAlpha(kRiceTextColor, 0.16), 1)},
+        QMargins(theme::kGap, theme::kGap, theme::kGap, theme::kGap), [this] { copy(); }, this);
+    phrase->setObjectName(QStringLiteral("MnemonicAlertPhrase"));
+    phrase->setToolTip(QStringLiteral("Copy"));
 
     auto* copyButton = new TextButton(
         QStringLiteral("COPY"), theme::color(kSeafoamAccentColor),

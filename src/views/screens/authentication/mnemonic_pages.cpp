@@ -1,6 +1,5 @@
 #include "views/screens/authentication/mnemonic_pages.h"
 
-#include "constants.h"
 #include "models/multi_page_forms.h"
 #include "platform/ui/overlay_host.h"
 #include "routes.h"

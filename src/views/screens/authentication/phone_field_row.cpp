@@ -1,6 +1,5 @@
 #include "views/screens/authentication/phone_field_row.h"
 
-#include "constants.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/theme.h"
 #include "views/components/inputs/input_field.h"

@@ -1,6 +1,5 @@
 #include "views/screens/authentication/reset_password_page.h"
 
-#include "constants.h"
 #include "platform/fire_and_forget.h"
 #include "services/analytics_service.h"
 #include "state/user_auth_notifier.h"

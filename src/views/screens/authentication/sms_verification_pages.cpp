@@ -1,6 +1,5 @@
 #include "views/screens/authentication/sms_verification_pages.h"
 
-#include "constants.h"
 #include "models/multi_page_forms.h"
 #include "routes.h"
 #include "state/multi_page_form_provider.h"

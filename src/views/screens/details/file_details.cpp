@@ -1,6 +1,5 @@
 #include "views/screens/details/file_details.h"
 
-#include "constants.h"
 #include "models/transaction_decoding.h"
 #include "platform/fire_and_forget.h"
 #include "platform/ui/icon_provider.h"
@@ -23,6 +22,7 @@
 #include "views/components/inputs/input_field.h"
 #include "views/components/modals/custom_alert_dialog.h"
 #include "views/components/modals/modal_auth_prompt.h"
+#include "views/components/rounded_panel.h"
 #include "views/components/spinner.h"
 #include "views/components/swipe_back.h"
 
@@ -206,10 +206,8 @@ protected:
     {
         const bool asksToRegister = kind_ == Kind::register_;
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(asksToRegister ? QColor(70, 68, 76, 235) : QColor(120, 120, 120, 110));
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
+        RoundedPanel{.fill = asksToRegister ? QColor(70, 68, 76, 235) : QColor(120, 120, 120, 110), .radius = 12}.paint(
+            p, QRectF(rect()));
         if (!asksToRegister) return;
         p.setPen(theme::color(kRiceTextColor));
         p.setFont(theme::body().weighted(QFont::DemiBold).font());

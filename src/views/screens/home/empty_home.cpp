@@ -1,6 +1,5 @@
 #include "views/screens/home/empty_home.h"
 
-#include "constants.h"
 #include "platform/fire_and_forget.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/navigator.h"
@@ -8,6 +7,7 @@
 #include "routes.h"
 #include "views/components/buttons/pill_button.h"
 #include "views/components/buttons/text_button.h"
+#include "views/components/rounded_panel.h"
 #include "views/components/upload_action.h"
 
 #include <QHBoxLayout>
@@ -29,10 +29,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(theme::color(kBlackberryBackgroundColor));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 40), 32, 32);
+        // Rounded at the top only: the lower corners lie below the widget, out of sight.
+        RoundedPanel{.fill = theme::color(kBlackberryBackgroundColor), .radius = 32}.paint(
+            p, QRectF(rect()).adjusted(0, 0, 0, 40));
     }
 };
 

@@ -26,7 +26,8 @@ public:
     QScrollArea* scrollArea() const { return scroll_; }
     bool isLoadingMore() const { return loadingMore_; }
     bool isRefreshing() const { return refreshing_; }
-    // Fetches the first page again, as a pull does; the indicator shows until it ends.
+    // Asks for the next page of uploads, as a pull does (nothing comes of it in the pause after
+    // an empty page); the indicator shows until it ends.
     void refresh();
 
 protected:

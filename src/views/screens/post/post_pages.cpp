@@ -1,12 +1,11 @@
 #include "views/screens/post/post_pages.h"
 
-#include "constants.h"
-#include "custom_router.h"
 #include "platform/fire_and_forget.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme.h"
 #include "routes.h"
+#include "services/analytics_service.h"
 #include "services/hive_service.h"
 #include "state/ipfs_file_notifier.h"
 #include "views/components/buttons/detail_action_button.h"

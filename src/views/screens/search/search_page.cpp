@@ -1,8 +1,7 @@
 #include "views/screens/search/search_page.h"
 
-#include "constants.h"
-#include "custom_router.h"
 #include "platform/ui/theme.h"
+#include "services/analytics_service.h"
 #include "state/search_providers.h"
 #include "views/components/buttons/rounded_icon_button.h"
 #include "views/components/cover_layer.h"

@@ -1,6 +1,5 @@
 #include "views/screens/settings/edit_user_settings_sheet.h"
 
-#include "constants.h"
 #include "platform/clock.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/overlay_host.h"

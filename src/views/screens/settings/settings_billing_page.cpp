@@ -5,6 +5,7 @@
 #include "platform/url_launcher.h"
 #include "state/user_auth_notifier.h"
 #include "views/components/elided_label.h"
+#include "views/components/rounded_panel.h"
 #include "views/components/settings/icon_row.h"
 #include "views/components/settings/subpage_header.h"
 
@@ -58,10 +59,7 @@ void StorageTracking::render()
 void StorageTracking::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(theme::color(kBlackberryBackgroundColor));
-    p.drawRoundedRect(QRectF(rect()), 20, 20);
+    RoundedPanel{.fill = theme::color(kBlackberryBackgroundColor), .radius = 20}.paint(p, QRectF(rect()));
 }
 
 // ----- SettingsBillingPage ----------------------------------------------------------------

@@ -1,6 +1,5 @@
 #include "views/screens/settings/settings_profile_page.h"
 
-#include "constants.h"
 #include "platform/fire_and_forget.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay_host.h"

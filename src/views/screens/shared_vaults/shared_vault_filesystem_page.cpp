@@ -1,6 +1,5 @@
 #include "views/screens/shared_vaults/shared_vault_filesystem_page.h"
 
-#include "constants.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme.h"
 #include "routes.h"

@@ -1,6 +1,5 @@
 #include "views/screens/tour/onboarding_tour.h"
 
-#include "constants.h"
 #include "platform/ui/icon_provider.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme.h"
@@ -10,6 +9,7 @@
 #include "utils/exceptions.h"
 #include "views/components/buttons/pill_button.h"
 #include "views/components/copy_to_clipboard.h"
+#include "views/components/phrase_box.h"
 #include "views/components/spinner.h"
 #include "views/screens/tour/tour.h"
 
@@ -25,27 +25,6 @@ namespace vandrel {
 namespace {
 const QString kCopyEvent = QStringLiteral("mnemonic_clipboard_copy");
 
-// The rounded box the phrase sits in.
-class PhraseBox : public QWidget {
-public:
-    explicit PhraseBox(QLabel* phrase, QWidget* parent) : QWidget(parent)
-    {
-        phrase->setParent(this);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(theme::kGapLarge, 20, theme::kGapLarge, 20);
-        layout->addWidget(phrase);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(theme::withAlpha(kCanaryAccentColor, 0.5), 1));
-        p.setBrush(theme::color(kBlackberryBackgroundColor));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    }
-};
 // A box large enough to find at a glance, drawn in the client's colours.
 class ConfirmBox : public QCheckBox {
 public:
@@ -102,7 +81,11 @@ MnemonicPage::MnemonicPage(Reader read, int pageIndex, const QString& phrase, QW
     phrase_->setCursor(Qt::PointingHandCursor);
     phrase_->setToolTip(QStringLiteral("Click to copy"));
     phrase_->installEventFilter(this);
-    auto* box = new PhraseBox(phrase_, column);
+    auto* box = new PhraseBox(phrase_,
+                              {.fill = theme::color(kBlackberryBackgroundColor),
+                               .radius = 14,
+                               .edge = QPen(theme::withAlpha(kCanaryAccentColor, 0.5), 1)},
+                              QMargins(theme::kGapLarge, 20, theme::kGapLarge, 20), {}, column);
 
     auto* copy = new PillButton({.color = theme::color(kSeafoamAccentColor),
                                  .label = QStringLiteral("Copy"),

@@ -1,6 +1,5 @@
 #include "views/screens/tour/tour.h"
 
-#include "constants.h"
 #include "platform/ui/theme.h"
 #include "views/components/buttons/image_button.h"
 #include "views/components/centred_column.h"

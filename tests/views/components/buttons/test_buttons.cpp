@@ -1,6 +1,6 @@
 #include "support/screen_fixture.h"
 
-#include "constants.h"
+#include "platform/ui/theme.h"
 #include "views/components/background_section.h"
 #include "views/components/buttons/detail_action_button.h"
 #include "views/components/buttons/pill_button.h"

@@ -1,7 +1,7 @@
 #include "support/screen_fixture.h"
 
-#include "constants.h"
 #include "platform/fire_and_forget.h"
+#include "platform/ui/theme.h"
 #include "views/components/modals/custom_alert_dialog.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "constants.h"
+#include "platform/ui/theme.h"
 #include "support/log_capture.h"
 #include "support/screen_fixture.h"
 
