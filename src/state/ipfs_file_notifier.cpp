@@ -23,6 +23,7 @@
 #include "utils/substring_finder.h"
 
 #include <QDebug>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -214,22 +215,29 @@ QCoro::Task<> IpfsFileNotifier::fetchFromBackend(bool nonCompute)
     const quint64 session = session_;
     if (fetching_ == session) co_return;
     fetching_ = session;
+    QPointer<IpfsFileNotifier> self(this);
     try {
         co_await fetchPage(user, session, nonCompute);
     } catch (...) {
+        if (!self) throw;
         if (fetching_ == session) fetching_.reset();
         if (isCurrent(session, user.username()) && state().isLoading())
             setState(FileList::error(std::current_exception()));
         throw;
     }
-    if (fetching_ == session) fetching_.reset();
+    if (self && fetching_ == session) fetching_.reset();
 }
 
 QCoro::Task<> IpfsFileNotifier::fetchPage(UnlockedUserAuth user, quint64 session, bool nonCompute)
 {
+    // A page can come back after the list, and the container with it, has gone (at the end of a
+    // run or of a test): from then on nothing here may be touched.
+    QPointer<IpfsFileNotifier> self(this);
     const QList<Json> transactions =
         co_await read_(apiServiceProvider).getUserVaultUploads(user.token(), page_, nonCompute);
+    if (!self) co_return;
     const SignedTimestamp ownStamp = co_await read_(mnemonicServiceProvider).generateSignatureForMnemonic(user.dek());
+    if (!self) co_return;
     const QString ownKey = ownStamp.publicKey();
 
     const auto decode = [this, &user, &ownKey](const Json& transaction) {
@@ -248,6 +256,7 @@ QCoro::Task<> IpfsFileNotifier::fetchPage(UnlockedUserAuth user, quint64 session
             continue;
         }
         const LocalDBFullpath local = co_await hive.getFullPathById(uploaded->cid());
+        if (!self) co_return;
         if (local.fullPath().isEmpty()) {
             pageFiles.insert(file.reqId(), file);
             continue;
@@ -302,14 +311,15 @@ IpfsFile IpfsFileNotifier::decodeTransaction(const Json& transaction, const Unlo
 QCoro::Task<> IpfsFileNotifier::fetchFromCache()
 {
     const quint64 session = session_;
+    QPointer<IpfsFileNotifier> self(this);
     try {
         const QList<IpfsFile> cached = co_await read_(hiveServiceProvider).getAllIpfsFiles();
-        if (session != session_ || read_(userAuthProvider).isUnlocked()) co_return;
+        if (!self || session != session_ || read_(userAuthProvider).isUnlocked()) co_return;
         IpfsFileMap files;
         for (const IpfsFile& file : cached) files.insert(file.reqId(), file);
         setState(FileList::data(std::move(files)));
     } catch (...) {
-        if (session == session_ && state().isLoading()) setState(FileList::error(std::current_exception()));
+        if (self && session == session_ && state().isLoading()) setState(FileList::error(std::current_exception()));
         throw;
     }
 }
@@ -345,12 +355,14 @@ std::optional<IpfsFile> IpfsFileNotifier::record(const QString& reqId) const
 QCoro::Task<std::optional<IpfsFile>> IpfsFileNotifier::getIpfsFileByReqId(QString reqId)
 {
     std::optional<IpfsFile> fetched;
+    QPointer<IpfsFileNotifier> self(this);
     try {
         fetched = co_await read_(apiServiceProvider).getTransactionByReqId(reqId);
     } catch (...) {
         qWarning().noquote() << "Error getting tx by reqId";
         co_return std::nullopt;
     }
+    if (!self) co_return fetched;
     const IpfsFileMap* held = state().valueOrNull();
     const IpfsFile* current = held ? held->find(reqId) : nullptr;
     if (!current) co_return fetched;

@@ -261,6 +261,19 @@ private slots:
         QVERIFY(list().isLoading());
     }
 
+    void pageArrivingAfterTheListHasGoneTouchesNothing()
+    {
+        seedUpload(newReqId(), "/a.txt");
+        backend.holdNext("/transaction/all");
+        QCoro::Task<> waiting = files().fetchFromBackend();
+        QTRY_COMPARE(backend.heldCount(), 1);
+        // The container goes, and the list's holder with it, while the page is on its way.
+        endTest();
+        backend.releaseHeld();
+        awaitTask(std::move(waiting));
+        QCOMPARE(backend.heldCount(), 0);
+    }
+
     void pageArrivingAfterAnotherAccountWasUnlockedIsDropped()
     {
         seedUpload(newReqId(), "/first account's file.txt");
