@@ -43,7 +43,7 @@ public:
     Json toJson() const { return jsonOf(f_); }
     QString toString() const { return recordText(u"UserDeviceSettings", f_); }
 
-    bool operator==(const UserDeviceSettings&) const = default;
+    friend bool operator==(const UserDeviceSettings& a, const UserDeviceSettings& b) { return a.f_ == b.f_; }
     friend size_t qHash(const UserDeviceSettings& s, size_t seed = 0) { return qHash(s.f_, seed); }
 
 private:
@@ -89,7 +89,7 @@ public:
     Json toJson() const { return jsonOf(f_); }
     QString toString() const { return recordText(u"GlobalDeviceSettings", f_); }
 
-    bool operator==(const GlobalDeviceSettings&) const = default;
+    friend bool operator==(const GlobalDeviceSettings& a, const GlobalDeviceSettings& b) { return a.f_ == b.f_; }
     friend size_t qHash(const GlobalDeviceSettings& s, size_t seed = 0) { return qHash(s.f_, seed); }
 
 private:

@@ -64,7 +64,7 @@ public:
     Json toJson() const;
     QString toString() const { return recordText(u"IpfsFile", f_); }
 
-    bool operator==(const UploadedFile&) const = default;
+    friend bool operator==(const UploadedFile& a, const UploadedFile& b) { return a.f_ == b.f_; }
     friend size_t qHash(const UploadedFile& file, size_t seed = 0) { return qHash(file.f_, seed); }
 
 private:
@@ -106,7 +106,7 @@ public:
     Json toJson() const;
     QString toString() const { return recordText(u"IpfsFile.processing", f_); }
 
-    bool operator==(const ProcessingFile&) const = default;
+    friend bool operator==(const ProcessingFile& a, const ProcessingFile& b) { return a.f_ == b.f_; }
     friend size_t qHash(const ProcessingFile& file, size_t seed = 0) { return qHash(file.f_, seed); }
 
 private:
@@ -169,7 +169,7 @@ public:
     Json toJson() const;
     QString toString() const { return recordText(Kind::textName, f_); }
 
-    bool operator==(const UploadRecord&) const = default;
+    friend bool operator==(const UploadRecord& a, const UploadRecord& b) { return a.f_ == b.f_; }
     friend size_t qHash(const UploadRecord& file, size_t seed = 0) { return qHash(file.f_, seed); }
 
 private:

@@ -31,7 +31,7 @@ public:
     Json toJson() const { return jsonOf(f_); }
     QString toString() const { return recordText(u"LocalDBFullpath", f_); }
 
-    bool operator==(const LocalDBFullpath&) const = default;
+    friend bool operator==(const LocalDBFullpath& a, const LocalDBFullpath& b) { return a.f_ == b.f_; }
     friend size_t qHash(const LocalDBFullpath& path, size_t seed = 0) { return qHash(path.f_, seed); }
 
 private:

@@ -48,7 +48,7 @@ public:
         return UnlockNeedingMnemonic(changedFields(f_, changes));
     }
     QString toString() const { return recordText(u"MultiPageForms.unlockNeedingMnemonic", f_); }
-    bool operator==(const UnlockNeedingMnemonic&) const = default;
+    friend bool operator==(const UnlockNeedingMnemonic& a, const UnlockNeedingMnemonic& b) { return a.f_ == b.f_; }
     friend size_t qHash(const UnlockNeedingMnemonic& form, size_t seed = 0) { return qHash(form.f_, seed); }
 
 private:
@@ -74,7 +74,7 @@ public:
     const std::optional<QString>& email() const { return f_.email; }
 
     QString toString() const { return recordText(u"MultiPageForms.registerStep1", f_); }
-    bool operator==(const RegisterStep1&) const = default;
+    friend bool operator==(const RegisterStep1& a, const RegisterStep1& b) { return a.f_ == b.f_; }
     friend size_t qHash(const RegisterStep1& form, size_t seed = 0) { return qHash(form.f_, seed); }
 
 private:
@@ -103,7 +103,7 @@ public:
     const QString& mnemonic() const { return f_.mnemonic; }
 
     QString toString() const { return recordText(u"MultiPageForms.incompleteRegister", f_); }
-    bool operator==(const IncompleteRegister&) const = default;
+    friend bool operator==(const IncompleteRegister& a, const IncompleteRegister& b) { return a.f_ == b.f_; }
     friend size_t qHash(const IncompleteRegister& form, size_t seed = 0) { return qHash(form.f_, seed); }
 
 private:
@@ -132,7 +132,7 @@ public:
     const QString& mnemonic() const { return f_.mnemonic; }
 
     QString toString() const { return recordText(u"MultiPageForms.sms2fa", f_); }
-    bool operator==(const Sms2faForm&) const = default;
+    friend bool operator==(const Sms2faForm& a, const Sms2faForm& b) { return a.f_ == b.f_; }
     friend size_t qHash(const Sms2faForm& form, size_t seed = 0) { return qHash(form.f_, seed); }
 
 private:

@@ -228,6 +228,9 @@ constexpr FieldEntry<Fields, T, std::optional<T> Changes::*> field(T Fields::*me
     return {member, key, change};
 }
 
+// A record compares its Fields in a friend, not in a defaulted operator==: clang checks a
+// defaulted comparison where the record's class closes, before it has read the body of the
+// list, and would then take its Fields for no record's at all, for the rest of the file.
 template <typename F>
 concept RecordFields = requires
 {

@@ -53,7 +53,7 @@ public:
     static SharedVault fromJson(const Json& map) { return SharedVault(readFields<Fields>(map, u"SharedVault")); }
     QString toString() const { return recordText(u"SharedVault", f_); }
 
-    bool operator==(const SharedVault&) const = default;
+    friend bool operator==(const SharedVault& a, const SharedVault& b) { return a.f_ == b.f_; }
     friend size_t qHash(const SharedVault& vault, size_t seed = 0) { return qHash(vault.f_, seed); }
 
 private:

@@ -30,7 +30,7 @@ public:
 
     QString toString() const { return recordText(u"SignedTimestamp", f_); }
 
-    bool operator==(const SignedTimestamp&) const = default;
+    friend bool operator==(const SignedTimestamp& a, const SignedTimestamp& b) { return a.f_ == b.f_; }
     friend size_t qHash(const SignedTimestamp& stamp, size_t seed = 0) { return qHash(stamp.f_, seed); }
 
 private:

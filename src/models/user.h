@@ -67,7 +67,7 @@ public:
     UnlockedUserAuth copyWith(const Changes& changes) const { return UnlockedUserAuth(changedFields(f_, changes)); }
     QString toString() const { return recordText(u"User", f_); }
 
-    bool operator==(const UnlockedUserAuth&) const = default;
+    friend bool operator==(const UnlockedUserAuth& a, const UnlockedUserAuth& b) { return a.f_ == b.f_; }
     friend size_t qHash(const UnlockedUserAuth& user, size_t seed = 0) { return qHash(user.f_, seed); }
 
 private:
