@@ -157,18 +157,23 @@ struct TestBackend::Private {
     }
 
     // Keeps a few chunks queued while the client reads, so the body goes on for as long as the
-    // connection does.
+    // connection does. The chunks are topped up by a timer, not on each write: this server shares
+    // the client's thread, and on Windows a writer that refills on every write keeps the thread's
+    // message queue from ever running dry, and with it the client from ever taking what its
+    // network thread has read (Qt hands queued events over only then), while that thread reads on
+    // without end. A server elsewhere leaves the client's queue alone.
     static void writeEndlessly(QTcpSocket* socket, const BackendAnswer& answer, std::optional<qint64> announcedLength)
     {
         socket->write(answer.head(announcedLength));
         if (announcedLength || answer.body.isEmpty()) return;
         const QByteArray chunk = answer.body.repeated(qMax<qsizetype>(1, 65536 / answer.body.size()));
-        const auto refill = [socket, chunk] {
-            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * chunk.size())
+        auto* refill = new QTimer(socket);
+        refill->setInterval(1);
+        QObject::connect(refill, &QTimer::timeout, socket, [socket, chunk] {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 16 * chunk.size())
                 socket->write(chunk);
-        };
-        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, refill);
-        refill();
+        });
+        refill->start();
     }
 
     // Writing nothing lets the server go on with the upgrade; a refusal is written and the

@@ -109,7 +109,8 @@ Reply keptUntilLater(QNetworkReply* reply, std::shared_ptr<QNetworkAccessManager
 
 // Waits for the answer, cut off once the length it announces or what has arrived of it passes
 // `limit`: an answer that never ends is never held whole. (Qt keeps what arrives until it is
-// read, which here is once the answer is complete.)
+// read, which here is once the answer is complete. Its bounded read buffer would also hold its
+// network thread to the limit, but in Qt 6.4 that stalls an answer short of the buffer's size.)
 QCoro::Task<> finishedWithin(QNetworkReply* reply, qint64 limit)
 {
     const auto cutOff = std::make_shared<bool>(false);

@@ -318,13 +318,6 @@ private slots:
         QFETCH(QString, expected);
         const Call& c = calls()[call];
         const Answer& a = answers()[answer];
-#ifdef Q_OS_WIN
-        // Under Wine the client now and then goes on taking an endless body far past its limit
-        // (24 GB before the machine ended it, where the same row passes in other runs), which
-        // takes the whole run down with it. The row stays a check on Linux, natively and
-        // sanitized, until the Windows side of it is found.
-        if (a.kind == Kind::Endless) QSKIP("an endless body can outgrow the machine's memory under Wine");
-#endif
         const QString temporary = temporaryDir.path();
         startTest({storeIn(storeDir.path()), getTemporaryDirectoryProvider.overrideWith([temporary](Reader) {
                        return GetTemporaryDirectory([temporary]() -> QCoro::Task<QString> { co_return temporary; });
