@@ -1,4 +1,5 @@
 #include "app_root.h"
+#include "platform/process_end.h"
 #include "platform/ui/router.h"
 #include "platform/ui/startup_probe.h"
 #include "platform/ui/theme.h"
@@ -48,9 +49,7 @@ void quitOnFirstScreen(QWidget& window)
 }
 #endif
 
-} // namespace
-
-int main(int argc, char* argv[])
+int run(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vandrel"));
@@ -74,4 +73,11 @@ int main(int argc, char* argv[])
     QCoro::Task<> starting = start(root.reader(), window, failed);
     if (failed) return 1; // failed before the event loop ran, which exit() cannot end
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    return endProcess(run(argc, argv));
 }
