@@ -341,7 +341,7 @@ private slots:
                          QStringList{QStringLiteral("Some saved data could not be read: Some of what this device had "
                                                     "saved was damaged and could not be read.\n\n%1 The damaged file "
                                                     "was kept as %2.")
-                                         .arg(told, copy)});
+                                         .arg(told, QDir::toNativeSeparators(copy))});
             closeOverlays(s);
         }
         BoxEngine& engine = s.c->read(hivePackageProvider);

@@ -80,6 +80,9 @@ private slots:
     }
     void theDialogShowsEveryColumnInFull()
     {
+#ifdef Q_OS_WIN
+        QSKIP("on Windows the client shows the system's own file dialog, which sizes itself");
+#endif
         QFETCH(QSize, window);
         QWidget owner;
         owner.resize(window);
