@@ -5,9 +5,30 @@
 #include <QApplication>
 #include <QCoroSignal>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QScreen>
+#include <QTreeView>
 
 namespace vandrel {
+
+namespace {
+
+// The toolkit's dialog keeps the detailed list's columns at fixed widths, which cut the size,
+// type and date short however wide the dialog. The name takes whatever room the others leave,
+// and each time a folder has been read the others take the width of what they show.
+void fitColumnsToWhatTheyShow(QFileDialog& dialog)
+{
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!tree || !model) return;
+    tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, tree, [tree] {
+        for (int column = 1; column < tree->header()->count(); ++column) tree->resizeColumnToContents(column);
+    });
+}
+
+} // namespace
 
 QCoro::Task<std::optional<PickedPaths>> DesktopFilePicker::pickFiles()
 {
@@ -15,6 +36,7 @@ QCoro::Task<std::optional<PickedPaths>> DesktopFilePicker::pickFiles()
     dialog->setObjectName(QStringLiteral("FilePickerDialog"));
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setViewMode(QFileDialog::Detail);
+    fitColumnsToWhatTheyShow(*dialog);
     // The toolkit's own dialog opens at a size that cuts the Size, Type and Date columns; it
     // gets room for all of them, inside the window it belongs to. (A native dialog sizes itself.)
     const QSize room =

@@ -45,6 +45,17 @@ class TestDesktopFilePicker : public QObject {
         return test::awaitTask(picker.pickFiles());
     }
 
+    // The width a cell of the list needs to show its text and icon without eliding them.
+    static int widthToShow(const QTreeView& tree, const QModelIndex& cell)
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(tree.viewport());
+        option.widget = &tree;
+        const int icon = tree.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &tree);
+        option.decorationSize = tree.iconSize().isValid() ? tree.iconSize() : QSize(icon, icon);
+        return tree.itemDelegateForIndex(cell)->sizeHint(option, cell).width();
+    }
+
 private slots:
     void choosingFilesGivesTheirPaths()
     {
@@ -70,8 +81,8 @@ private slots:
         QCOMPARE(chosen, paths);
     }
 
-    // The dialog opens at a size that shows every column of the detailed list in full, and
-    // inside the window it belongs to.
+    // The dialog opens inside the window it belongs to, at a size that shows every column of
+    // the detailed list, and each column is wide enough for what it shows once the folder is read.
     void theDialogShowsEveryColumnInFull_data()
     {
         QTest::addColumn<QSize>("window");
@@ -101,9 +112,14 @@ private slots:
             QVERIFY(tree && tree->isVisible());
             QHeaderView* header = tree->header();
             QCOMPARE(header->count(), 4); // Name, Size, Type, Date Modified
-            for (int i = 0; i < header->count(); ++i)
+            QTRY_COMPARE(tree->model()->rowCount(tree->rootIndex()), 1);
+            for (int i = 0; i < header->count(); ++i) {
+                const QString column = header->model()->headerData(i, Qt::Horizontal).toString();
+                const QModelIndex cell = tree->model()->index(0, i, tree->rootIndex());
+                QTRY_VERIFY2(header->sectionSize(i) >= widthToShow(*tree, cell), qPrintable(column));
                 QVERIFY2(header->sectionViewportPosition(i) + header->sectionSize(i) <= tree->viewport()->width(),
-                         qPrintable(header->model()->headerData(i, Qt::Horizontal).toString()));
+                         qPrintable(column));
+            }
             looked = true;
             dialog.reject();
         });

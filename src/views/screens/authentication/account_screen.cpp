@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QShortcut>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -162,6 +163,13 @@ void AccountScreen::setBackButton(QWidget* button)
 
 void AccountScreen::addBackButton(const QString& key, std::function<void()> onPressed)
 {
+    // Escape does what the arrow does, as on every other page opened over another; like a
+    // press, not while the screen is busy.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this, onPressed] {
+        if (!busy_) onPressed();
+    });
     auto* button = new CustomBackButton(std::move(onPressed), this);
     button->setObjectName(key);
     setBackButton(button);

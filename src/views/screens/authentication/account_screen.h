@@ -52,7 +52,8 @@ protected:
     // Room for a wider form than the default column (the phrase's grid of words).
     void setColumnWidth(int width);
     void setBackButton(QWidget* button);
-    // The back arrow of the account screens, keyed (an empty key leaves it unkeyed).
+    // The back arrow of the account screens, keyed (an empty key leaves it unkeyed); Escape
+    // presses it too.
     void addBackButton(const QString& key, std::function<void()> onPressed);
     // The screen's title, as a label of the title look.
     QLabel* addTitle(const QString& text);

@@ -6,6 +6,7 @@
 
 #include "account_screen_support.h"
 #include "views/components/buttons/pill_button.h"
+#include "views/components/buttons/rounded_icon_button.h"
 #include "views/components/inputs/input_field.h"
 
 #include <QVBoxLayout>
@@ -26,11 +27,13 @@ public:
         column()->addWidget(field);
         addButtonRow(nullptr, accentPill(
                                   QStringLiteral("Go"), QStringLiteral("ProbeButton"), [this] { ++presses; }, this));
+        addBackButton(QStringLiteral("ProbeBack"), [this] { ++backs; });
     }
     using AccountScreen::setBusy;
 
     InputField* field;
     int presses = 0;
+    int backs = 0;
 };
 
 // A click where the control lies on the window, taken by whatever is on top there.
@@ -196,8 +199,7 @@ private slots:
         QTest::mouseClick(f.window->windowHandle(), Qt::LeftButton, {}, submitSeenAt);
         settle();
         // SUBMIT took the click: the empty code failed its check.
-        QCOMPARE(errorUnder(f, QStringLiteral("VerifyCodedKey")),
-                 SmsVerificationPage::kEmptyCodeMessage);
+        QCOMPARE(errorUnder(f, QStringLiteral("VerifyCodedKey")), SmsVerificationPage::kEmptyCodeMessage);
     }
 
     void theBusyOverlayTakesEveryTapAndKey()
@@ -223,6 +225,56 @@ private slots:
         QVERIFY(screen->field->lineEdit()->hasFocus()); // the keyboard is back where it was
         clickThroughTheWindow(f, QStringLiteral("ProbeButton"));
         QCOMPARE(screen->presses, 1);
+    }
+
+    // Escape presses the back arrow, from a field or from the screen itself (after a tap
+    // outside), and like a press not while the screen is busy.
+    void escapePressesTheBackArrowUnlessBusy()
+    {
+        ScreenFixture f;
+        auto* screen = f.add(new ProbeScreen(f.read()));
+        settle();
+        screen->field->lineEdit()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(screen->backs, 1);
+        screen->setFocus();
+        QTest::keyClick(screen, Qt::Key_Escape);
+        QCOMPARE(screen->backs, 2);
+        screen->setBusy(true);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(screen->backs, 2);
+    }
+
+    // On each account page opened over another, Escape leads where its back arrow does.
+    void escapeLeadsWhereTheBackArrowDoes_data()
+    {
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("login") << QStringList{"/landing", "/login"};
+        QTest::newRow("phrase page") << QStringList{"/login", "/enter_mnemonic"};
+        QTest::newRow("registration") << QStringList{"/landing", "/register"};
+        QTest::newRow("password reset") << QStringList{"/login", "/password_reset"};
+        QTest::newRow("login code") << QStringList{"/login", "/login/sms_verify"};
+    }
+    void escapeLeadsWhereTheBackArrowDoes()
+    {
+        QFETCH(QStringList, opened);
+        const auto reached = [&opened](bool byEscape) {
+            ScreenFixture f;
+            f.show(User::loggedOut());
+            for (const QString& path : opened) f.go(path);
+            if (currentPath(f) != opened.last()) return QStringLiteral("not opened: ") + currentPath(f);
+            if (byEscape) {
+                QWidget* focused = QApplication::focusWidget();
+                QTest::keyClick(focused ? focused : shownScreen(f), Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(shownScreen(f)->findChild<CustomBackButton*>(), Qt::LeftButton);
+            }
+            settle();
+            return currentPath(f);
+        };
+        const QString byArrow = reached(false);
+        QVERIFY2(byArrow != opened.last(), qPrintable(byArrow));
+        QCOMPARE(reached(true), byArrow);
     }
 
     // On a wide window the form keeps its width in the middle instead of stretching.
