@@ -1,6 +1,7 @@
 #include "platform/ui/desktop_file_picker.h"
 
 #include "platform/change_notifier.h"
+#include "platform/ui/theme.h"
 
 #include <QApplication>
 #include <QCoroSignal>
@@ -8,17 +9,26 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QScreen>
+#include <QSplitter>
 #include <QTreeView>
 
 namespace vandrel {
 
 namespace {
 
-// The toolkit's dialog keeps the detailed list's columns at fixed widths, which cut the size,
-// type and date short however wide the dialog. The name takes whatever room the others leave,
-// and each time a folder has been read the others take the width of what they show.
-void fitColumnsToWhatTheyShow(QFileDialog& dialog)
+// The toolkit's dialog keeps the places beside the list and the detailed list's columns at
+// fixed widths, which cut "Computer", the size, type and date short however wide the dialog.
+// The places get the width of their longest entry. The name takes whatever room the other
+// columns leave, and each time a folder has been read those take the width of what they show.
+// Once the dialog is shown, so that the places know the room there is.
+void fitToWhatItShows(QFileDialog& dialog)
 {
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    const auto* places = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+    if (splitter && places && splitter->count() == 2 && splitter->widget(0) == places) {
+        const int wanted = places->sizeHintForColumn(0) + 2 * places->frameWidth() + theme::kGapSmall;
+        splitter->setSizes({wanted, qMax(0, splitter->width() - splitter->handleWidth() - wanted)});
+    }
     auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     auto* model = dialog.findChild<QFileSystemModel*>();
     if (!tree || !model) return;
@@ -36,7 +46,6 @@ QCoro::Task<std::optional<PickedPaths>> DesktopFilePicker::pickFiles()
     dialog->setObjectName(QStringLiteral("FilePickerDialog"));
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setViewMode(QFileDialog::Detail);
-    fitColumnsToWhatTheyShow(*dialog);
     // The toolkit's own dialog opens at a size that cuts the Size, Type and Date columns; it
     // gets room for all of them, inside the window it belongs to. (A native dialog sizes itself.)
     const QSize room =
@@ -51,6 +60,7 @@ QCoro::Task<std::optional<PickedPaths>> DesktopFilePicker::pickFiles()
     });
     QObject::connect(dialog, &QObject::destroyed, &closed, [&] { emit closed.changed(); });
     dialog->open();
+    fitToWhatItShows(*dialog);
     co_await qCoro(&closed, &ChangeNotifier::changed);
     if (!dialog) co_return std::nullopt;
     dialog->deleteLater();

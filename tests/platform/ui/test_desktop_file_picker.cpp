@@ -1,6 +1,7 @@
 // The desktop file chooser, driven as a user would: choose files and accept, or cancel.
 #include "platform/ui/desktop_file_picker.h"
 
+#include "platform/ui/theme.h"
 #include "support/await_task.h"
 
 #include <QApplication>
@@ -57,6 +58,9 @@ class TestDesktopFilePicker : public QObject {
     }
 
 private slots:
+    // The dialog in the client's look, whose type and spacing decide what fits.
+    void initTestCase() { theme::applyTheme(*qApp); }
+
     void choosingFilesGivesTheirPaths()
     {
         QTemporaryDir dir;
@@ -112,6 +116,11 @@ private slots:
             QVERIFY(tree && tree->isVisible());
             QHeaderView* header = tree->header();
             QCOMPARE(header->count(), 4); // Name, Size, Type, Date Modified
+            const auto* places = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+            QVERIFY(places && places->isVisible());
+            QVERIFY2(places->viewport()->width() >= places->sizeHintForColumn(0),
+                     qPrintable(
+                         QStringLiteral("%1 < %2").arg(places->viewport()->width()).arg(places->sizeHintForColumn(0))));
             QTRY_COMPARE(tree->model()->rowCount(tree->rootIndex()), 1);
             for (int i = 0; i < header->count(); ++i) {
                 const QString column = header->model()->headerData(i, Qt::Horizontal).toString();
