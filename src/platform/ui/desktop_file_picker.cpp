@@ -20,7 +20,7 @@ namespace {
 // fixed widths, which cut "Computer", the size, type and date short however wide the dialog.
 // The places get the width of their longest entry. The name takes whatever room the other
 // columns leave, and each time a folder has been read those take the width of what they show.
-// Once the dialog is shown, so that the places know the room there is.
+// Called once the dialog is shown, when its splitter knows the width it shares out.
 void fitToWhatItShows(QFileDialog& dialog)
 {
     auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
