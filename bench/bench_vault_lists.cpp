@@ -60,19 +60,19 @@ QString pathOf(int i)
     return QStringLiteral("/home/alice/%1/file number %2.%3").arg(folders[i % 5]).arg(i).arg(types[(i / 5) % 5]);
 }
 
-// A content identifier of the real length: "bafkrei" and 52 base32 letters.
+// A content identifier of the real length: "bafkrei" and 52 base32 letters, made in one
+// allocation of its length, as reading it from the backend's JSON makes it. (Made by appends
+// and a squeeze, it would leave behind a block of a size nothing else asks for.)
 QString cidOf(int i)
 {
     static const char kBase32[] = "abcdefghijklmnopqrstuvwxyz234567";
-    QString cid = QStringLiteral("bafkrei");
+    char cid[59] = {'b', 'a', 'f', 'k', 'r', 'e', 'i'};
     quint64 bits = quint64(i) * 0x9E3779B97F4A7C15ULL + 1;
-    for (int letter = 0; letter < 52; ++letter) {
-        cid.append(QLatin1Char(kBase32[bits % 32]));
+    for (int letter = 7; letter < 59; ++letter) {
+        cid[letter] = kBase32[bits % 32];
         bits = bits * 6364136223846793005ULL + 1442695040888963407ULL;
     }
-    // As long as a cid read from the backend's JSON, without the room the appends left.
-    cid.squeeze();
-    return cid;
+    return QString::fromLatin1(cid, sizeof cid);
 }
 
 IpfsFile fileOf(int i, const QString& key, const QString& prefix = QStringLiteral("req"))

@@ -26,7 +26,7 @@ UploadedFile UploadedFile::fromJson(const Json& map)
 
 Json UploadedFile::toJson() const
 {
-    return jsonWithType(f_, "default");
+    return jsonWithType(f_.unpacked(), "default");
 }
 
 ProcessingFile ProcessingFile::fromJson(const Json& map)
@@ -36,7 +36,7 @@ ProcessingFile ProcessingFile::fromJson(const Json& map)
 
 Json ProcessingFile::toJson() const
 {
-    return jsonWithType(f_, "processing");
+    return jsonWithType(f_.unpacked(), "processing");
 }
 
 template <typename Kind>
@@ -48,7 +48,7 @@ UploadRecord<Kind> UploadRecord<Kind>::fromJson(const Json& map)
 template <typename Kind>
 Json UploadRecord<Kind>::toJson() const
 {
-    return jsonWithType(f_, Kind::runtimeType);
+    return jsonWithType(f_.unpacked(), Kind::runtimeType);
 }
 
 template class UploadRecord<UploadingKind>;
@@ -56,19 +56,19 @@ template class UploadRecord<FailedKind>;
 
 // ----- IpfsFile -----------------------------------------------------------------------------
 
-const QString& IpfsFile::reqId() const
+QString IpfsFile::reqId() const
 {
-    return std::visit([](const auto& file) -> const QString& { return file.reqId(); }, variant());
+    return std::visit([](const auto& file) { return file.reqId(); }, variant());
 }
 
-const QString& IpfsFile::fullpath() const
+QString IpfsFile::fullpath() const
 {
-    return std::visit([](const auto& file) -> const QString& { return file.fullpath(); }, variant());
+    return std::visit([](const auto& file) { return file.fullpath(); }, variant());
 }
 
-const QString& IpfsFile::salt() const
+QString IpfsFile::salt() const
 {
-    return std::visit([](const auto& file) -> const QString& { return file.salt(); }, variant());
+    return std::visit([](const auto& file) { return file.salt(); }, variant());
 }
 
 const std::optional<QString>& IpfsFile::encryptionCorrespondingPubkey() const

@@ -2,6 +2,7 @@
 
 // The record of one vault file on its way through the upload pipeline and after it.
 
+#include "models/packed_fields.h"
 #include "models/record_support.h"
 #include "models/union.h"
 
@@ -10,107 +11,127 @@
 
 namespace vandrel {
 
+// The fields of a stored file. They stand before its class, not in it: the class is laid out
+// from their list, which must be whole by then.
+struct UploadedChanges {
+    std::optional<QString> fullpath{};
+    std::optional<QString> encryptedFilepath{};
+};
+
+struct UploadedFields {
+    QString reqId{};
+    // The hash as the backend records it; it names the decrypted copy and is the legacy IV label.
+    QString hash{};
+    QString salt{};
+    QString cid{};
+    qint64 fileSizeBytes = 0;
+    // Milliseconds since the epoch.
+    qint64 requestedAt = 0;
+    QString fullpath{};
+    QString encryptedFilepath{};
+    std::optional<QString> encryptionCorrespondingPubkey{};
+
+    static constexpr auto list()
+    {
+        return std::tuple{
+            field(&UploadedFields::reqId, "reqId"),
+            field(&UploadedFields::hash, "hash"),
+            field(&UploadedFields::salt, "salt"),
+            field(&UploadedFields::cid, "cid"),
+            field(&UploadedFields::fileSizeBytes, "fileSizeBytes"),
+            field(&UploadedFields::requestedAt, "requestedAt"),
+            field(&UploadedFields::fullpath, "fullpath", &UploadedChanges::fullpath),
+            field(&UploadedFields::encryptedFilepath, "encryptedFilepath", &UploadedChanges::encryptedFilepath),
+            field(&UploadedFields::encryptionCorrespondingPubkey, "encryptionCorrespondingPubkey"),
+        };
+    }
+};
+
 // A stored file: the backend holds it encrypted under its cid. JSON "runtimeType": "default".
 class UploadedFile {
 public:
-    struct Fields {
-        QString reqId{};
-        // The hash as the backend records it; it names the decrypted copy and is the legacy IV label.
-        QString hash{};
-        QString salt{};
-        QString cid{};
-        qint64 fileSizeBytes = 0;
-        // Milliseconds since the epoch.
-        qint64 requestedAt = 0;
-        QString fullpath{};
-        QString encryptedFilepath{};
-        std::optional<QString> encryptionCorrespondingPubkey{};
-
-        static constexpr auto list()
-        {
-            return std::tuple{
-                field(&Fields::reqId, "reqId"),
-                field(&Fields::hash, "hash"),
-                field(&Fields::salt, "salt"),
-                field(&Fields::cid, "cid"),
-                field(&Fields::fileSizeBytes, "fileSizeBytes"),
-                field(&Fields::requestedAt, "requestedAt"),
-                field(&Fields::fullpath, "fullpath", &Changes::fullpath),
-                field(&Fields::encryptedFilepath, "encryptedFilepath", &Changes::encryptedFilepath),
-                field(&Fields::encryptionCorrespondingPubkey, "encryptionCorrespondingPubkey"),
-            };
-        }
-    };
-    struct Changes {
-        std::optional<QString> fullpath{};
-        std::optional<QString> encryptedFilepath{};
-    };
+    using Fields = UploadedFields;
+    using Changes = UploadedChanges;
 
     explicit UploadedFile(Fields fields) : f_(std::move(fields)) {}
 
-    const QString& reqId() const { return f_.reqId; }
-    const QString& hash() const { return f_.hash; }
-    const QString& salt() const { return f_.salt; }
-    const QString& cid() const { return f_.cid; }
-    qint64 fileSizeBytes() const { return f_.fileSizeBytes; }
-    qint64 requestedAt() const { return f_.requestedAt; }
-    const QString& fullpath() const { return f_.fullpath; }
-    const QString& encryptedFilepath() const { return f_.encryptedFilepath; }
-    const std::optional<QString>& encryptionCorrespondingPubkey() const { return f_.encryptionCorrespondingPubkey; }
+    QString reqId() const { return f_.get<&Fields::reqId>(); }
+    QString hash() const { return f_.get<&Fields::hash>(); }
+    QString salt() const { return f_.get<&Fields::salt>(); }
+    QString cid() const { return f_.get<&Fields::cid>(); }
+    qint64 fileSizeBytes() const { return f_.get<&Fields::fileSizeBytes>(); }
+    qint64 requestedAt() const { return f_.get<&Fields::requestedAt>(); }
+    QString fullpath() const { return f_.get<&Fields::fullpath>(); }
+    QString encryptedFilepath() const { return f_.get<&Fields::encryptedFilepath>(); }
+    const std::optional<QString>& encryptionCorrespondingPubkey() const
+    {
+        return f_.get<&Fields::encryptionCorrespondingPubkey>();
+    }
 
-    UploadedFile copyWith(const Changes& changes) const { return UploadedFile(changedFields(f_, changes)); }
+    UploadedFile copyWith(const Changes& changes) const { return UploadedFile(changedFields(f_.unpacked(), changes)); }
     // Reads the fields without looking at "runtimeType" (the backend's upload results carry none).
     static UploadedFile fromJson(const Json& map);
     Json toJson() const;
-    QString toString() const { return recordText(u"IpfsFile", f_); }
+    QString toString() const { return recordText(u"IpfsFile", f_.unpacked()); }
 
     friend bool operator==(const UploadedFile& a, const UploadedFile& b) { return a.f_ == b.f_; }
     friend size_t qHash(const UploadedFile& file, size_t seed = 0) { return qHash(file.f_, seed); }
 
 private:
-    Fields f_;
+    PackedFields<Fields> f_;
+};
+
+// The fields of a file being hashed.
+struct ProcessingChanges {
+    std::optional<QString> fullpath{};
+};
+
+struct ProcessingFields {
+    QString reqId{};
+    QString fullpath{};
+    QString salt{};
+    std::optional<QString> encryptionCorrespondingPubkey{};
+
+    static constexpr auto list()
+    {
+        return std::tuple{
+            field(&ProcessingFields::reqId, "reqId"),
+            field(&ProcessingFields::fullpath, "fullpath", &ProcessingChanges::fullpath),
+            field(&ProcessingFields::salt, "salt"),
+            field(&ProcessingFields::encryptionCorrespondingPubkey, "encryptionCorrespondingPubkey"),
+        };
+    }
 };
 
 // A file being hashed. JSON "runtimeType": "processing".
 class ProcessingFile {
 public:
-    struct Fields {
-        QString reqId{};
-        QString fullpath{};
-        QString salt{};
-        std::optional<QString> encryptionCorrespondingPubkey{};
-
-        static constexpr auto list()
-        {
-            return std::tuple{
-                field(&Fields::reqId, "reqId"),
-                field(&Fields::fullpath, "fullpath", &Changes::fullpath),
-                field(&Fields::salt, "salt"),
-                field(&Fields::encryptionCorrespondingPubkey, "encryptionCorrespondingPubkey"),
-            };
-        }
-    };
-    struct Changes {
-        std::optional<QString> fullpath{};
-    };
+    using Fields = ProcessingFields;
+    using Changes = ProcessingChanges;
 
     explicit ProcessingFile(Fields fields) : f_(std::move(fields)) {}
 
-    const QString& reqId() const { return f_.reqId; }
-    const QString& fullpath() const { return f_.fullpath; }
-    const QString& salt() const { return f_.salt; }
-    const std::optional<QString>& encryptionCorrespondingPubkey() const { return f_.encryptionCorrespondingPubkey; }
+    QString reqId() const { return f_.get<&Fields::reqId>(); }
+    QString fullpath() const { return f_.get<&Fields::fullpath>(); }
+    QString salt() const { return f_.get<&Fields::salt>(); }
+    const std::optional<QString>& encryptionCorrespondingPubkey() const
+    {
+        return f_.get<&Fields::encryptionCorrespondingPubkey>();
+    }
 
-    ProcessingFile copyWith(const Changes& changes) const { return ProcessingFile(changedFields(f_, changes)); }
+    ProcessingFile copyWith(const Changes& changes) const
+    {
+        return ProcessingFile(changedFields(f_.unpacked(), changes));
+    }
     static ProcessingFile fromJson(const Json& map);
     Json toJson() const;
-    QString toString() const { return recordText(u"IpfsFile.processing", f_); }
+    QString toString() const { return recordText(u"IpfsFile.processing", f_.unpacked()); }
 
     friend bool operator==(const ProcessingFile& a, const ProcessingFile& b) { return a.f_ == b.f_; }
     friend size_t qHash(const ProcessingFile& file, size_t seed = 0) { return qHash(file.f_, seed); }
 
 private:
-    Fields f_;
+    PackedFields<Fields> f_;
 };
 
 struct UploadChanges {
@@ -152,28 +173,31 @@ public:
 
     explicit UploadRecord(Fields fields) : f_(std::move(fields)) {}
 
-    const QString& reqId() const { return f_.reqId; }
-    const QString& fullpath() const { return f_.fullpath; }
-    const QString& encryptedFilepath() const { return f_.encryptedFilepath; }
-    const QString& singleHash() const { return f_.singleHash; }
-    const QString& hash() const { return f_.hash; }
-    const QString& salt() const { return f_.salt; }
-    const QString& encryptedTempFile() const { return f_.encryptedTempFile; }
-    const std::optional<QString>& encryptionCorrespondingPubkey() const { return f_.encryptionCorrespondingPubkey; }
+    QString reqId() const { return f_.get<&Fields::reqId>(); }
+    QString fullpath() const { return f_.get<&Fields::fullpath>(); }
+    QString encryptedFilepath() const { return f_.get<&Fields::encryptedFilepath>(); }
+    QString singleHash() const { return f_.get<&Fields::singleHash>(); }
+    QString hash() const { return f_.get<&Fields::hash>(); }
+    QString salt() const { return f_.get<&Fields::salt>(); }
+    QString encryptedTempFile() const { return f_.get<&Fields::encryptedTempFile>(); }
+    const std::optional<QString>& encryptionCorrespondingPubkey() const
+    {
+        return f_.get<&Fields::encryptionCorrespondingPubkey>();
+    }
     // All fields, to carry an upload over into the other kind.
-    const Fields& fields() const { return f_; }
+    Fields fields() const { return f_.unpacked(); }
 
-    UploadRecord copyWith(const Changes& changes) const { return UploadRecord(changedFields(f_, changes)); }
+    UploadRecord copyWith(const Changes& changes) const { return UploadRecord(changedFields(f_.unpacked(), changes)); }
     // Reads the fields without looking at "runtimeType".
     static UploadRecord fromJson(const Json& map);
     Json toJson() const;
-    QString toString() const { return recordText(Kind::textName, f_); }
+    QString toString() const { return recordText(Kind::textName, f_.unpacked()); }
 
     friend bool operator==(const UploadRecord& a, const UploadRecord& b) { return a.f_ == b.f_; }
     friend size_t qHash(const UploadRecord& file, size_t seed = 0) { return qHash(file.f_, seed); }
 
 private:
-    Fields f_;
+    PackedFields<Fields> f_;
 };
 
 struct UploadingKind {
@@ -195,10 +219,11 @@ using FailedUpload = UploadRecord<FailedKind>;
 extern template class UploadRecord<UploadingKind>;
 extern template class UploadRecord<FailedKind>;
 
-// The file list holds 100,000 of these: a record is its fields and nothing more.
-static_assert(sizeof(UploadedFile) == sizeof(UploadedFile::Fields));
-static_assert(sizeof(ProcessingFile) == sizeof(ProcessingFile::Fields));
-static_assert(sizeof(UploadingFile) == sizeof(UploadFields) && sizeof(FailedUpload) == sizeof(UploadFields));
+// The file list holds 100,000 of these: a record is its packed fields and nothing more.
+static_assert(sizeof(UploadedFile) == sizeof(PackedFields<UploadedFile::Fields>));
+static_assert(sizeof(ProcessingFile) == sizeof(PackedFields<ProcessingFile::Fields>));
+static_assert(sizeof(UploadingFile) == sizeof(PackedFields<UploadFields>) &&
+              sizeof(FailedUpload) == sizeof(PackedFields<UploadFields>));
 
 // One vault file: stored, being hashed, being uploaded, or failed.
 class IpfsFile : public Union<UploadedFile, ProcessingFile, UploadingFile, FailedUpload> {
@@ -220,9 +245,9 @@ public:
     }
 
     // The fields that every variant has.
-    const QString& reqId() const;
-    const QString& fullpath() const;
-    const QString& salt() const;
+    QString reqId() const;
+    QString fullpath() const;
+    QString salt() const;
     const std::optional<QString>& encryptionCorrespondingPubkey() const;
 
     struct Changes {
