@@ -1,6 +1,8 @@
 #include "services/networking/http_service.h"
 
 #include "constants.h"
+#include "platform/deleted_later.h"
+#include "services/networking/transport_failure.h"
 #include "utils/exceptions.h"
 
 #include <QCoroNetworkReply>
@@ -24,32 +26,6 @@ QString bodyText(const QByteArray& bytes, const QString& contentType)
         if (decoder.isValid()) return decoder.decode(bytes);
     }
     return QString::fromLatin1(bytes);
-}
-
-// How Qt's transport errors map onto the failures ApiService tells apart:
-// - a connection that cannot be made or that breaks (refused, closed by the peer, host not
-//   found, network down, proxy unreachable) is the socket failure;
-// - Qt's time-out errors are the time-out (this layer sets none, so only the platform's own);
-// - everything else (TLS, redirects, protocol errors, a cancelled request) is a client error.
-[[noreturn]] void raiseTransportFailure(QNetworkReply::NetworkError error, const QString& text)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-        throw SocketException(text);
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        throw TimeoutException(text);
-    default:
-        throw HttpClientException(text);
-    }
 }
 
 // An answer arrived when Qt has a status for it and no failure of the connection itself;
@@ -95,10 +71,7 @@ QString quotedFileName(QString name)
 // reply, or the client that owns it, pulls the ground from under Qt (it does for a request Qt
 // refuses at once). So the reply goes once the event loop has moved on, and keeps its client
 // alive until then.
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
-using Reply = std::unique_ptr<QNetworkReply, DeleteLater>;
+using Reply = DeletedLater<QNetworkReply>;
 
 Reply keptUntilLater(QNetworkReply* reply, std::shared_ptr<QNetworkAccessManager> client)
 {
@@ -123,10 +96,7 @@ QCoro::Task<> finishedWithin(QNetworkReply* reply, qint64 limit)
                      [reply, check] { check(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
     QObject::connect(reply, &QIODevice::readyRead, reply, [reply, check] { check(reply->bytesAvailable()); });
     co_await reply;
-    if (*cutOff)
-        throw HttpClientException(QStringLiteral("The answer of %1 was cut off: it is longer than the %2 bytes read")
-                                      .arg(reply->url().toString())
-                                      .arg(limit));
+    if (*cutOff) throw answerCutOff(reply->url().toString(), limit);
 }
 
 } // namespace
