@@ -3,6 +3,7 @@
 #include "constants.h"
 #include "platform/deleted_later.h"
 #include "services/networking/transport_failure.h"
+#include "services/networking/upload_exchange.h"
 #include "utils/exceptions.h"
 
 #include <QCoroNetworkReply>
@@ -39,13 +40,18 @@ int answeredStatus(QNetworkReply* reply)
     return status.toInt();
 }
 
-QNetworkRequest requestFor(const QString& url, const HttpParams& headers)
+QUrl checkedUrl(const QString& url)
 {
     const QUrl address(url, QUrl::StrictMode);
     if (!address.isValid() || address.scheme().isEmpty() || address.host().isEmpty())
         throw FormatError(QStringLiteral("Invalid URL: %1").arg(url));
-    QNetworkRequest request(address);
-    // HTTP/2 has no reason phrases, which the upload's failure message is.
+    return address;
+}
+
+QNetworkRequest requestFor(const QString& url, const HttpParams& headers)
+{
+    QNetworkRequest request(checkedUrl(url));
+    // HTTP/1.1 alone, as the upload's own writer speaks it: every request meets the backend alike.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     for (const auto& [name, value] : headers) request.setRawHeader(name.toUtf8(), value.toUtf8());
     return request;
@@ -103,23 +109,19 @@ QCoro::Task<> finishedWithin(QNetworkReply* reply, qint64 limit)
 
 const Provider<std::function<MultipartRequest()>> httpMultipartProvider{[](Reader) {
     return std::function<MultipartRequest()>([] {
-        return MultipartRequest{requestFor(kEndpoints().uploadFile, {}),
-                                std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType)};
+        return MultipartRequest{checkedUrl(kEndpoints().uploadFile), {}, {}};
     });
 }};
 
-const Provider<std::function<QHttpPart(std::unique_ptr<QIODevice>, QString, QHttpMultiPart*)>>
-    httpMultipartFileProvider{[](Reader) {
-        return std::function<QHttpPart(std::unique_ptr<QIODevice>, QString, QHttpMultiPart*)>(
-            [](std::unique_ptr<QIODevice> content, QString fileName, QHttpMultiPart* owner) {
-                QHttpPart part;
-                part.setRawHeader("Content-Type", "application/octet-stream");
-                part.setRawHeader("Content-Disposition", QStringLiteral("form-data; name=\"file\"; filename=\"%1\"")
-                                                             .arg(quotedFileName(std::move(fileName)))
-                                                             .toUtf8());
-                content->setParent(owner);
-                part.setBodyDevice(content.release());
-                return part;
+const Provider<std::function<MultipartFilePart(std::unique_ptr<QIODevice>, QString)>> httpMultipartFileProvider{
+    [](Reader) {
+        return std::function<MultipartFilePart(std::unique_ptr<QIODevice>, QString)>(
+            [](std::unique_ptr<QIODevice> content, QString fileName) {
+                return MultipartFilePart{
+                    {{QStringLiteral("Content-Type"), QStringLiteral("application/octet-stream")},
+                     {QStringLiteral("Content-Disposition"), QStringLiteral("form-data; name=\"file\"; filename=\"%1\"")
+                                                                 .arg(quotedFileName(std::move(fileName)))}},
+                    std::move(content)};
             });
     }};
 
@@ -173,21 +175,10 @@ QCoro::Task<QString> HttpService::deleteRequest(QString url, QString jwtToken, H
 QCoro::Task<Json> HttpService::uploadFile(std::unique_ptr<QIODevice> content, QString fileName, HttpParams headers)
 {
     MultipartRequest upload = read_(httpMultipartProvider)();
-    for (const auto& [name, value] : headers) upload.request.setRawHeader(name.toUtf8(), value.toUtf8());
-    upload.body->append(read_(httpMultipartFileProvider)(std::move(content), std::move(fileName), upload.body.get()));
-
-    auto client = read_(httpClientProvider);
-    const Reply reply = keptUntilLater(client->post(upload.request, upload.body.get()), client);
-    QHttpMultiPart* body = upload.body.release();
-    body->setParent(reply.get());
-    co_await finishedWithin(reply.get(), read_(answerLimitsProvider).jsonBytes);
-    // The body goes later, with the reply, but the file it streamed is closed now: the caller
-    // removes it next, which Windows refuses for a file still open.
-    for (QIODevice* device : body->findChildren<QIODevice*>(Qt::FindDirectChildrenOnly)) device->close();
-    const int status = answeredStatus(reply.get());
-    if (status != 200)
-        throw HttpFailure(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), status);
-    co_return parseJsonObject(QString::fromUtf8(reply->readAll()));
+    upload.headers.append(headers);
+    upload.parts.push_back(read_(httpMultipartFileProvider)(std::move(content), std::move(fileName)));
+    const QByteArray answer = co_await postMultipart(std::move(upload), read_(answerLimitsProvider).jsonBytes);
+    co_return parseJsonObject(QString::fromUtf8(answer));
 }
 
 } // namespace vandrel
