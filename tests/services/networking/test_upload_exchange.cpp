@@ -22,7 +22,8 @@ namespace {
 constexpr qint64 kJsonLimit = 4096;
 constexpr qint64 kHeadLimit = 64 * 1024;
 
-// What a device went through, kept by the test since the device goes with the upload.
+// What a device went through, shared with the test: the device goes with the upload, once the
+// event loop has moved on.
 struct DeviceWatch {
     qint64 bytesRead = 0;
     bool open = false;
@@ -33,17 +34,18 @@ struct DeviceWatch {
 // (-1) or, without `fails`, as if the content ended early.
 class PatternDevice final : public QIODevice {
 public:
-    PatternDevice(DeviceWatch& watch, qint64 size, std::optional<qint64> endsAt = std::nullopt, bool fails = false)
-        : watch_(watch), size_(size), endsAt_(endsAt.value_or(size)), fails_(fails)
+    PatternDevice(std::shared_ptr<DeviceWatch> watch, qint64 size, std::optional<qint64> endsAt = std::nullopt,
+                  bool fails = false)
+        : watch_(std::move(watch)), size_(size), endsAt_(endsAt.value_or(size)), fails_(fails)
     {
         open(ReadOnly | Unbuffered);
-        watch_.open = true;
+        watch_->open = true;
     }
-    ~PatternDevice() override { watch_.open = false; }
+    ~PatternDevice() override { watch_->open = false; }
     void close() override
     {
         QIODevice::close();
-        watch_.open = false;
+        watch_->open = false;
     }
     bool isSequential() const override { return false; }
     qint64 size() const override { return size_; }
@@ -51,20 +53,20 @@ public:
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
-        const qint64 at = watch_.bytesRead;
+        const qint64 at = watch_->bytesRead;
         if (at == endsAt_ && fails_) {
             setErrorString(QStringLiteral("The disk went away"));
             return -1;
         }
         const qint64 n = std::min(maxSize, endsAt_ - at);
         for (qint64 i = 0; i < n; ++i) data[i] = char((at + i) % 251);
-        watch_.bytesRead += n;
+        watch_->bytesRead += n;
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    DeviceWatch& watch_;
+    std::shared_ptr<DeviceWatch> watch_;
     qint64 size_;
     qint64 endsAt_;
     bool fails_;
@@ -322,7 +324,7 @@ private slots:
         QFETCH(bool, thenClose);
         QFETCH(QString, expected);
         peer->answerWith(answer, ScriptedPeer::Answering::AfterTheBody, thenClose);
-        DeviceWatch watch;
+        const auto watch = std::make_shared<DeviceWatch>();
         QCOMPARE(outcomeOf(upload(std::make_unique<PatternDevice>(watch, 1000))), expected);
     }
 
@@ -333,12 +335,12 @@ private slots:
         peer->answerWith("HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\nContent-Length: 23\r\n"
                          "\r\n{\"detail\": \"Too large\"}",
                          ScriptedPeer::Answering::AfterTheHead);
-        DeviceWatch watch;
+        const auto watch = std::make_shared<DeviceWatch>();
         const qint64 size = qint64(1) << 32;
         QCOMPARE(outcomeOf(upload(std::make_unique<PatternDevice>(watch, size))),
                  QStringLiteral("HttpFailure 413: Payload Too Large"));
-        QVERIFY2(watch.bytesRead < size / 16, qPrintable(QString::number(watch.bytesRead)));
-        QVERIFY(!watch.open);
+        QVERIFY2(watch->bytesRead < size / 16, qPrintable(QString::number(watch->bytesRead)));
+        QVERIFY(!watch->open);
     }
 
     // A line break would end the header early and start one the caller never set.
@@ -364,13 +366,13 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, value);
         peer->answerWith(okAnswer("{}"));
-        DeviceWatch refused;
+        const auto refused = std::make_shared<DeviceWatch>();
         const QString outcome = outcomeOf(upload(std::make_unique<PatternDevice>(refused, 1000), {{name, value}}));
         QVERIFY2(outcome.startsWith(QStringLiteral("HttpClientException: Refused to send the header")),
                  qPrintable(outcome));
-        QVERIFY(!refused.open);
+        QVERIFY(!refused->open);
         // The peer takes connections in the order they come: the next upload's is its first.
-        DeviceWatch sent;
+        const auto sent = std::make_shared<DeviceWatch>();
         QCOMPARE(outcomeOf(upload(std::make_unique<PatternDevice>(sent, 1000))), QStringLiteral("json {}"));
         QCOMPARE(peer->connections(), 1);
         QVERIFY(!peer->received().contains("X-Injected"));
@@ -422,10 +424,10 @@ private slots:
             peer->answerWith(okAnswer("{}"));
             endsAt = 100'000;
         }
-        DeviceWatch watch;
+        const auto watch = std::make_shared<DeviceWatch>();
         QCOMPARE(outcomeOf(upload(std::make_unique<PatternDevice>(watch, size, endsAt, how == "device fails"))),
                  expected);
-        QVERIFY(!watch.open);
+        QVERIFY(!watch->open);
     }
 };
 
