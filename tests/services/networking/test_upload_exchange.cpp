@@ -8,6 +8,10 @@
 
 #include <QBuffer>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -21,6 +25,23 @@ namespace {
 
 constexpr qint64 kJsonLimit = 4096;
 constexpr qint64 kHeadLimit = 64 * 1024;
+
+// A certificate for 127.0.0.1 that is its own authority, valid from 2000 to 2099, and its key.
+const QByteArray kPeerCertificate = R"(-----BEGIN CERTIFICATE-----
+MIIBUDCB9qADAgECAhQgaBghyXuXYwWBRebvVJ5Yj4JhYjAKBggqhkjOPQQDAjAU
+MRIwEAYDVQQDDAkxMjcuMC4wLjEwIBcNMDAwMTAxMDAwMDAwWhgPMjA5OTEyMzEw
+MDAwMDBaMBQxEjAQBgNVBAMMCTEyNy4wLjAuMTBZMBMGByqGSM49AgEGCCqGSM49
+AwEHA0IABCbQk0Wm5uDqFkD3kVvvuSkSeFlDGN2hgNdCHpwqFGED44Ate6k8qBWN
+t4anb5D9fj6QfA9YijtRJHNZNDZkXrCjJDAiMA8GA1UdEwEB/wQFMAMBAf8wDwYD
+VR0RBAgwBocEfwAAATAKBggqhkjOPQQDAgNJADBGAiEAh4/dwYbnvH2KCX/hdBQe
+N93c34RIg2P9egdAAClHueUCIQDQn4XYrIqSYbzOSrmX5YDJrnmMbOMel0QRK/je
+KdfvjQ==
+-----END CERTIFICATE-----)";
+const QByteArray kPeerKey = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgBg3yAJf3iWpRJj0R
+tWHpWdSaUspubd6L/BBx6Fl7cOyhRANCAAQm0JNFpubg6hZA95Fb77kpEnhZQxjd
+oYDXQh6cKhRhA+OALXupPKgVjbeGp2+Q/X4+kHwPWIo7USRzWTQ2ZF6w
+-----END PRIVATE KEY-----)";
 
 // What a device went through, shared with the test: the device goes with the upload, once the
 // event loop has moved on.
@@ -72,22 +93,29 @@ private:
     bool fails_;
 };
 
-// A server on loopback that reads each request and answers it with the bytes it is given, as a
-// broken or hostile server could: as soon as the request's head is in, or once its whole body
-// is. Once it has answered it reads nothing more, and its socket takes no more than 64 KiB
-// unread: a client that waits to finish its body before reading waits for ever.
+// A server on loopback (over TLS when given its configuration) that reads each request and
+// answers it with the bytes it is given, as a broken or hostile server could: as soon as the
+// request's head is in, or once its whole body is. Once it has answered it reads nothing more,
+// and its socket takes no more than 64 KiB unread: a client that waits to finish its body before
+// reading waits for ever.
 class ScriptedPeer {
 public:
     enum class Answering { AfterTheHead, AfterTheBody };
 
-    ScriptedPeer()
+    explicit ScriptedPeer(std::optional<QSslConfiguration> tls = std::nullopt)
+        : server_(tls ? std::make_unique<QSslServer>() : std::make_unique<QTcpServer>()),
+          scheme_(tls ? QStringLiteral("https") : QStringLiteral("http"))
     {
-        if (!server_.listen(QHostAddress::LocalHost)) qFatal("the scripted peer cannot listen");
-        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { accept(); });
+        if (tls) static_cast<QSslServer&>(*server_).setSslConfiguration(*tls);
+        if (!server_->listen(QHostAddress::LocalHost)) qFatal("the scripted peer cannot listen");
+        QObject::connect(server_.get(), &QTcpServer::pendingConnectionAvailable, server_.get(), [this] { accept(); });
     }
 
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/upload?kind=file").arg(server_.serverPort())); }
-    quint16 port() const { return server_.serverPort(); }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2/upload?kind=file").arg(scheme_).arg(server_->serverPort()));
+    }
+    quint16 port() const { return server_->serverPort(); }
 
     void answerWith(const QByteArray& answer, Answering when = Answering::AfterTheBody, bool thenClose = false)
     {
@@ -103,7 +131,7 @@ public:
 private:
     void accept()
     {
-        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        while (QTcpSocket* socket = server_->nextPendingConnection()) {
             ++connections_;
             received_.clear();
             socket->setReadBufferSize(64 * 1024);
@@ -130,7 +158,8 @@ private:
         return received_.size() >= headEnd + 4 + (match.hasMatch() ? match.captured(1).toLongLong() : 0);
     }
 
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_;
+    QString scheme_;
     QByteArray answer_;
     Answering when_ = Answering::AfterTheBody;
     bool thenClose_ = false;
@@ -376,6 +405,47 @@ private slots:
         QCOMPARE(outcomeOf(upload(std::make_unique<PatternDevice>(sent, 1000))), QStringLiteral("json {}"));
         QCOMPARE(peer->connections(), 1);
         QVERIFY(!peer->received().contains("X-Injected"));
+    }
+
+    // The backend is spoken to over TLS, its certificate checked as Qt checks it by default.
+    void theUploadGoesOverTls_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("a trusted certificate") << true;
+        QTest::newRow("a certificate of no known authority") << false;
+    }
+    void theUploadGoesOverTls()
+    {
+        if (!QSslSocket::supportsSsl()) QSKIP("this system has no TLS library");
+        QFETCH(bool, trusted);
+        const QSslCertificate certificate(kPeerCertificate);
+        QSslConfiguration server = QSslConfiguration::defaultConfiguration();
+        server.setLocalCertificate(certificate);
+        server.setPrivateKey(QSslKey(kPeerKey, QSsl::Ec));
+        peer = std::make_unique<ScriptedPeer>(server);
+        target = peer->url();
+        peer->answerWith(okAnswer("{}"));
+        const QSslConfiguration usual = QSslConfiguration::defaultConfiguration();
+        const auto restore = qScopeGuard([usual] { QSslConfiguration::setDefaultConfiguration(usual); });
+        if (trusted) {
+            QSslConfiguration trusting = usual;
+            trusting.addCaCertificate(certificate);
+            QSslConfiguration::setDefaultConfiguration(trusting);
+        }
+
+        const auto watch = std::make_shared<DeviceWatch>();
+        const QString outcome = outcomeOf(upload(std::make_unique<PatternDevice>(watch, 1'000'000)));
+        if (trusted) {
+            QCOMPARE(outcome, QStringLiteral("json {}"));
+            QCOMPARE(watch->bytesRead, 1'000'000);
+            QVERIFY(peer->received().startsWith(
+                "POST /upload?kind=file HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(peer->port()) + "\r\n"));
+            QVERIFY(peer->received().endsWith("--\r\n"));
+        } else {
+            QVERIFY2(outcome.startsWith(QStringLiteral("HttpClientException: ")), qPrintable(outcome));
+            QCOMPARE(peer->received(), QByteArray());
+        }
+        QVERIFY(!watch->open);
     }
 
     // The caller removes or replaces the file next, which Windows refuses for a file still open.
