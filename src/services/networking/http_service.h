@@ -63,9 +63,10 @@ public:
     QCoro::Task<QString> put(QString url, Json body, QString jwtToken, HttpParams params = {});
     QCoro::Task<QString> deleteRequest(QString url, QString jwtToken, HttpParams params);
     // Posts the open device as the one part of a multipart request, a file named `fileName`,
-    // read as it is sent, on a connection of its own; gives the answer's JSON object. The device
-    // must know its size (Content-Length is announced before it is read), and it is closed
-    // when the call ends, either way.
+    // read as it is sent, on a connection of its own; gives the answer's JSON object. A refusal
+    // is HttpFailure with the status line's reason phrase, its body unread, even while the file
+    // is still going out. The device must know its size (Content-Length is announced before it
+    // is read), and it is closed when the call ends, either way.
     QCoro::Task<Json> uploadFile(std::unique_ptr<QIODevice> content, QString fileName, HttpParams headers);
     // A GET without headers; gives the body's bytes as they came (HttpFailure carries the body as text).
     QCoro::Task<QByteArray> getBytes(QString url);
