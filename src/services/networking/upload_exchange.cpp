@@ -8,6 +8,7 @@
 #include <QCoroSignal>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -20,9 +21,10 @@ namespace vandrel {
 
 namespace {
 
-constexpr qint64 kReadBytes = 64 * 1024;    // one read of a part's device
-constexpr qint64 kQueuedBytes = 256 * 1024; // what the socket may hold before the next read
-constexpr qint64 kHeadBytes = 64 * 1024;    // the answer's status line and headers, and its trailers
+constexpr qint64 kReadBytes = 64 * 1024;      // one read of a part's device
+constexpr qint64 kQueuedBytes = 256 * 1024;   // what the socket may hold before the next read
+constexpr qint64 kBytesPerTurn = 1024 * 1024; // what is sent before the event loop turns again
+constexpr qint64 kHeadBytes = 64 * 1024;      // the answer's status line and headers, and its trailers
 
 bool breaksTheLine(const QByteArray& text)
 {
@@ -205,10 +207,27 @@ private:
 
     qint64 queued() const { return socket_->bytesToWrite() + (tls_ ? tls_->encryptedBytesToWrite() : 0); }
 
-    // Tops the socket up to a few reads of the devices; called again as it writes them out.
+    // Tops the socket up to a few reads of the devices and hands the kernel what it takes at
+    // once, again and again up to 1 MiB before the event loop turns: a turn of the loop for each
+    // read costs the transfer its pace on a busy machine. What the kernel leaves queued brings
+    // the socket's next bytesWritten, and with it this again.
     void write()
     {
-        if (tls_ && !tls_->isEncrypted()) return;
+        if (writing_ || (tls_ && !tls_->isEncrypted())) return; // re-entered from flush()
+        const QScopedValueRollback writing(writing_, true);
+        for (qint64 budget = kBytesPerTurn;;) {
+            queueReads();
+            const qint64 before = queued();
+            if (before == 0 || budget <= 0) return;
+            socket_->flush(); // may end the exchange, with a write that fails
+            const qint64 sent = before - queued();
+            if (ended_ || sent <= 0) return;
+            budget -= sent;
+        }
+    }
+
+    void queueReads()
+    {
         while (next_ < pieces_.size() && queued() < kQueuedBytes) {
             Piece& piece = pieces_[next_];
             if (!piece.device || piece.left == 0) {
@@ -417,6 +436,7 @@ private:
 
     std::vector<Piece> pieces_;
     size_t next_ = 0;
+    bool writing_ = false;
 
     QByteArray received_; // what has come and is not read yet
     Reading reading_ = Reading::Head;
