@@ -62,11 +62,11 @@ protected:
 
 struct TestBackend::Private {
     struct Fault {
-        enum Kind { Answer, Endless, Close, Hold } kind;
+        enum Kind { Answer, AnswerThenClose, Endless, Close, Hold } kind;
         QString path;
-        BackendAnswer answer;
+        QByteArray bytes; // the answer, or what precedes the endless part
         int remaining;
-        std::optional<qint64> announcedLength = std::nullopt;
+        QByteArray repeated = {}; // written again and again after `bytes`
     };
     struct HeldRequest {
         ReceivedRequest request;
@@ -141,10 +141,14 @@ struct TestBackend::Private {
         }
         switch (fault->kind) {
         case Fault::Answer:
-            socket->write(fault->answer.toHttp());
+            socket->write(fault->bytes);
+            break;
+        case Fault::AnswerThenClose:
+            socket->write(fault->bytes);
+            socket->disconnectFromHost();
             break;
         case Fault::Endless:
-            writeEndlessly(socket, fault->answer, fault->announcedLength);
+            writeEndlessly(socket, fault->bytes, fault->repeated);
             break;
         case Fault::Close:
             socket->disconnectFromHost();
@@ -156,17 +160,17 @@ struct TestBackend::Private {
         }
     }
 
-    // Keeps a few chunks queued while the client reads, so the body goes on for as long as the
+    // Keeps a few chunks queued while the client reads, so the answer goes on for as long as the
     // connection does. The chunks are topped up by a timer, not on each write: this server shares
     // the client's thread, and on Windows a writer that refills on every write keeps the thread's
     // message queue from ever running dry, and with it the client from ever taking what its
     // network thread has read (Qt hands queued events over only then), while that thread reads on
     // without end. A server elsewhere leaves the client's queue alone.
-    static void writeEndlessly(QTcpSocket* socket, const BackendAnswer& answer, std::optional<qint64> announcedLength)
+    static void writeEndlessly(QTcpSocket* socket, const QByteArray& start, const QByteArray& repeated)
     {
-        socket->write(answer.head(announcedLength));
-        if (announcedLength || answer.body.isEmpty()) return;
-        const QByteArray chunk = answer.body.repeated(qMax<qsizetype>(1, 65536 / answer.body.size()));
+        socket->write(start);
+        if (repeated.isEmpty()) return;
+        const QByteArray chunk = repeated.repeated(qMax<qsizetype>(1, 65536 / repeated.size()));
         auto* refill = new QTimer(socket);
         refill->setInterval(1);
         QObject::connect(refill, &QTimer::timeout, socket, [socket, chunk] {
@@ -180,22 +184,22 @@ struct TestBackend::Private {
     // socket closed, and the half-made WebSocket is dropped in acceptWebSockets().
     void handshake(const ReceivedRequest& request, const std::optional<Fault>& fault, QTcpSocket* socket)
     {
-        BackendAnswer refusal;
+        QByteArray refusal;
         if (request.header("Upgrade").compare("websocket", Qt::CaseInsensitive) != 0) {
             socket->write(BackendAnswer::refusal(426, QStringLiteral("Upgrade Required")).toHttp());
             return;
         }
         if (fault && fault->kind == Fault::Answer) {
-            refusal = fault->answer;
+            refusal = fault->bytes;
         } else if (fault && fault->kind == Fault::Close) {
             socket->disconnectFromHost();
             return;
         } else if (!state.usernameForAuthorization(request.header("Authorization"))) {
-            refusal = BackendAnswer::refusal(401, QStringLiteral("Not authenticated"));
+            refusal = BackendAnswer::refusal(401, QStringLiteral("Not authenticated")).toHttp();
         } else {
             return; // a held handshake is not held: the upgrade cannot wait
         }
-        socket->write(refusal.toHttp());
+        socket->write(refusal);
         socket->disconnectFromHost();
     }
 
@@ -342,13 +346,24 @@ QString TestBackend::lastSmsCode(const QString& phoneOrUsername) const
 
 void TestBackend::answerNext(const QString& path, const BackendAnswer& answer, int times)
 {
-    d->faults.push_back({Private::Fault::Answer, path, answer, times});
+    d->faults.push_back({Private::Fault::Answer, path, answer.toHttp(), times});
 }
 
 void TestBackend::answerEndlesslyNext(const QString& path, const BackendAnswer& answer,
                                       std::optional<qint64> announcedLength, int times)
 {
-    d->faults.push_back({Private::Fault::Endless, path, answer, times, announcedLength});
+    d->faults.push_back({Private::Fault::Endless, path, answer.head(announcedLength), times,
+                         announcedLength ? QByteArray() : answer.body});
+}
+
+void TestBackend::answerWithEndlessHeadNext(const QString& path, int times)
+{
+    d->faults.push_back({Private::Fault::Endless, path, "HTTP/1.1 200 OK\r\n", times, "X-Filler: endless\r\n"});
+}
+
+void TestBackend::answerRawThenCloseNext(const QString& path, const QByteArray& bytes, int times)
+{
+    d->faults.push_back({Private::Fault::AnswerThenClose, path, bytes, times});
 }
 
 void TestBackend::closeConnectionNext(const QString& path, int times)

@@ -116,6 +116,12 @@ public:
     // follows them.
     void answerEndlesslyNext(const QString& path, const BackendAnswer& answer,
                              std::optional<qint64> announcedLength = std::nullopt, int times = 1);
+    // The next `times` requests to the path get a status line and then header lines without end,
+    // for as long as the client reads them.
+    void answerWithEndlessHeadNext(const QString& path, int times = 1);
+    // The next `times` requests to the path get these bytes as they are, a broken answer as
+    // well, and then the connection closes.
+    void answerRawThenCloseNext(const QString& path, const QByteArray& bytes, int times = 1);
     // The next requests to the path are read and then the connection is closed unanswered.
     // Qt's client sends a request once more when its connection closes without an answer, so
     // the default closes both the request and its resend: the client sees the failure.

@@ -1,6 +1,9 @@
 #include "services/networking/http_service.h"
 
 #include "constants.h"
+#include "platform/deleted_later.h"
+#include "services/networking/transport_failure.h"
+#include "services/networking/upload_exchange.h"
 #include "utils/exceptions.h"
 
 #include <QCoroNetworkReply>
@@ -26,32 +29,6 @@ QString bodyText(const QByteArray& bytes, const QString& contentType)
     return QString::fromLatin1(bytes);
 }
 
-// How Qt's transport errors map onto the failures ApiService tells apart:
-// - a connection that cannot be made or that breaks (refused, closed by the peer, host not
-//   found, network down, proxy unreachable) is the socket failure;
-// - Qt's time-out errors are the time-out (this layer sets none, so only the platform's own);
-// - everything else (TLS, redirects, protocol errors, a cancelled request) is a client error.
-[[noreturn]] void raiseTransportFailure(QNetworkReply::NetworkError error, const QString& text)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-        throw SocketException(text);
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        throw TimeoutException(text);
-    default:
-        throw HttpClientException(text);
-    }
-}
-
 // An answer arrived when Qt has a status for it and no failure of the connection itself;
 // Qt also reports 4xx and 5xx as errors, which are answers like any other.
 int answeredStatus(QNetworkReply* reply)
@@ -63,13 +40,18 @@ int answeredStatus(QNetworkReply* reply)
     return status.toInt();
 }
 
-QNetworkRequest requestFor(const QString& url, const HttpParams& headers)
+QUrl checkedUrl(const QString& url)
 {
     const QUrl address(url, QUrl::StrictMode);
     if (!address.isValid() || address.scheme().isEmpty() || address.host().isEmpty())
         throw FormatError(QStringLiteral("Invalid URL: %1").arg(url));
-    QNetworkRequest request(address);
-    // HTTP/2 has no reason phrases, which the upload's failure message is.
+    return address;
+}
+
+QNetworkRequest requestFor(const QString& url, const HttpParams& headers)
+{
+    QNetworkRequest request(checkedUrl(url));
+    // HTTP/1.1 alone, as the upload's own writer speaks it: every request meets the backend alike.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     for (const auto& [name, value] : headers) request.setRawHeader(name.toUtf8(), value.toUtf8());
     return request;
@@ -95,10 +77,7 @@ QString quotedFileName(QString name)
 // reply, or the client that owns it, pulls the ground from under Qt (it does for a request Qt
 // refuses at once). So the reply goes once the event loop has moved on, and keeps its client
 // alive until then.
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
-using Reply = std::unique_ptr<QNetworkReply, DeleteLater>;
+using Reply = DeletedLater<QNetworkReply>;
 
 Reply keptUntilLater(QNetworkReply* reply, std::shared_ptr<QNetworkAccessManager> client)
 {
@@ -123,33 +102,26 @@ QCoro::Task<> finishedWithin(QNetworkReply* reply, qint64 limit)
                      [reply, check] { check(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
     QObject::connect(reply, &QIODevice::readyRead, reply, [reply, check] { check(reply->bytesAvailable()); });
     co_await reply;
-    if (*cutOff)
-        throw HttpClientException(QStringLiteral("The answer of %1 was cut off: it is longer than the %2 bytes read")
-                                      .arg(reply->url().toString())
-                                      .arg(limit));
+    if (*cutOff) throw answerCutOff(reply->url().toString(), limit);
 }
 
 } // namespace
 
 const Provider<std::function<MultipartRequest()>> httpMultipartProvider{[](Reader) {
     return std::function<MultipartRequest()>([] {
-        return MultipartRequest{requestFor(kEndpoints().uploadFile, {}),
-                                std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType)};
+        return MultipartRequest{checkedUrl(kEndpoints().uploadFile), {}, {}};
     });
 }};
 
-const Provider<std::function<QHttpPart(std::unique_ptr<QIODevice>, QString, QHttpMultiPart*)>>
-    httpMultipartFileProvider{[](Reader) {
-        return std::function<QHttpPart(std::unique_ptr<QIODevice>, QString, QHttpMultiPart*)>(
-            [](std::unique_ptr<QIODevice> content, QString fileName, QHttpMultiPart* owner) {
-                QHttpPart part;
-                part.setRawHeader("Content-Type", "application/octet-stream");
-                part.setRawHeader("Content-Disposition", QStringLiteral("form-data; name=\"file\"; filename=\"%1\"")
-                                                             .arg(quotedFileName(std::move(fileName)))
-                                                             .toUtf8());
-                content->setParent(owner);
-                part.setBodyDevice(content.release());
-                return part;
+const Provider<std::function<MultipartFilePart(std::unique_ptr<QIODevice>, QString)>> httpMultipartFileProvider{
+    [](Reader) {
+        return std::function<MultipartFilePart(std::unique_ptr<QIODevice>, QString)>(
+            [](std::unique_ptr<QIODevice> content, QString fileName) {
+                return MultipartFilePart{
+                    {{QStringLiteral("Content-Type"), QStringLiteral("application/octet-stream")},
+                     {QStringLiteral("Content-Disposition"), QStringLiteral("form-data; name=\"file\"; filename=\"%1\"")
+                                                                 .arg(quotedFileName(std::move(fileName)))}},
+                    std::move(content)};
             });
     }};
 
@@ -203,21 +175,10 @@ QCoro::Task<QString> HttpService::deleteRequest(QString url, QString jwtToken, H
 QCoro::Task<Json> HttpService::uploadFile(std::unique_ptr<QIODevice> content, QString fileName, HttpParams headers)
 {
     MultipartRequest upload = read_(httpMultipartProvider)();
-    for (const auto& [name, value] : headers) upload.request.setRawHeader(name.toUtf8(), value.toUtf8());
-    upload.body->append(read_(httpMultipartFileProvider)(std::move(content), std::move(fileName), upload.body.get()));
-
-    auto client = read_(httpClientProvider);
-    const Reply reply = keptUntilLater(client->post(upload.request, upload.body.get()), client);
-    QHttpMultiPart* body = upload.body.release();
-    body->setParent(reply.get());
-    co_await finishedWithin(reply.get(), read_(answerLimitsProvider).jsonBytes);
-    // The body goes later, with the reply, but the file it streamed is closed now: the caller
-    // removes it next, which Windows refuses for a file still open.
-    for (QIODevice* device : body->findChildren<QIODevice*>(Qt::FindDirectChildrenOnly)) device->close();
-    const int status = answeredStatus(reply.get());
-    if (status != 200)
-        throw HttpFailure(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), status);
-    co_return parseJsonObject(QString::fromUtf8(reply->readAll()));
+    upload.headers.append(headers);
+    upload.parts.push_back(read_(httpMultipartFileProvider)(std::move(content), std::move(fileName)));
+    const QByteArray answer = co_await postMultipart(std::move(upload), read_(answerLimitsProvider).jsonBytes);
+    co_return parseJsonObject(QString::fromUtf8(answer));
 }
 
 } // namespace vandrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/deleted_later.h"
 #include "platform/provider.h"
 #include "utils/json.h"
 
@@ -35,10 +36,6 @@ public:
     void handleFrame(const QString& text);
 
 private:
-    struct DeleteLater {
-        void operator()(QObject* object) const { object->deleteLater(); }
-    };
-
     // StateError "Not unlocked" when no account is unlocked.
     void connectToBackend();
     void reconnectToBackend();
@@ -47,7 +44,7 @@ private:
     Reader read_;
     MessageHandler onMessage_;
     bool initialized_ = false;
-    std::unique_ptr<QWebSocket, DeleteLater> channel_;
+    DeletedLater<QWebSocket> channel_;
     std::unique_ptr<OneShotTimer> reconnectTimer_;
     int pendingDisconnects_ = 0;
     ChangeNotifier disconnectsDone_;

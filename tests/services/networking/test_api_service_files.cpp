@@ -459,10 +459,10 @@ private slots:
             // Once the reader has been opened and checked, before a byte of it is sent.
             const auto parts = ProviderContainer().read(httpMultipartFileProvider);
             switchTo(user, {httpMultipartFileProvider.overrideWith([parts, change](Reader) {
-                         return std::function<QHttpPart(std::unique_ptr<QIODevice>, QString, QHttpMultiPart*)>(
-                             [parts, change](std::unique_ptr<QIODevice> content, QString name, QHttpMultiPart* owner) {
+                         return std::function<MultipartFilePart(std::unique_ptr<QIODevice>, QString)>(
+                             [parts, change](std::unique_ptr<QIODevice> content, QString name) {
                                  change();
-                                 return parts(std::move(content), std::move(name), owner);
+                                 return parts(std::move(content), std::move(name));
                              });
                      })});
         } else {

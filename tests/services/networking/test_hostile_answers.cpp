@@ -57,12 +57,15 @@ struct Call {
 };
 
 // The answers: a fixed body, a body made for the shape of the call, or one over the limit.
-enum class Kind { Body, WrongKind, MissingKeys, WrongTypes, Endless, Announced };
+enum class Kind { Body, WrongKind, MissingKeys, WrongTypes, Endless, Announced, EndlessHead, ClosedInHead };
 struct Answer {
     const char* name;
     Kind kind;
     int status = 200;
     QByteArray body{};
+    // Only the upload's own transport is put to it: Qt's client reads a header block for as long
+    // as it goes on, and sends a request once more when its connection closes in the headers.
+    bool uploadOnly = false;
 };
 
 const QList<Answer>& answers()
@@ -84,6 +87,8 @@ const QList<Answer>& answers()
         {"200,000 empty maps", Kind::Body, 200, "[" + QByteArray("{},").repeated(199'999) + "{}]"},
         {"an endless body", Kind::Endless, 200, "{\"a\": 1},"},
         {"a length announced over the limit", Kind::Announced},
+        {"an endless header block", Kind::EndlessHead, 200, {}, true},
+        {"a connection closed in the headers", Kind::ClosedInHead, 200, {}, true},
     };
     return all;
 }
@@ -111,6 +116,10 @@ QString expectedOutcome(const Answer& answer, Shape shape)
 {
     const QString unreadable = QStringLiteral("APIException: ") + kUnreadableAnswerMessage;
     switch (answer.kind) {
+    case Kind::EndlessHead:
+        return QStringLiteral("HttpClientException");
+    case Kind::ClosedInHead:
+        return QStringLiteral("APIException: Problem with Internet Connection");
     case Kind::Endless:
     case Kind::Announced:
         return shape == Shape::Upload ? QStringLiteral("HttpClientException")
@@ -307,7 +316,7 @@ private slots:
         qsizetype row = 0;
         for (qsizetype a = 0; a < answers().size(); ++a)
             for (qsizetype c = 0; c < calls().size(); ++c)
-                if (rowInThisShard(row++))
+                if ((!answers()[a].uploadOnly || calls()[c].shape == Shape::Upload) && rowInThisShard(row++))
                     QTest::addRow("%s, %s", calls()[c].name, answers()[a].name)
                         << int(c) << int(a) << expectedOutcome(answers()[a], calls()[c].shape);
     }
@@ -333,6 +342,10 @@ private slots:
             backend.answerEndlesslyNext(c.path, {a.status, {}, "application/json", a.body});
         else if (a.kind == Kind::Announced)
             backend.answerEndlesslyNext(c.path, {a.status, {}, "application/json", {}}, qint64(1) << 30);
+        else if (a.kind == Kind::EndlessHead)
+            backend.answerWithEndlessHeadNext(c.path);
+        else if (a.kind == Kind::ClosedInHead)
+            backend.answerRawThenCloseNext(c.path, "HTTP/1.1 200 OK\r\nContent-Type: applica");
         else
             backend.answerNext(c.path, {a.status, {}, "application/json; charset=utf-8", bodyFor(a, c.shape)});
 
