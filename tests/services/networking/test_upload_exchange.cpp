@@ -417,6 +417,11 @@ private slots:
     void theUploadGoesOverTls()
     {
         if (!QSslSocket::supportsSsl()) QSKIP("this system has no TLS library");
+        // Schannel serves only a certificate whose key is in a Windows certificate store, which
+        // the test's server, given a key in memory, does not have ("Failed to load certificate
+        // chain"); the client's side of TLS is the same Qt call on every system.
+        if (QSslSocket::activeBackend() == QLatin1String("schannel"))
+            QSKIP("the Windows TLS backend cannot serve a certificate held in memory");
         QFETCH(bool, trusted);
         const QSslCertificate certificate(kPeerCertificate);
         QSslConfiguration server = QSslConfiguration::defaultConfiguration();
