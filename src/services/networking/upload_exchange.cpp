@@ -363,12 +363,19 @@ private:
         return first.toLongLong();
     }
 
-    bool readLengthBody()
+    // Moves what has come of the `left_` bytes still due into the body; gives how many.
+    qsizetype takeDueBytes()
     {
         const qsizetype taken = qsizetype(std::min<qint64>(left_, received_.size()));
         body_ += received_.first(taken);
         received_.remove(0, taken);
         left_ -= taken;
+        return taken;
+    }
+
+    bool readLengthBody()
+    {
+        takeDueBytes();
         if (left_ == 0) end(nullptr);
         return false;
     }
@@ -389,11 +396,8 @@ private:
 
     bool readChunkData()
     {
-        const qsizetype taken = qsizetype(std::min<qint64>(left_, received_.size()));
+        const qsizetype taken = takeDueBytes();
         if (taken == 0) return false;
-        body_ += received_.first(taken);
-        received_.remove(0, taken);
-        left_ -= taken;
         bodyLeft_ -= taken;
         if (left_ == 0) reading_ = Reading::ChunkEnd;
         return true;
